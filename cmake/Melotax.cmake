@@ -1,0 +1,40 @@
+# Shared build helpers of the project.
+
+add_library(melotax_warnings INTERFACE)
+target_compile_options(melotax_warnings INTERFACE -Wall -Wextra -Wno-unused-parameter)
+
+if(MELOTAX_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+if(WIN32)
+  # One self-contained executable: no MinGW runtime DLLs to ship beside it.
+  add_link_options(-static -static-libgcc -static-libstdc++)
+endif()
+
+# Adds each listed subdirectory that exists yet.
+function(melotax_add_subdirectories)
+  foreach(dir IN LISTS ARGN)
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
+      add_subdirectory(${dir})
+    endif()
+  endforeach()
+endfunction()
+
+# melotax_add_gtest(NAME <name> LABEL <subsystem> SOURCES ... LIBS ...)
+# Builds a GoogleTest executable and registers each of its tests with CTest
+# under the subsystem's label.
+function(melotax_add_gtest)
+  cmake_parse_arguments(T "" "NAME;LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 120)
+  endif()
+  find_package(GTest REQUIRED)
+  include(GoogleTest)
+  add_executable(${T_NAME} ${T_SOURCES})
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main melotax_warnings)
+  gtest_discover_tests(${T_NAME}
+    PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT}
+    DISCOVERY_TIMEOUT 60)
+endfunction()
