@@ -38,3 +38,18 @@ function(melotax_add_gtest)
     PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT}
     DISCOVERY_TIMEOUT 60)
 endfunction()
+
+# melotax_add_bench(NAME <name> SOURCES ... LIBS ... [ARGS ...])
+# Builds a benchmark program; `cmake --build <dir> --target bench` runs them all
+# and prints their figures. Benchmarks are never part of the tests.
+if(NOT TARGET bench)
+  add_custom_target(bench COMMENT "Running benchmarks")
+endif()
+function(melotax_add_bench)
+  cmake_parse_arguments(B "" "NAME" "SOURCES;LIBS;ARGS" ${ARGN})
+  add_executable(${B_NAME} ${B_SOURCES})
+  target_link_libraries(${B_NAME} PRIVATE ${B_LIBS} melotax_warnings)
+  add_custom_target(run_${B_NAME} COMMAND $<TARGET_FILE:${B_NAME}> ${B_ARGS}
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR} USES_TERMINAL)
+  add_dependencies(bench run_${B_NAME})
+endfunction()
