@@ -1,6 +1,7 @@
 #include "symbol_db.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace melotax {
 
@@ -10,7 +11,8 @@ SymbolDb::SymbolDb(unsigned limit)
       globals(arena, pool, settings, limit),
       modules(arena, pool, settings, limit),
       types(arena, pool, settings, limit),
-      scopes(arena, pool, types, settings, limit) {
+      scopes(arena, pool, types, settings, limit),
+      defines(pool) {
     Reset();
 }
 
@@ -19,6 +21,7 @@ void SymbolDb::Reset() {
     modules.Clear();
     types.Clear();
     scopes.Clear();
+    defines.Clear();
     pool.Clear();
     arena.Reset();
     settings.codeRangeStart = 0;
@@ -28,6 +31,19 @@ void SymbolDb::Reset() {
     historyRing_ = pool.AddString(kHistoryRingBytes, nullptr);
     globals.RequestBoundsRefresh();
     lastSymbolLink_ = 0;
+}
+
+std::vector<PoolHandle> SymbolDb::ResetForLoad(const std::vector<PoolHandle>& carried) {
+    std::vector<std::string> blocks;
+    for (PoolHandle h : carried) blocks.emplace_back(pool.Entry(h));
+    std::string history(reinterpret_cast<const char*>(pool.EntryPtr(historyRing_)), kHistoryRingBytes);
+    std::vector<std::string> texts = defines.Texts();
+    Reset();
+    std::memcpy(pool.EntryPtr(historyRing_), history.data(), kHistoryRingBytes);
+    for (const std::string& text : texts) defines.Define(text);
+    std::vector<PoolHandle> handles;
+    for (const std::string& block : blocks) handles.push_back(pool.StoreBlock(uint32_t(block.size()), block.data()));
+    return handles;
 }
 
 int SymbolDb::SortSymbolIndex() {

@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "define_macros.h"
 #include "global_symbols.h"
 #include "modules.h"
 #include "scopes.h"
@@ -29,6 +31,10 @@ public:
     // Frees every arena and empties every table. Pool handles held across a
     // reset are invalid afterwards (the caller carries over what must survive).
     void Reset();
+    // The reset before a program load: the command history ring, the
+    // #define texts and the given pool blocks survive; returns the blocks'
+    // new handles (0 for a block that no longer fits).
+    std::vector<PoolHandle> ResetForLoad(const std::vector<PoolHandle>& carried = {});
     // Finishes new modules and sorts the address index; called after every
     // command. 0, or message 45 when a module's offset table found no room.
     int SortSymbolIndex();
@@ -53,6 +59,7 @@ public:
     ModuleTable modules;
     TypeTable types;
     ScopeTable scopes;
+    DefineMacros defines;
 
 private:
     PoolHandle historyRing_ = 0;

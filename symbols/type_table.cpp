@@ -121,6 +121,7 @@ TypeTable::TypeTable(SymbolArena& arena, StringPool& pool, const SymbolSettings&
 void TypeTable::Clear() {
     slots_.Clear();
     count_ = 0;
+    built_.clear();
 }
 
 bool TypeTable::Grow() { return slots_.Grow(); }
@@ -138,6 +139,7 @@ bool TypeTable::SetDescriptor(TypeIndex type, PoolHandle handle) {
 }
 
 TypeIndex TypeTable::NewEntry(std::string_view descriptor) {
+    if (auto known = built_.find(std::string(descriptor)); known != built_.end()) return known->second;
     if (count_ == 0) {
         if (slots_.PageCount() == 0 && !Grow()) return kNoType;
         count_ = 32;
@@ -145,7 +147,10 @@ TypeIndex TypeTable::NewEntry(std::string_view descriptor) {
     PoolHandle handle = pool_->AddString(descriptor);
     if (!handle) return kNoType;
     TypeIndex type = ReserveIndex();
-    if (type) SetDescriptor(type, handle);
+    if (type) {
+        SetDescriptor(type, handle);
+        built_.emplace(descriptor, type);
+    }
     return type;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "string_pool.h"
@@ -117,6 +118,9 @@ private:
     const SymbolSettings* settings_;
     PagedTable<uint32_t, kSlotsPerPage> slots_;
     uint32_t count_ = 0;
+    // Types built here are shared by equal descriptors, so that expressions
+    // evaluated again and again (watch lines) do not fill the table.
+    std::unordered_map<std::string, TypeIndex> built_;
 };
 
 // Reading the fields of a descriptor.
