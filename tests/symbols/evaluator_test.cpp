@@ -184,11 +184,11 @@ TEST(Evaluator, BigEndianTargetsReadAndWriteInTheirOrder) {
     p.db.settings.targetLittleEndian = false;
     Evaluator e(p.db, p.target);
     ValueRecord v;
-    p.target.memory[sample::kGi - sample::FakeTarget::kBase] = 0x01;  // 0x0100002C read big-endian
+    p.target.memory[sample::kGi - sample::FakeTarget::kBase] = 0x01;  // bytes 01 01 00 00
     ASSERT_EQ(e.EvaluateExpression(v, p.target.registers[32], "(char)gi", false), 0);
     EXPECT_EQ(v.value, 1u);
     ASSERT_EQ(e.EvaluateExpression(v, p.target.registers[32], "gi", false), 0);
-    EXPECT_EQ(v.value, 0x2C010000u);
+    EXPECT_EQ(v.value, 0x01010000u);
 }
 
 TEST(Evaluator, NumberArgumentStopsBeforeAStrayParenthesis) {
