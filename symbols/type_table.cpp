@@ -254,7 +254,11 @@ bool TypeTable::IsStruct(TypeIndex type) const {
     return kind == desc::kStruct || kind == desc::kClass;
 }
 
-uint32_t TypeTable::SizeOf(TypeIndex type) const {
+uint32_t TypeTable::SizeOf(TypeIndex type) const { return SizeAt(type, 0); }
+
+// Descriptors come from program files: a type that contains itself gets no size.
+uint32_t TypeTable::SizeAt(TypeIndex type, int depth) const {
+    if (depth > 32) return 0;
     type = Resolve(type);
     if (type == kNoType) return 0;
     if (IsBasicType(type)) return IsBasicPointer(type) ? 4 : kBasicTypes[BasicNumber(type)].size;
@@ -265,13 +269,16 @@ uint32_t TypeTable::SizeOf(TypeIndex type) const {
     switch (uint8_t(d[0])) {
     case desc::kPointer: {
         uint8_t cls = c.Byte();
-        if (cls == 'u') return SizeOf(PointerTarget(type));
+        if (cls == 'u') return SizeAt(PointerTarget(type), depth + 1);
         return cls >= 't' ? 2 : 4;
     }
-    case desc::kArray: return ArrayTotalSize(type);
+    case desc::kArray: {
+        uint32_t stored = c.SizeBytes();
+        return (settings_->debugFormat & 1) ? stored * SizeAt(ArrayElement(type), depth + 1) : stored;
+    }
     case desc::kStruct:
     case desc::kClass: return c.SizeBytes();
-    case desc::kEnum: return SizeOf(EnumUnderlying(type));
+    case desc::kEnum: return SizeAt(EnumUnderlying(type), depth + 1);
     default: return 0;
     }
 }
