@@ -4,19 +4,15 @@
 #include <cctype>
 #include <cstring>
 
-#include "evaluator.h"
+#include "eval_internal.h"
 #include "register_names.h"
 #include "text_util.h"
 
 namespace melotax {
 
-namespace {
-void Replace(ValueRecord& v, const ValueRecord& with) {
-    uint32_t precedence = v.precedence;
-    v = with;
-    v.precedence = precedence;
-}
+using eval::Replace;
 
+namespace {
 bool EndsName(char c) { return c == '\0' || std::strchr("+-*/&|!^<>=:().[],% \t?", c) != nullptr; }
 bool EndsArgument(char c) { return c == '\0' || c == ' ' || c == '\t' || c == ',' || c == ')' || c == ']'; }
 }  // namespace
