@@ -179,6 +179,37 @@ TEST(Evaluator, AssignmentsReachMemoryAndRegisters) {
     EXPECT_EQ(p.target.Get32(sample::kArr + 12), 11u);
 }
 
+TEST(Evaluator, TheElsePartRunsEvenWhenTheConditionHolds) {
+    SampleProgram p;
+    Evaluator e(p.db, p.target);
+    ValueRecord v;
+    ASSERT_EQ(e.EvaluateExpression(v, p.target.registers[32], "1 ? 2 : gi++", true), 0);
+    EXPECT_EQ(v.value, 2u);
+    EXPECT_EQ(p.target.Get32(sample::kGi), 301u);
+}
+
+// A register variable whose register an inner frame saved lives in that stack slot.
+class SavedRegisterTarget : public sample::FakeTarget {
+public:
+    std::optional<uint32_t> SavedRegisterSlot(unsigned n) override {
+        return n == 16 ? std::optional<uint32_t>(0x8900) : std::nullopt;
+    }
+};
+
+TEST(Evaluator, RegisterVariablesSavedByInnerFramesAreStoredInTheirSlot) {
+    for (bool little : {true, false}) {
+        SampleProgram p;
+        SavedRegisterTarget target;
+        target.registers = p.target.registers;
+        p.db.settings.targetLittleEndian = little;
+        Evaluator e(p.db, target);
+        ValueRecord v;
+        ASSERT_EQ(e.EvaluateExpression(v, target.registers[32], "r = 0x55", true), 0);
+        EXPECT_EQ(target.registers[16], 0x1234u);  // the register image is untouched
+        EXPECT_EQ(target.memory[little ? 0x900 : 0x903], 0x55);
+    }
+}
+
 TEST(Evaluator, BigEndianTargetsReadAndWriteInTheirOrder) {
     SampleProgram p;
     p.db.settings.targetLittleEndian = false;
