@@ -5,7 +5,8 @@
 
 namespace melotax::eval {
 
-constexpr int kMaxNesting = 200;  // deeper input is refused rather than overflowing the stack
+// Deeper input is refused: the command task runs on a small stack.
+constexpr int kMaxNesting = 64;
 
 // Keeps the binding level of the operand slot while its contents change.
 inline void Replace(ValueRecord& v, const ValueRecord& with) {

@@ -242,15 +242,15 @@ void Evaluator::SourceLine(ValueRecord& v) {
             size_t end = IdentifierEnd(pos_);
             std::string name = text_.substr(pos_, end - pos_);
             pos_ = end;
-            int32_t offset = 0;
+            bool minus = false;
+            uint32_t offset = 0;  // lines after (or before) the function's line
             if (Peek() == '+' || Peek() == '-') {
-                bool minus = Get() == '-';
+                minus = Get() == '-';
                 if (!IsDigitChar(Peek())) {
                     Fail();
                     return;
                 }
-                offset = int32_t(ParseNumber(10));
-                if (minus) offset = -offset;
+                offset = ParseNumber(10);
             }
             if (!EndsArgument(Peek())) {
                 Fail();
@@ -275,7 +275,7 @@ void Evaluator::SourceLine(ValueRecord& v) {
                 file = nearest->fileName;
                 line = *heading;
             }
-            line = uint32_t(int32_t(line) + offset);
+            line = minus ? line - offset : line + offset;
         }
     }
     if (err_) return;
