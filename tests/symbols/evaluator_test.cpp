@@ -320,3 +320,26 @@ TEST(Evaluator, RepeatedEvaluationDoesNotFillTheTypeTable) {
 
 }  // namespace
 }  // namespace melotax
+
+namespace melotax {
+namespace {
+
+TEST(Evaluator, MembersOfThisAreFoundByTheirNames) {
+    sample::SampleProgram p;
+    ScopeTable& s = p.db.scopes;
+    s.AddRecord(sample::Scope(kUnitScope, 0x1800, 0, 0x100, p.Name("method.cpp")));
+    uint32_t block = s.Count();
+    s.AddRecord(sample::Scope(kBlockScope, 0x1800, 0, 0x100, p.Name("Point::Get")));
+    s.AddRecord(sample::Scope(kFrameVariable, 0x40, p.pointPointer, 0, p.Name("this")));
+    s.AddRecord(sample::Scope(kBlockEnd, 0, 0, 0, 0));
+    ASSERT_EQ(s.Record(block).kind, kBlockScope);
+    p.target.Put32(0x8800 + 0x40, sample::kPt);
+    Evaluator e(p.db, p.target);
+    ValueRecord v;
+    ASSERT_EQ(e.EvaluateExpression(v, 0x1810, "y * 10 + x", false), 0);
+    EXPECT_EQ(v.value, 75u);
+    EXPECT_EQ(e.EvaluateExpression(v, 0x1810, "z", false), kEvalSyntax);
+}
+
+}  // namespace
+}  // namespace melotax
