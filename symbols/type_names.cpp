@@ -76,7 +76,11 @@ std::string TypeTable::TypeCast(TypeIndex type) const {
     std::vector<uint32_t> dims;
     bool function = false;
     NameInto(type, out, dims, function, 0);
-    for (uint32_t dim : dims) out += dim ? "[" + std::to_string(dim) + "]" : std::string("[]");
+    for (uint32_t dim : dims) {
+        out += '[';
+        if (dim) out += std::to_string(dim);
+        out += ']';
+    }
     out += function ? ")()" : ")";
     return out;
 }
