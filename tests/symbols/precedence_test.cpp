@@ -56,6 +56,12 @@ struct Node {
         return a || b;
     }
 
+    // Whether some operand on the way has its top bit set, where unsigned and
+    // signed comparisons part.
+    bool AnyTopBit() const {
+        return (Value() & 0x80000000u) || (op >= 0 && (left->AnyTopBit() || right->AnyTopBit()));
+    }
+
     std::string Text() const {
         if (op < 0) return std::to_string(number);
         std::string l = left->Text(), r = right->Text();
@@ -101,10 +107,8 @@ TEST(Precedence, NumericSyntaxGroupsTheSameWay) {
         NumberResult r = e.EvaluateNumberArgument(text);
         ASSERT_EQ(r.error, 0) << text;
         ASSERT_EQ(r.consumed, text.size()) << text;
-        // Comparisons are unsigned in the command syntax; only compare the
-        // trees whose values cannot go below zero on the way.
-        std::string_view t = text;
-        if (t.find('-') == std::string_view::npos && t.find("<<") == std::string_view::npos) {
+        // Comparisons are unsigned in the command syntax.
+        if (!tree->AnyTopBit()) {
             ASSERT_EQ(r.value, tree->Value()) << text;
         }
     }
