@@ -257,12 +257,16 @@ int Evaluator::Assign(ValueRecord& v) {
     return 0;
 }
 
+// A decimal constant with a point or an exponent, optionally signed, that
+// makes up the whole operand.
 size_t Evaluator::ParseFloatConstant(double& value) const {
-    size_t end = pos_;
+    size_t start = pos_, end = pos_;
+    if (end < end_ && (text_[end] == '-' || text_[end] == '+')) ++end;
+    size_t digits = end;
     bool sawPoint = false;
     while (end < end_) {
         char c = text_[end];
-        bool exponentSign = (c == '+' || c == '-') && end > pos_ && (text_[end - 1] == 'e' || text_[end - 1] == 'E');
+        bool exponentSign = (c == '+' || c == '-') && (text_[end - 1] == 'e' || text_[end - 1] == 'E');
         if (IsDigitChar(c) || exponentSign) {
             ++end;
         } else if (c == '.' || c == 'e' || c == 'E') {
@@ -272,8 +276,8 @@ size_t Evaluator::ParseFloatConstant(double& value) const {
             break;
         }
     }
-    if (!sawPoint || end == pos_ || (!IsDigitChar(text_[pos_]) && text_[pos_] != '.')) return 0;
-    std::string number = text_.substr(pos_, end - pos_);
+    if (!sawPoint || end == digits || (!IsDigitChar(text_[digits]) && text_[digits] != '.')) return 0;
+    std::string number = text_.substr(start, end - start);
     char* stop = nullptr;
     value = std::strtod(number.c_str(), &stop);
     return stop == number.c_str() + number.size() ? number.size() : 0;

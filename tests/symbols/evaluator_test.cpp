@@ -211,6 +211,55 @@ TEST(Evaluator, RegisterVariablesSavedByInnerFramesAreStoredInTheirSlot) {
     }
 }
 
+TEST(ValueAccess, FloatsFromMemoryAndFpuRegisters) {
+    for (bool little : {true, false}) {
+        SampleProgram p;
+        p.db.settings.targetLittleEndian = little;
+        Evaluator e(p.db, p.target);
+        ValueRecord v;
+        ASSERT_EQ(e.EvaluateExpression(v, p.target.registers[32], "gd = -2.25", true), 0);
+        ASSERT_EQ(e.EvaluateExpression(v, p.target.registers[32], "gf = 0.5", true), 0);
+        double d = 0;
+        ValueRecord gd{kFixedLocation, 0, sample::kGd, BasicType(kDouble)};
+        ASSERT_TRUE(e.Access().ReadFloatValue(gd, d));
+        EXPECT_EQ(d, -2.25);
+        ValueRecord gf{kFixedLocation, 0, sample::kGf, BasicType(kFloat)};
+        ASSERT_TRUE(e.Access().ReadFloatValue(gf, d));
+        EXPECT_EQ(d, 0.5);
+        EXPECT_EQ(e.Access().FloatKindOf(gf), 14);
+        ValueRecord gi{kFixedLocation, 0, sample::kGi, BasicType(kInt)};
+        EXPECT_EQ(e.Access().FloatKindOf(gi), 0);
+        EXPECT_FALSE(e.Access().ReadFloatValue(gi, d));
+    }
+}
+
+class FpuTarget : public sample::FakeTarget {
+public:
+    std::optional<uint64_t> ReadFpuRegister(unsigned n) override {
+        double value = 1.0 + n;
+        uint64_t bits;
+        std::memcpy(&bits, &value, 8);
+        return bits;
+    }
+};
+
+TEST(ValueAccess, RegisterVariablesAboveThirtyOneAreFpuRegisters) {
+    SampleProgram p;
+    FpuTarget target;
+    Evaluator e(p.db, target);
+    double d = 0;
+    ValueRecord f2{kRegisterLocation, 0, 34, BasicType(kDouble)};
+    ASSERT_TRUE(e.Access().ReadFloatValue(f2, d));
+    EXPECT_EQ(d, 3.0);
+    ValueRecord asInt{kRegisterLocation, 0, 34, BasicType(kInt)};
+    EXPECT_TRUE(e.Access().LoadValue(asInt));
+    EXPECT_EQ(asInt.value, 0u);  // the low word of 3.0
+    EXPECT_FALSE(e.Access().AssignValue(asInt, PureValue(1, BasicType(kInt))));
+    Evaluator noFpu(p.db, p.target);
+    ValueRecord again{kRegisterLocation, 0, 34, BasicType(kInt)};
+    EXPECT_FALSE(noFpu.Access().LoadValue(again));
+}
+
 TEST(Evaluator, BigEndianTargetsReadAndWriteInTheirOrder) {
     SampleProgram p;
     p.db.settings.targetLittleEndian = false;
