@@ -9,6 +9,15 @@
 namespace melotax {
 
 
+int EvalErrorMessage(uint16_t code, bool patternMatchedNothing) {
+    switch (code) {
+    case kEvalOk: return 0;
+    case kEvalTableFull: return 45;
+    case kEvalSideEffect: return 73;
+    default: return patternMatchedNothing ? 74 : 49;
+    }
+}
+
 Evaluator::Evaluator(SymbolDb& db, EvalEnvironment& env) : db_(&db), env_(&env), access_(db, env) {}
 
 NumberResult Evaluator::EvaluateNumberArgument(std::string_view text, bool restricted) {

@@ -260,6 +260,32 @@ TEST(ValueAccess, RegisterVariablesAboveThirtyOneAreFpuRegisters) {
     EXPECT_FALSE(noFpu.Access().LoadValue(again));
 }
 
+TEST(Evaluator, AFullTypeTableOrPoolGivesFFFF) {
+    SampleProgram p;
+    while (p.db.pool.AddString(std::string(30000, 'x'))) {
+    }
+    while (p.db.pool.AddString("x")) {
+    }
+    Evaluator e(p.db, p.target);
+    ValueRecord v;
+    EXPECT_EQ(e.EvaluateExpression(v, p.target.registers[32], "*(short ***)gi", false), kEvalTableFull);
+    EXPECT_EQ(e.EvaluateExpression(v, p.target.registers[32], "&gs", false), kEvalTableFull);
+    EXPECT_EQ(e.EvaluateExpression(v, p.target.registers[32], "gi + 1", false), 0);  // plain values still work
+}
+
+struct MessageCase {
+    uint16_t code;
+    bool noMatch;
+    int message;
+};
+
+TEST(Evaluator, ResultCodesMapToTheirMessages) {
+    for (const MessageCase& c : {MessageCase{0, false, 0}, MessageCase{kEvalTableFull, false, 45},
+                                 MessageCase{kEvalSideEffect, false, 73}, MessageCase{kEvalSyntax, false, 49},
+                                 MessageCase{kEvalFunctionName, false, 49}, MessageCase{kEvalSyntax, true, 74}})
+        EXPECT_EQ(EvalErrorMessage(c.code, c.noMatch), c.message) << c.code;
+}
+
 TEST(Evaluator, BigEndianTargetsReadAndWriteInTheirOrder) {
     SampleProgram p;
     p.db.settings.targetLittleEndian = false;
