@@ -29,13 +29,14 @@ size_t Evaluator::IdentifierEnd(size_t from) const {
             i += 2;
             continue;
         }
-        if (c == '<' && !IsC()) {  // a template argument list, when it is closed
+        if (c == '<' && !IsC()) {  // a template argument list, closed before any blank
             int depth = 0;
             size_t k = i;
-            for (; k < end_; ++k) {
+            for (; k < end_ && uint8_t(text_[k]) > ' '; ++k) {
                 if (text_[k] == '<') ++depth;
                 if (text_[k] == '>' && --depth == 0) break;
             }
+            if (k < end_ && uint8_t(text_[k]) <= ' ') k = end_;
             if (k < end_) {
                 i = k + 1;
                 continue;

@@ -93,6 +93,8 @@ INSTANTIATE_TEST_SUITE_P(
         EvalCase{"1+=2", Numeric, 0, kSyntax}, EvalCase{"1 2", Numeric, 0, kSyntax},
         EvalCase{"gi=1", Numeric, 0, kSyntax}, EvalCase{"1?2:3", Numeric, 0, kSyntax},
         EvalCase{"pt.x", Numeric, 0, kSyntax}, EvalCase{"#1", Numeric, 0, kSyntax},
+        EvalCase{"gi < 1 && 2 > 1", Numeric, 0, 0}, EvalCase{"gi<1", Numeric, 0, 0},
+        EvalCase{"tmpl<int>", Numeric, 0x8100, 0}, EvalCase{"tmpl<int>+4", Numeric, 0x8104, 0},
         EvalCase{"_PC", Restricted, 0, kSyntax}, EvalCase{"__ERR__", Restricted, 0, kSyntax},
         EvalCase{"*gp", Restricted, 0, kSyntax}, EvalCase{"gi+1", Restricted, sample::kGi + 1, 0}));
 
