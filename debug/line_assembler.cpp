@@ -53,14 +53,18 @@ std::size_t MatchRegister(std::string_view text, unsigned& number) {
   return 0;
 }
 
-// Length of an expression token: up to ',', ']', the end, or a '(' straight after a
-// symbol character (so "8(r29)" is the number 8 and then "(r29)").
+// Length of an expression token: up to ',', ']', the end, or a '(' after a symbol
+// character (so "8(r29)" and "8 (r29)" are the number 8 and then "(r29)").
 std::size_t ExpressionLength(std::string_view text) {
   std::size_t n = 0;
   for (; n < text.size(); ++n) {
     const char c = text[n];
     if (c == ',' || c == ']') break;
-    if (c == '(' && n > 0 && IsSymbolChar(text[n - 1])) break;
+    if (c == '(') {
+      std::size_t before = n;
+      while (before > 0 && IsBlank(text[before - 1])) --before;
+      if (before > 0 && IsSymbolChar(text[before - 1])) break;
+    }
   }
   return n;
 }
