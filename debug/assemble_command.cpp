@@ -1,0 +1,144 @@
+#include "assemble_command.h"
+
+#include <cstdio>
+
+#include "register_alias.h"
+
+namespace melotax {
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view Trim(std::string_view text) {
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+bool StartsName(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
+
+// Length of the symbol name at the start of the text, 0 when there is none.
+std::size_t NameLength(std::string_view text) {
+  if (text.empty() || !StartsName(text[0])) return 0;
+  std::size_t n = 1;
+  while (n < text.size() && IsSymbolChar(text[n])) ++n;
+  return n;
+}
+
+bool StartsWithWordNoCase(std::string_view text, std::string_view word) {
+  if (text.size() < word.size()) return false;
+  for (std::size_t i = 0; i < word.size(); ++i) {
+    const char c = (text[i] >= 'a' && text[i] <= 'z') ? static_cast<char>(text[i] - 'a' + 'A') : text[i];
+    if (c != word[i]) return false;
+  }
+  return true;
+}
+
+std::string Hex8(std::uint32_t value) {
+  char text[12];
+  std::snprintf(text, sizeof text, "%08lx", static_cast<unsigned long>(value));
+  return text;
+}
+
+// A start or ORG address must be word aligned and mapped.
+std::optional<DebugMessage> CheckAddress(std::uint32_t address, const AssemblerTarget& target, ConsoleSink& console) {
+  if (address % 4 != 0) return DebugMessage::AddressError;
+  if (!target.IsMapped(address)) {
+    console.Write("\n");
+    return DebugMessage::MapError;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::string_view StripAsmComment(std::string_view line) {
+  static constexpr std::string_view kStarts[] = {"--", "#", ";", "*", "//"};
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if (i > 0 && !IsBlank(line[i - 1])) continue;
+    for (const std::string_view start : kStarts) {
+      if (line.substr(i, start.size()) == start) return line.substr(0, i);
+    }
+  }
+  return line;
+}
+
+std::optional<DebugMessage> AssembleCommand(std::string_view args, std::uint32_t& asmAddress, AssemblerTarget& target,
+                                            ConsoleSink& console, const NumberEvaluator& evaluate) {
+  std::uint32_t address = asmAddress;
+  args = Trim(args);
+  if (!args.empty()) {
+    const auto value = evaluate(args);
+    if (!value) return DebugMessage::AddressError;
+    address = *value;
+  }
+  if (auto error = CheckAddress(address, target, console)) return error;
+  target.RefreshCodeView();
+
+  while (true) {
+    asmAddress = address;
+    console.Write("\n" + Hex8(address) + " \t\t\t");
+    const std::optional<std::string> input = target.FetchLine();
+    if (!input) break;
+    const std::string_view raw = Trim(*input);
+    if (raw.empty() || raw == ".") break;
+    const std::string_view line = Trim(StripAsmComment(raw));
+    if (line.empty()) continue;
+
+    // "name:" defines a label here; "name = value" a symbol with that value.
+    if (const std::size_t nameLength = NameLength(line)) {
+      const std::string_view name = line.substr(0, nameLength);
+      const std::string_view rest = Trim(line.substr(nameLength));
+      std::optional<std::uint32_t> value;
+      if (rest == ":") {
+        value = address;
+      } else if (!rest.empty() && rest.front() == '=') {
+        value = evaluate(Trim(rest.substr(1)));
+        if (!value) {
+          console.Write("?");
+          continue;
+        }
+      }
+      if (value) {
+        if (!target.DefineSymbol(name, *value)) return DebugMessage::SymbolAreaFull;
+        continue;
+      }
+    }
+
+    // "ORG address" or "/address" moves on to a new address.
+    std::optional<std::string_view> origin;
+    if (line.front() == '/') origin = line.substr(1);
+    if (StartsWithWordNoCase(line, "ORG") && (line.size() == 3 || IsBlank(line[3]))) origin = line.substr(3);
+    if (origin) {
+      const auto value = evaluate(Trim(*origin));
+      if (!value) return DebugMessage::AddressError;
+      if (auto error = CheckAddress(*value, target, console)) return error;
+      address = *value;
+      continue;
+    }
+
+    std::uint32_t next = address + 4;
+    if (StartsWithWordNoCase(line, "DD") && line.size() > 2 && IsBlank(line[2])) {
+      const auto after = target.WriteValueList(address, Trim(line.substr(2)));
+      if (!after) {
+        console.Write("?");
+        continue;
+      }
+      next = *after;
+    } else {
+      const auto word = AssembleLine(line, address, evaluate);
+      if (!word) {
+        console.Write("?");
+        continue;
+      }
+      if (!target.WriteVerify32(address, *word)) return DebugMessage::VerifyError;
+    }
+    // Rewrite the prompt line with what memory holds now.
+    console.Write("\r" + Hex8(address) + " " + Hex8(target.Read32(address)));
+    address = next;
+  }
+  target.RefreshCodeView();
+  return std::nullopt;
+}
+
+}  // namespace melotax
