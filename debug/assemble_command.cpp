@@ -77,7 +77,9 @@ std::optional<DebugMessage> AssembleCommand(std::string_view args, std::uint32_t
 
   while (true) {
     asmAddress = address;
-    console.Write("\n" + Hex8(address) + " \t\t\t");
+    console.Write("\n");
+    console.Write(Hex8(address));
+    console.Write(" \t\t\t");
     const std::optional<std::string> input = target.FetchLine();
     if (!input) break;
     const std::string_view raw = Trim(*input);
@@ -134,7 +136,10 @@ std::optional<DebugMessage> AssembleCommand(std::string_view args, std::uint32_t
       if (!target.WriteVerify32(address, *word)) return DebugMessage::VerifyError;
     }
     // Rewrite the prompt line with what memory holds now.
-    console.Write("\r" + Hex8(address) + " " + Hex8(target.Read32(address)));
+    console.Write("\r");
+    console.Write(Hex8(address));
+    console.Write(" ");
+    console.Write(Hex8(target.Read32(address)));
     address = next;
   }
   target.RefreshCodeView();
