@@ -71,7 +71,10 @@ std::vector<std::string> ObjdumpInstructions(const std::vector<std::uint32_t>& w
                               " -M no-aliases,gpr-names=numeric,fpr-names=numeric,cp0-names=numeric"
                               " -z " + bin.string() + " > " + listing.string() + " 2>&1";
   std::vector<std::string> result(words.size());
-  if (std::system(command.c_str()) != 0) return result;
+  if (std::system(command.c_str()) != 0) {
+    std::filesystem::remove_all(dir);
+    return result;
+  }
   std::istringstream lines(ReadFile(listing));
   std::string line;
   while (std::getline(lines, line)) {
@@ -84,8 +87,7 @@ std::vector<std::string> ObjdumpInstructions(const std::vector<std::uint32_t>& w
     if (index >= words.size() || tab == std::string::npos) continue;
     result[index] = line.substr(tab + 1);
   }
-  std::filesystem::remove(bin);
-  std::filesystem::remove(listing);
+  std::filesystem::remove_all(dir);
   return result;
 }
 
@@ -110,9 +112,7 @@ std::vector<std::uint32_t> GnuAssemble(const std::vector<std::string>& lines, co
       words.push_back(b(0) << 24 | b(1) << 16 | b(2) << 8 | b(3));
     }
   }
-  std::filesystem::remove(source);
-  std::filesystem::remove(object);
-  std::filesystem::remove(image);
+  std::filesystem::remove_all(dir);
   return words;
 }
 
