@@ -20,9 +20,10 @@ struct ParsedOperands {
   std::uint32_t value[4] = {};
 };
 
-// Tokenizes operand text: at most nine layout characters; a '(' after a comma or at the
-// start of an operand stands for offset 0. Empty on a token that is neither a register,
-// punctuation nor a number the evaluator accepts.
+// Tokenizes operand text into at most nine layout characters. A '(' that follows neither a
+// register nor a number (and is not the first token) gets an offset 0 before it, so
+// "r2,(r3)" reads as "r2,0(r3)". Empty on a token that is neither a register, punctuation
+// nor a number the evaluator accepts.
 std::optional<ParsedOperands> TokenizeOperands(std::string_view text, const NumberEvaluator& evaluate);
 
 // Assembles "MNEMONIC operands" for the instruction at `address` (branch and jump targets
