@@ -135,6 +135,22 @@ TEST(Assembler, DisassemblyOfEveryRowAssemblesBack) {
   EXPECT_GT(checked, 4000);
 }
 
+TEST(Assembler, GarbledLinesAreRefusedOrAssembleToADecodableWord) {
+  // Lines glued from mnemonics and operand pieces: whatever assembles must decode again.
+  static const char* const pieces[] = {"ADDIU", "lw", "C.EQ.OB", "BEQ", "J", "MOVE", " ", ",", "(", ")", "[", "]",
+                                       "r1", "f31", "$5", "dr2", "$f3", "sp", "ra", "12", "-8", "FFFFFFFF",
+                                       "80000000", "zz", "\t", "r32", "$", "dr", "(("};
+  std::mt19937 random(11);
+  for (int i = 0; i < 20000; ++i) {
+    std::string line;
+    const int count = 1 + static_cast<int>(random() % 10);
+    for (int k = 0; k < count; ++k) line += pieces[random() % std::size(pieces)];
+    if (const auto word = Assemble(line)) {
+      EXPECT_NE(DisassembleToString(*word, 0x80000000), "????") << line;
+    }
+  }
+}
+
 TEST(Assembler, SelectedLinesAgreeWithGnuAs) {
   if (!test::HaveMipsBinutils()) GTEST_SKIP() << "mips-linux-gnu binutils not installed";
   // Our line, then the same instruction in GNU syntax, line i at address 4 * i. Branches go
