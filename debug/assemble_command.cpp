@@ -2,18 +2,11 @@
 
 #include <cstdio>
 
+#include "asm_text.h"
 #include "register_alias.h"
 
 namespace melotax {
 namespace {
-
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-  return text;
-}
 
 bool StartsName(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
 
@@ -25,13 +18,9 @@ std::size_t NameLength(std::string_view text) {
   return n;
 }
 
-bool StartsWithWordNoCase(std::string_view text, std::string_view word) {
-  if (text.size() < word.size()) return false;
-  for (std::size_t i = 0; i < word.size(); ++i) {
-    const char c = (text[i] >= 'a' && text[i] <= 'z') ? static_cast<char>(text[i] - 'a' + 'A') : text[i];
-    if (c != word[i]) return false;
-  }
-  return true;
+// The keyword ends the text or is followed by a blank.
+bool StartsWithKeyword(std::string_view text, std::string_view keyword) {
+  return StartsWithNoCase(text, keyword) && (text.size() == keyword.size() || IsBlank(text[keyword.size()]));
 }
 
 std::string Hex8(std::uint32_t value) {
@@ -66,7 +55,7 @@ std::string_view StripAsmComment(std::string_view line) {
 std::optional<DebugMessage> AssembleCommand(std::string_view args, std::uint32_t& asmAddress, AssemblerTarget& target,
                                             ConsoleSink& console, const NumberEvaluator& evaluate) {
   std::uint32_t address = asmAddress;
-  args = Trim(args);
+  args = TrimBlanks(args);
   if (!args.empty()) {
     const auto value = evaluate(args);
     if (!value) return DebugMessage::AddressError;
@@ -82,20 +71,20 @@ std::optional<DebugMessage> AssembleCommand(std::string_view args, std::uint32_t
     console.Write(" \t\t\t");
     const std::optional<std::string> input = target.FetchLine();
     if (!input) break;
-    const std::string_view raw = Trim(*input);
+    const std::string_view raw = TrimBlanks(*input);
     if (raw.empty() || raw == ".") break;
-    const std::string_view line = Trim(StripAsmComment(raw));
+    const std::string_view line = TrimBlanks(StripAsmComment(raw));
     if (line.empty()) continue;
 
     // "name:" defines a label here; "name = value" a symbol with that value.
     if (const std::size_t nameLength = NameLength(line)) {
       const std::string_view name = line.substr(0, nameLength);
-      const std::string_view rest = Trim(line.substr(nameLength));
+      const std::string_view rest = TrimBlanks(line.substr(nameLength));
       std::optional<std::uint32_t> value;
       if (rest == ":") {
         value = address;
       } else if (!rest.empty() && rest.front() == '=') {
-        value = evaluate(Trim(rest.substr(1)));
+        value = evaluate(TrimBlanks(rest.substr(1)));
         if (!value) {
           console.Write("?");
           continue;
@@ -110,9 +99,9 @@ std::optional<DebugMessage> AssembleCommand(std::string_view args, std::uint32_t
     // "ORG address" or "/address" moves on to a new address.
     std::optional<std::string_view> origin;
     if (line.front() == '/') origin = line.substr(1);
-    if (StartsWithWordNoCase(line, "ORG") && (line.size() == 3 || IsBlank(line[3]))) origin = line.substr(3);
+    if (StartsWithKeyword(line, "ORG")) origin = line.substr(3);
     if (origin) {
-      const auto value = evaluate(Trim(*origin));
+      const auto value = evaluate(TrimBlanks(*origin));
       if (!value) return DebugMessage::AddressError;
       if (auto error = CheckAddress(*value, target, console)) return error;
       address = *value;
@@ -120,8 +109,8 @@ std::optional<DebugMessage> AssembleCommand(std::string_view args, std::uint32_t
     }
 
     std::uint32_t next = address + 4;
-    if (StartsWithWordNoCase(line, "DD") && line.size() > 2 && IsBlank(line[2])) {
-      const auto after = target.WriteValueList(address, Trim(line.substr(2)));
+    if (line.size() > 2 && StartsWithKeyword(line, "DD")) {
+      const auto after = target.WriteValueList(address, TrimBlanks(line.substr(2)));
       if (!after) {
         console.Write("?");
         continue;

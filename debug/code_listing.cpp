@@ -1,16 +1,11 @@
 #include "code_listing.h"
 
+#include "asm_text.h"
 #include "disassembler.h"
 #include "hex_text.h"
 
 namespace melotax {
 namespace {
-
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  return text;
-}
 
 constexpr std::uint32_t kUnreadableWord = 0xFFFFFFFF;
 
@@ -51,9 +46,9 @@ bool PrintLabelLine(std::uint32_t address, bool allowOffset, CodeSource& source,
 }
 
 std::optional<ListRange> ParseListRange(std::string_view args, const CodeCommandContext& context) {
-  args = Trim(args);
+  args = TrimBlanks(args);
   const std::size_t comma = args.find(',');
-  const std::string_view startText = Trim(args.substr(0, comma));
+  const std::string_view startText = TrimBlanks(args.substr(0, comma));
   ListRange range;
   if (startText.empty()) {
     range.start = context.view.TopAddress();
@@ -65,7 +60,7 @@ std::optional<ListRange> ParseListRange(std::string_view args, const CodeCommand
     range.start = *start;
   }
   if (comma != std::string_view::npos) {
-    const auto end = context.evaluate(Trim(args.substr(comma + 1)));
+    const auto end = context.evaluate(TrimBlanks(args.substr(comma + 1)));
     if (!end || *end < range.start) return std::nullopt;
     range.end = *end;
   }
@@ -106,7 +101,7 @@ std::optional<DebugMessage> ListCode(const ListRange& range, int rowBudget, Code
 }
 
 std::optional<DebugMessage> SetCodeViewAt(std::string_view args, CodeCommandContext& context) {
-  args = Trim(args);
+  args = TrimBlanks(args);
   std::uint32_t address = context.pc;
   if (args.empty()) {
     if (context.view.InDisassemblyView()) address = context.view.TopAddress();

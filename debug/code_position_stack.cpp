@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "asm_text.h"
+
 namespace melotax {
 
 void CodeAddressStack::Push(std::uint32_t address) {
@@ -24,8 +26,7 @@ void CodeAddressStack::DropNewest() {
 std::optional<DebugMessage> UPushCommand(std::string_view args, CodeAddressStack& stack, CodeCommandContext& context) {
   if (!context.view.InDisassemblyView()) return DebugMessage::NoCodePosition;
   stack.Push(context.view.TopAddress());
-  while (!args.empty() && (args.front() == ' ' || args.front() == '\t')) args.remove_prefix(1);
-  if (args.empty()) return std::nullopt;
+  if (TrimBlanks(args).empty()) return std::nullopt;
   return SetCodeViewAt(args, context);
 }
 

@@ -1,5 +1,6 @@
 #include "line_assembler.h"
 
+#include "asm_text.h"
 #include "instruction_table.h"
 #include "operand_fields.h"
 #include "register_alias.h"
@@ -8,20 +9,6 @@ namespace melotax {
 namespace {
 
 constexpr std::size_t kMaxLayoutChars = 9;
-
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i) {
-    if (Lower(text[i]) != Lower(prefix[i])) return false;
-  }
-  return true;
-}
-
-bool EqualsNoCase(std::string_view a, std::string_view b) { return a.size() == b.size() && StartsWithNoCase(a, b); }
 
 // Register number of one or two decimal digits (0-31) at the start of `text` that ends the
 // token; returns the length used, 0 when there is none.
@@ -67,12 +54,6 @@ std::size_t ExpressionLength(std::string_view text) {
     }
   }
   return n;
-}
-
-std::string_view TrimBlanks(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-  return text;
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "asm_text.h"
+
 namespace melotax {
 namespace {
 
@@ -19,8 +21,6 @@ constexpr std::array<Alias, 30> kAliases = {{
     {"k0", 26}, {"k1", 27}, {"gp", 28}, {"sp", 29}, {"fp", 30}, {"ra", 31},
 }};
 
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
 }  // namespace
 
 bool IsSymbolChar(char c) {
@@ -31,7 +31,7 @@ bool IsSymbolChar(char c) {
 unsigned LookupRegisterAlias(std::string_view text) {
   if (text.size() < 2 || (text.size() > 2 && IsSymbolChar(text[2]))) return kNoRegisterAlias;
   for (const Alias& alias : kAliases) {
-    if (Lower(text[0]) == alias.name[0] && Lower(text[1]) == alias.name[1]) return alias.number;
+    if (LowerAscii(text[0]) == alias.name[0] && LowerAscii(text[1]) == alias.name[1]) return alias.number;
   }
   return kNoRegisterAlias;
 }
