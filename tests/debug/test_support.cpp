@@ -26,6 +26,16 @@ std::string ReadFile(const std::filesystem::path& path) {
   return text.str();
 }
 
+std::vector<std::uint32_t> ReadWords(const std::filesystem::path& image) {
+  const std::string bytes = ReadFile(image);
+  std::vector<std::uint32_t> words;
+  for (std::size_t i = 0; i + 4 <= bytes.size(); i += 4) {
+    const auto b = [&](std::size_t k) { return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i + k])); };
+    words.push_back(b(0) << 24 | b(1) << 16 | b(2) << 8 | b(3));
+  }
+  return words;
+}
+
 }  // namespace
 
 std::optional<std::uint32_t> EvaluateHex(std::string_view text) {
@@ -91,6 +101,22 @@ std::vector<std::string> ObjdumpInstructions(const std::vector<std::uint32_t>& w
   return result;
 }
 
+std::vector<std::uint32_t> CompileToWords(const std::string& source, const std::string& arch, const std::string& abi) {
+  const auto dir = ScratchDir();
+  const auto file = dir / "program.c";
+  const auto object = dir / "program.o";
+  const auto image = dir / "program.bin";
+  std::ofstream(file) << source;
+  const std::string command = "mips-linux-gnu-gcc -EB -march=" + arch + " -mabi=" + abi +
+                              " -O2 -fno-pic -mno-abicalls -c -o " + object.string() + " " + file.string() +
+                              " >/dev/null 2>&1 && mips-linux-gnu-objcopy -O binary -j .text " + object.string() +
+                              " " + image.string();
+  std::vector<std::uint32_t> words;
+  if (std::system(command.c_str()) == 0) words = ReadWords(image);
+  std::filesystem::remove_all(dir);
+  return words;
+}
+
 std::vector<std::uint32_t> GnuAssemble(const std::vector<std::string>& lines, const std::string& arch) {
   const auto dir = ScratchDir();
   const auto source = dir / "lines.s";
@@ -105,13 +131,7 @@ std::vector<std::uint32_t> GnuAssemble(const std::vector<std::string>& lines, co
                               source.string() + " >/dev/null 2>&1 && mips-linux-gnu-objcopy -O binary -j .text " +
                               object.string() + " " + image.string();
   std::vector<std::uint32_t> words;
-  if (std::system(command.c_str()) == 0) {
-    const std::string bytes = ReadFile(image);
-    for (std::size_t i = 0; i + 4 <= bytes.size(); i += 4) {
-      const auto b = [&](std::size_t k) { return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i + k])); };
-      words.push_back(b(0) << 24 | b(1) << 16 | b(2) << 8 | b(3));
-    }
-  }
+  if (std::system(command.c_str()) == 0) words = ReadWords(image);
   std::filesystem::remove_all(dir);
   return words;
 }

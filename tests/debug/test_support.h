@@ -25,6 +25,10 @@ std::vector<std::string> ObjdumpInstructions(const std::vector<std::uint32_t>& w
 // no reordering) and returns the words, one per line; empty when as fails.
 std::vector<std::uint32_t> GnuAssemble(const std::vector<std::string>& lines, const std::string& arch);
 
+// Compiles C source with mips-linux-gnu-gcc (big-endian, the given -march and -mabi, -O2,
+// no PIC) and returns the words of its .text section; empty when the compiler fails.
+std::vector<std::uint32_t> CompileToWords(const std::string& source, const std::string& arch, const std::string& abi);
+
 // Whether the binutils MIPS tools are installed.
 bool HaveMipsBinutils();
 
