@@ -121,5 +121,15 @@ enum : std::uint16_t {
 extern std::uint16_t ExitFlag;
 
 // DeferredError lives in KeyEvent (handoff.h): KeyEvent.deferredError.
+// The value CmdError leaves there for message id: id + 1, except the link error
+// text, which leaves ErrorWordLinkText (id + 1 would wrap to "no error").
+std::uint16_t DeferredErrorFor(MessageId id);
+// The text of a "System Error" box for a DeferredError value (CP932).
+std::string DeferredErrorText(std::uint16_t deferred);
+
+// GUI side of the error box request: shows MessageText in the "MELOTAX ERROR"
+// box, with the end question when ExitFlag bit 1 is set (OK: ExitFlag = 1 and
+// CoreState = 1; otherwise ExitFlag = 0).
+void PresentErrorBox();
 
 }  // namespace melotax

@@ -14,8 +14,10 @@ namespace melotax {
 
 // ---------------------------------------------------------------------------
 // Memory. A failed allocation shows "WINDOWS ERROR Memory full" and returns
-// null; callers must test the result. Blocks never move until freed.
+// null; callers must test the result. Blocks are zero-filled and never move
+// until freed. Requests above MaxBlockSize are refused the same way.
 
+constexpr std::size_t MaxBlockSize = std::size_t{512} << 20;
 void* AllocMemory(std::size_t size);
 // Frees a block from AllocMemory; null is ignored; any other pointer stops the program.
 void FreeMemory(void* block);
@@ -68,11 +70,6 @@ void GetWorkDirectory(char* out);
 
 // The value of an environment variable, or null.
 const char* GetEnvString(const char* name);
-
-// Prints "\n ## pattern", then each matching name "%-14s" (" <DIR>" for
-// directories), stopping on the break key. Pattern: a directory part and a
-// name with '*' and '?'.
-void ListDirectory(const char* pattern);
 
 // ---------------------------------------------------------------------------
 // Time (through the host's clock, so tests can inject one).

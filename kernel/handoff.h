@@ -13,25 +13,16 @@ struct ModuleRecord;  // symbol database: one compiled module
 struct CodeRowInfo;   // code view: what one code-pane row shows
 
 // ---------------------------------------------------------------------------
-// The coroutine switch. Defined with the command task; declared here because
-// every hand-off below is defined in terms of it.
+// The coroutine switch and CoreState are the command task's (command_task.h):
+// InCmdTask, CoreState, SwitchToCmdTask, YieldToGui, EnterGuiStack, LeaveGuiStack.
+// Declared here as well so the hand-off can be stated in their terms.
 
-extern std::uint32_t InCmdTask;  // 1 while the task runs, 0 on the GUI side
-void SwitchToCmdTask();          // GUI side: run the task until it yields
-void YieldToGui();               // task side: give the thread back; no-op outside the task
-void EnterGuiStack();            // around Windows calls made from the task
+extern std::uint32_t InCmdTask;
+extern std::uint16_t CoreState;  // 0 running, 1 key wait, 9 busy, 5 ended
+void SwitchToCmdTask();
+void YieldToGui();
+void EnterGuiStack();
 void LeaveGuiStack();
-
-// ---------------------------------------------------------------------------
-// CoreState: what the task does at the moment it yields.
-
-enum : std::uint16_t {
-  CoreRunning = 0,
-  CoreWaitingForKey = 1,
-  CoreEnded = 5,
-  CoreBusy = 9,
-};
-extern std::uint16_t CoreState;
 
 // ---------------------------------------------------------------------------
 // KeyEvent: the GUI-to-task mailbox.

@@ -30,7 +30,7 @@ class HeadlessFrontEnd : public GuiRequestServer, public HostServices {
 
   // The next request with this code is answered by `answer` instead of the default.
   void ScriptAnswer(GuiRequestCode code, Answer answer);
-  // The next message boxes answer OK (true) or Cancel (false); default OK.
+  // The next OK/Cancel boxes answer OK (true) or Cancel (false); default OK.
   void ScriptBoxAnswer(bool ok);
 
   // Each request, box and beep as one line, written to `log` when set.
