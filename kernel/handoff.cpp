@@ -1,5 +1,7 @@
 #include "kernel/handoff.h"
 
+#include "kernel/command_task.h"
+
 namespace melotax {
 
 KeyEventRecord KeyEvent;
@@ -67,7 +69,7 @@ void StepCmdTask(GuiRequestServer& server, bool frameSettingUp) {
   do {
     SwitchToCmdTask();
     ServePendingGuiRequest(server, frameSettingUp);
-  } while ((CoreState & 1) == 0 && KeyEvent.deferredError == 0);
+  } while ((CoreState & 1) == 0 && KeyEvent.deferredError == 0 && CmdTaskExists());
 }
 
 }  // namespace melotax
