@@ -37,7 +37,7 @@ std::string_view MessageString(MessageId id) {
 
 void SetMessageText(std::string_view text) {
   const std::size_t n = std::min(text.size(), MessageTextSize - 1);
-  std::memmove(MessageText, text.data(), n);
+  if (n > 0) std::memmove(MessageText, text.data(), n);
   MessageText[n] = '\0';
 }
 
