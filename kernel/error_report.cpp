@@ -117,7 +117,7 @@ void PresentErrorBox() {
   if (ExitFlag & ExitAskOnBox) {
     text += '\n';
     text += StringText(StrAskExit);
-    if (Host().MessageBox(text, kErrorCaption, BoxButtons::OkCancel, BoxIcon::Exclamation)) {
+    if (Host().ShowBox(text, kErrorCaption, BoxButtons::OkCancel, BoxIcon::Exclamation)) {
       ExitFlag = ExitClosing;
       CoreState = 1;
     } else {
@@ -125,7 +125,7 @@ void PresentErrorBox() {
     }
     return;
   }
-  Host().MessageBox(text, kErrorCaption, BoxButtons::Ok, BoxIcon::Exclamation);
+  Host().ShowBox(text, kErrorCaption, BoxButtons::Ok, BoxIcon::Exclamation);
 }
 
 std::uint16_t EncodeErrorWord(std::uint16_t code, ErrorKind kind) {

@@ -118,7 +118,7 @@ void HeadlessFrontEnd::ServeByDefault(GuiRequestRecord& request) {
   }
 }
 
-bool HeadlessFrontEnd::MessageBox(std::string_view text, std::string_view caption, BoxButtons buttons,
+bool HeadlessFrontEnd::ShowBox(std::string_view text, std::string_view caption, BoxButtons buttons,
                                   BoxIcon) {
   boxes_.emplace_back(text);
   bool ok = true;

@@ -51,7 +51,7 @@ class HeadlessFrontEnd : public GuiRequestServer, public HostServices {
   void ServeGuiRequest(GuiRequestRecord& request) override;
 
   // HostServices
-  bool MessageBox(std::string_view text, std::string_view caption, BoxButtons buttons,
+  bool ShowBox(std::string_view text, std::string_view caption, BoxButtons buttons,
                   BoxIcon icon) override;
   void Beep() override;
   std::uint32_t Ticks() override { return ticks_; }

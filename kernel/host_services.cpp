@@ -12,7 +12,7 @@ namespace {
 // is silent, and the clock is the system's.
 class PlainHost final : public HostServices {
  public:
-  bool MessageBox(std::string_view, std::string_view, BoxButtons, BoxIcon) override { return true; }
+  bool ShowBox(std::string_view, std::string_view, BoxButtons, BoxIcon) override { return true; }
   void Beep() override {}
   std::uint32_t Ticks() override {
     using namespace std::chrono;
