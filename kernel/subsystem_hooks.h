@@ -4,6 +4,7 @@
 // installs its function at start-up.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 
@@ -18,6 +19,10 @@ struct SubsystemHooks {
   std::function<void()> ShowFunctionKeyBar = [] {};
   std::function<void()> LoadDatFile = [] {};
   std::function<void()> ReportPendingStop = [] {};
+  std::function<void()> ShowMonitorVersion = [] {};  // part of the banner
+  std::function<void()> SaveDatFile = [] {};         // before the task ends
+  std::function<void()> OpenKeyFiles = [] {};        // -LOG / -KEY key record and replay
+  std::function<void()> CloseKeyRecordFile = [] {};
 
   // Statement execution.
   std::function<void()> PollRun = [] {};            // polls a running target once
@@ -28,6 +33,14 @@ struct SubsystemHooks {
   // false when it does not know the name (the statement is then a symbol one).
   std::function<bool()> EditRegisterAssignment = [] { return false; };
   std::function<void()> RequestRepaint = [] {};      // data windows after N
+  std::function<void()> SymbolStatement = [] {};     // the "." statement
+  // The command text of the breakpoint the target just stopped at, when one
+  // is pending; false otherwise.
+  std::function<bool(char* text, std::size_t size)> TakeBreakpointCommand = [](char*, std::size_t) {
+    return false;
+  };
+  // A free-running target that stopped, found between macro lines.
+  std::function<bool()> IdleRunStopped = [] { return false; };
 
   // Run control, for the hang check.
   std::function<void()> StopRun = [] {};
@@ -39,6 +52,8 @@ struct SubsystemHooks {
   std::function<void(char ch)> BufferPutc = [](char) {};
   std::function<void(char ch)> LogChar = [](char) {};  // the output copy file
   std::function<void()> CloseRedirections = [] {};     // statement file and output copy
+  // The next character of an open statement file; 0 when none is open.
+  std::function<int()> StatementFileChar = [] { return 0; };
   std::function<void()> DropTypeAhead = [] {};
 
   // Target memory for "&s" of PRINTF.
