@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "kernel/byte_primitives.h"
 #include "kernel/console.h"
 #include "kernel/error_report.h"
 #include "kernel/number_reader.h"
@@ -84,10 +85,6 @@ char* SkipAngleGroup(char* p) {
     if (*p == '>' && --depth == 0) break;
   }
   return p;
-}
-
-std::uint32_t LinearAddress(std::uint32_t segmented) {
-  return (((segmented >> 16) << 4) + (segmented & 0xFFFF)) & 0xFFFFF;
 }
 
 }  // namespace

@@ -5,9 +5,14 @@
 #include <string_view>
 
 #include "kernel/console.h"
+#include "kernel/error_trap.h"
 #include "kernel/handoff.h"
 #include "kernel/host_services.h"
+#include "kernel/macro_error.h"
+#include "kernel/polling.h"
 #include "kernel/string_table.h"
+#include "kernel/subsystem_hooks.h"
+#include "kernel/text_screen.h"
 
 namespace melotax {
 
@@ -186,6 +191,22 @@ int RequireTargetStopped() {
   if ((TargetRunState & 1) == 0) return 1;
   SetError(7, ErrorKind::Hint);
   return 0;
+}
+
+void InternalError() {
+  RestoreConsoleWindow();
+  MacroError(MsgInternalError);
+}
+
+void RetryTargetInit() {
+  TargetRunState = 0;
+  ErrorFlag = ErrNone;
+  RunUnderNestedErrorTrap([] {
+    if (KeyEvent.deferredError != 0) return;
+    SetCheckInterval(1000);
+    Hooks.InitTargetEnvironment(1);
+  });
+  RestoreConsoleWindow();
 }
 
 }  // namespace melotax

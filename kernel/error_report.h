@@ -110,6 +110,14 @@ void SoundBeep();
 // 1 when the target is not running; else the "command not available" hint and 0.
 int RequireTargetStopped();
 
+// Reselects the console window and aborts with message 114 (unwinds).
+[[noreturn]] void InternalError();
+
+// After the user chose to retry from a "System Error" box: the target counts as
+// stopped, the error is cleared, and, unless a new error is waiting, the target
+// environment is initialised again under a nested error trap.
+void RetryTargetInit();
+
 extern std::uint16_t ErrorWord;             // status-bar error, shown for 50 ticks
 extern std::uint16_t NoBeepOnce;            // the next SetError skips its beep
 extern std::uint16_t FunctionKeyRunActive;  // CmdError shows a box instead of printing

@@ -1,7 +1,13 @@
 #include "kernel/error_report.h"
 
 #include <cstring>
+#include <vector>
 
+#include "kernel/error_trap.h"
+#include "kernel/feature_stubs.h"
+#include "kernel/polling.h"
+#include "kernel/subsystem_hooks.h"
+#include "kernel/text_screen.h"
 #include "service_test_support.h"
 
 namespace melotax {
@@ -207,6 +213,84 @@ TEST_F(ErrorReportTest, LoadMessageGivesCp932TextsInEitherLanguage) {
   EXPECT_STREQ(MessageText, "\n Command error");
   LoadMessage(697);  // string 698 does not exist
   EXPECT_STREQ(MessageText, "");
+}
+
+}  // namespace
+}  // namespace melotax
+
+namespace melotax {
+namespace {
+
+using ErrorServicesTest = ServiceTest;
+
+TEST_F(ErrorServicesTest, InternalErrorReportsAndUnwinds) {
+  bool finished = true;
+  bool reachedAfter = false;
+  RunAsCmdTask([&] {
+    finished = RunUnderErrorTrap([&] {
+      InternalError();
+      reachedAfter = true;
+    });
+  });
+  EXPECT_FALSE(finished);
+  EXPECT_FALSE(reachedAfter);
+  EXPECT_EQ(ErrorFlag, ErrFailed);
+  EXPECT_EQ(CurrentScreenWindow, ScreenConsole);
+}
+
+TEST_F(ErrorServicesTest, FeatureStubsReportOnlyInModeThreeInsideTheTask) {
+  EXPECT_EQ(BhFeatureStub(0, 0, 3, nullptr), 1);
+  EXPECT_EQ(ErrorFlag, ErrNone);
+  EXPECT_EQ(KeyEvent.deferredError, 0);
+  std::string printed;
+  RunAsCmdTask([&] {
+    printed = Captured([] {
+      EXPECT_EQ(TrcFeatureStub(1, 2, 0, nullptr), 1);
+      EXPECT_EQ(EnvFeatureStub(1, 2, 3, nullptr), 1);
+    });
+  });
+  EXPECT_EQ(printed, kCommandErrorCp932);
+  EXPECT_EQ(ErrorFlag, ErrFailed);
+}
+
+class RetryTest : public ServiceTest {
+ protected:
+  void SetUp() override {
+    ServiceTest::SetUp();
+    saved_ = Hooks.InitTargetEnvironment;
+  }
+  void TearDown() override {
+    Hooks.InitTargetEnvironment = saved_;
+    ServiceTest::TearDown();
+  }
+  std::function<void(int)> saved_;
+};
+
+TEST_F(RetryTest, RetryInitialisesTheTargetAgain) {
+  std::vector<int> modes;
+  Hooks.InitTargetEnvironment = [&](int mode) { modes.push_back(mode); };
+  TargetRunState = 1;
+  ErrorFlag = ErrFailed;
+  CheckClock.interval = 5;
+  RetryTargetInit();
+  EXPECT_EQ(modes, std::vector<int>{1});
+  EXPECT_EQ(TargetRunState, 0);
+  EXPECT_EQ(ErrorFlag, ErrNone);
+  EXPECT_EQ(CheckClock.interval, 1000u);
+}
+
+TEST_F(RetryTest, RetryWaitsWhileAnotherErrorIsPendingAndSurvivesAnAbort) {
+  int calls = 0;
+  Hooks.InitTargetEnvironment = [&](int) {
+    ++calls;
+    ThrowToErrorTrap();
+  };
+  KeyEvent.deferredError = 801;
+  RetryTargetInit();
+  EXPECT_EQ(calls, 0);
+  KeyEvent.deferredError = 0;
+  RetryTargetInit();  // the abort ends at the nested trap
+  EXPECT_EQ(calls, 1);
 }
 
 }  // namespace
