@@ -3,6 +3,7 @@
 #include <cstring>
 #include <sstream>
 
+#include "kernel/command_task.h"
 #include "kernel/error_report.h"
 
 namespace melotax {
@@ -111,11 +112,25 @@ void HeadlessFrontEnd::ServeByDefault(GuiRequestRecord& request) {
     case GuiRequestCode::FindText: w[12] = 0; break;                                       // not found
     case GuiRequestCode::AskCodeTakeover: w[3] = 0; break;
     case GuiRequestCode::ErrorBox: PresentErrorBox(); break;
-    case GuiRequestCode::HistoryDialog: request.params.editText = nullptr; break;  // cancel
+    case GuiRequestCode::HistoryDialog: ListAndCancel(request); break;
     case GuiRequestCode::SetClipboard: clipboard_ = MessageTextString(); break;
     case GuiRequestCode::CloseFrame: closeRequested_ = true; break;
     default: break;  // windows that do not exist here need no refresh
   }
+}
+
+// As the history dialog does: switch into the task once per line, which leaves
+// the next line in the edit text; then cancel.
+void HeadlessFrontEnd::ListAndCancel(GuiRequestRecord& request) {
+  const std::uint32_t count = request.params.w[1];
+  for (std::uint32_t i = 0; i < count && CmdTaskExists(); ++i) {
+    SwitchToCmdTask();
+    if (request.params.editText != nullptr) {
+      listed_.emplace_back(request.params.editText);
+      Log("listed " + listed_.back());
+    }
+  }
+  request.params.editText = nullptr;
 }
 
 bool HeadlessFrontEnd::ShowBox(std::string_view text, std::string_view caption, BoxButtons buttons,

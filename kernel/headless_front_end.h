@@ -40,6 +40,7 @@ class HeadlessFrontEnd : public GuiRequestServer, public HostServices {
   const std::vector<GuiRequestCode>& served() const { return served_; }
   const std::vector<std::string>& boxes() const { return boxes_; }  // box texts
   const std::string& clipboard() const { return clipboard_; }
+  const std::vector<std::string>& listedLines() const { return listed_; }  // of history dialogs
   int beeps() const { return beeps_; }
   bool closeRequested() const { return closeRequested_; }
 
@@ -60,6 +61,7 @@ class HeadlessFrontEnd : public GuiRequestServer, public HostServices {
 
  private:
   void ServeByDefault(GuiRequestRecord& request);
+  void ListAndCancel(GuiRequestRecord& request);
   void Log(const std::string& line);
 
   std::map<GuiRequestCode, std::deque<Answer>> scripted_;
@@ -67,6 +69,7 @@ class HeadlessFrontEnd : public GuiRequestServer, public HostServices {
   std::vector<GuiRequestCode> served_;
   std::vector<std::string> boxes_;
   std::string clipboard_;
+  std::vector<std::string> listed_;
   int beeps_ = 0;
   bool closeRequested_ = false;
   bool installed_ = false;

@@ -125,6 +125,25 @@ TEST_F(HandoffTest, DefaultAnswersAreThoseOfAUserWhoCancels) {
   EXPECT_TRUE(front_.closeRequested());
 }
 
+TEST_F(HandoffTest, TheHistoryDialogSwitchesInOncePerLineThenCancels) {
+  static char edit[32];
+  bool cancelled = false;
+  RunAsCmdTask([&] {
+    std::strcpy(edit, "line 0");
+    GuiRequest.params.w[0] = 1;
+    GuiRequest.params.w[1] = 3;
+    GuiRequest.params.editText = edit;
+    PostGuiRequest(GuiRequestCode::HistoryDialog);
+    for (char n = '1'; n <= '3'; ++n) {
+      edit[5] = n;
+      YieldToGui();
+    }
+    cancelled = GuiRequest.params.editText == nullptr;
+  });
+  EXPECT_EQ(front_.listedLines(), (std::vector<std::string>{"line 1", "line 2", "line 3"}));
+  EXPECT_TRUE(cancelled);
+}
+
 TEST_F(HandoffTest, TheFrontEndLogsRequestsBoxesAndBeeps) {
   std::ostringstream log;
   front_.SetLog(&log);
