@@ -21,6 +21,8 @@ int guiStackDepth = 0;
 
 void CreateCmdTask(std::function<void()> entry) {
   DestroyCmdTask();
+  CoreState = CoreRunning;
+  MainLoopStarted = 0;
   commandTask = MakeCoroutine(std::move(entry), kCmdTaskStackBytes);
 }
 
