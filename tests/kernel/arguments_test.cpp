@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,23 @@ class ArgumentTest : public ::testing::Test {
   char line_[256];
 };
 
+// Case texts in test names: control characters and blanks made visible.
+std::string Visible(const char* text) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string out = "[";
+  for (const char* p = text; *p != '\0'; ++p) {
+    const auto c = static_cast<unsigned char>(*p);
+    if (c > 0x20 && c < 0x7F) {
+      out += *p;
+    } else {
+      out += "\\x";
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+  }
+  return out + "]";
+}
+
 // An evaluator that takes its whole text and remembers it, to see where arguments are cut.
 std::vector<std::string> seenTexts;
 std::uint32_t RecordingEvaluator(const char* text, const char** end) {
@@ -47,6 +65,8 @@ struct ExtentCase {
   const char* argument;  // what the evaluator is given
   const char* rest;      // where the cursor is left
 };
+void PrintTo(const ExtentCase& c, std::ostream* os) { *os << Visible(c.text); }
+
 
 class ArgumentExtentTest : public ArgumentTest, public ::testing::WithParamInterface<ExtentCase> {};
 
@@ -106,6 +126,8 @@ struct DecCase {
   const char* text;
   std::uint32_t value;
 };
+void PrintTo(const DecCase& c, std::ostream* os) { *os << Visible(c.text); }
+
 class DecimalArgumentTest : public ArgumentTest, public ::testing::WithParamInterface<DecCase> {};
 
 TEST_P(DecimalArgumentTest, ReadsDecimalUnlessPrefixed) {
@@ -125,6 +147,8 @@ struct NumberCase {
   std::uint32_t value;
   const char* rest;
 };
+void PrintTo(const NumberCase& c, std::ostream* os) { *os << Visible(c.text); }
+
 class PlainNumberTest : public ArgumentTest, public ::testing::WithParamInterface<NumberCase> {};
 
 TEST_P(PlainNumberTest, Evaluates) {
@@ -174,6 +198,8 @@ struct SuffixCase {
   char suffix;
   const char* rest;
 };
+void PrintTo(const SuffixCase& c, std::ostream* os) { *os << Visible(c.text); }
+
 class SizeSuffixTest : public ArgumentTest, public ::testing::WithParamInterface<SuffixCase> {};
 
 TEST_P(SizeSuffixTest, TakesTheSizeLetter) {
@@ -225,6 +251,8 @@ struct FloatCase {
   double value;
   const char* rest;
 };
+void PrintTo(const FloatCase& c, std::ostream* os) { *os << Visible(c.text); }
+
 class FloatArgumentTest : public ArgumentTest, public ::testing::WithParamInterface<FloatCase> {};
 
 TEST_P(FloatArgumentTest, ReadsDecimalFloatingPoint) {

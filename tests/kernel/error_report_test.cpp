@@ -21,6 +21,8 @@ struct WordCase {
   ErrorKind kind;
   std::uint16_t word;
 };
+void PrintTo(const WordCase& c, std::ostream* os) { *os << c.code << "_kind" << static_cast<int>(c.kind); }
+
 class ErrorWordEncodingTest : public ::testing::TestWithParam<WordCase> {};
 
 TEST_P(ErrorWordEncodingTest, EncodesCodeAndKind) {

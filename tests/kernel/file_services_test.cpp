@@ -38,6 +38,8 @@ struct NameCase {
   const char* written;  // as the command line gives it
   const char* actual;   // the file it names
 };
+void PrintTo(const NameCase& c, std::ostream* os) { *os << c.written; }
+
 class FileNameMatchTest : public FileServicesTest, public ::testing::WithParamInterface<NameCase> {};
 
 TEST_P(FileNameMatchTest, MatchesNamesWithoutRegardToCaseAndEitherSeparator) {

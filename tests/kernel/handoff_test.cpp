@@ -12,6 +12,8 @@ struct RunKeyCase {
   std::uint16_t runKey;
   std::uint16_t character, keyCode, modifiers;
 };
+void PrintTo(const RunKeyCase& c, std::ostream* os) { *os << "key" << c.runKey; }
+
 class RunKeyTest : public ServiceTest, public ::testing::WithParamInterface<RunKeyCase> {};
 
 TEST_P(RunKeyTest, PostsTheKeyTheCommandStandsFor) {
