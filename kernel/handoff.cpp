@@ -1,5 +1,7 @@
 #include "kernel/handoff.h"
 
+#include <cstring>
+
 #include "kernel/command_task.h"
 
 namespace melotax {
@@ -70,6 +72,14 @@ void StepCmdTask(GuiRequestServer& server, bool frameSettingUp) {
     SwitchToCmdTask();
     ServePendingGuiRequest(server, frameSettingUp);
   } while ((CoreState & 1) == 0 && KeyEvent.deferredError == 0 && CmdTaskExists());
+}
+
+void LeaveIdeRequest(std::uint32_t code, std::uint32_t parameter, const char* text) {
+  IdeRequest.parameter = parameter;
+  const std::size_t n = strnlen(text, IdeRequestTextSize - 1);
+  std::memcpy(IdeRequest.text, text, n);
+  IdeRequest.text[n] = '\0';
+  IdeRequest.code = code;
 }
 
 }  // namespace melotax

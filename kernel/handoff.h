@@ -215,6 +215,16 @@ void StepCmdTask(GuiRequestServer& server, bool frameSettingUp);
 
 enum : std::uint32_t {
   IdeRequestNone = 0,
+  IdeShowSourceLine = 1,     // parameter line, text file name
+  IdeShowCodeAddress = 2,    // parameter address
+  IdeShowMemoryAddress = 3,  // parameter address
+  IdeRunGo = 4,
+  IdeRunTrace = 5,
+  IdeUserBreak = 6,
+  IdeSetBreak = 7,           // parameter address
+  IdeClearBreak = 8,         // parameter address
+  IdeRefreshData = 9,        // after a memory or register write
+  IdeRefreshAfterPc = 10,    // after a write of the PC
   IdeRequestInService = 0xFF,
 };
 constexpr std::size_t IdeRequestTextSize = 1024;
@@ -224,5 +234,8 @@ struct IdeRequestRecord {
   char text[IdeRequestTextSize] = {};
 };
 extern IdeRequestRecord IdeRequest;
+
+// IDE side: leaves a request for the task's idle poll (the text cut to fit).
+void LeaveIdeRequest(std::uint32_t code, std::uint32_t parameter, const char* text = "");
 
 }  // namespace melotax

@@ -43,6 +43,18 @@ TEST_F(HandoffTest, StopKeyTurnsAWaitingFreeRunIntoAStopRequest) {
   EXPECT_EQ(StopRequestCode, StopCommandRunning);
 }
 
+TEST_F(HandoffTest, IdeRequestsKeepTheirTextWithinTheSlot) {
+  LeaveIdeRequest(IdeShowSourceLine, 42, "MAIN.C");
+  EXPECT_EQ(IdeRequest.code, IdeShowSourceLine);
+  EXPECT_EQ(IdeRequest.parameter, 42u);
+  EXPECT_STREQ(IdeRequest.text, "MAIN.C");
+  const std::string longName(3000, 'a');
+  LeaveIdeRequest(IdeShowSourceLine, 1, longName.c_str());
+  EXPECT_EQ(std::strlen(IdeRequest.text), IdeRequestTextSize - 1);
+  LeaveIdeRequest(IdeRunGo, 0);
+  EXPECT_STREQ(IdeRequest.text, "");
+}
+
 TEST_F(HandoffTest, CoreCommandCodesHaveAHighByte) {
   EXPECT_TRUE(IsCoreCommandCode(CoreLineUp));
   EXPECT_TRUE(IsCoreCommandCode(KeyEndTask));
