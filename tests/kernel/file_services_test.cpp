@@ -192,3 +192,22 @@ TEST_F(TimeTest, LapTimeWithoutAMarkStartsOne) {
 
 }  // namespace
 }  // namespace melotax
+
+namespace melotax {
+namespace {
+
+using PrintHexTest = ServiceTest;
+
+TEST_F(PrintHexTest, PrintsEightUpperCaseDigitsAndABlank) {
+  EXPECT_EQ(Captured([] { PrintHex8(0xABCD); }), "0000ABCD ");
+  EXPECT_EQ(Captured([] { NewLineHex8(0x80000000); }), "\n80000000 ");
+}
+
+TEST(FullPath, IsAbsoluteAndNormalised) {
+  const fs::path full(FullPathName("a/./b/../c.txt"));
+  EXPECT_TRUE(full.is_absolute());
+  EXPECT_EQ(full, (fs::current_path() / "a" / "c.txt").make_preferred());
+}
+
+}  // namespace
+}  // namespace melotax
