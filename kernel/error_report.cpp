@@ -135,7 +135,7 @@ void PresentErrorBox() {
 
 std::uint16_t EncodeErrorWord(std::uint16_t code, ErrorKind kind) {
   switch (kind) {
-    case ErrorKind::Message: return static_cast<std::uint16_t>(code + 1);
+    case ErrorKind::Message: return DeferredErrorFor(code);
     case ErrorKind::Hint: return static_cast<std::uint16_t>(ErrorWordHint + code + 20);
     case ErrorKind::Text:
     case ErrorKind::TextKeyWait: return ErrorWordText;

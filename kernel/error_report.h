@@ -75,7 +75,7 @@ void ShowErrorBox(MessageId id, const char* text = nullptr);
 
 // Kinds of SetError, i.e. how `code` becomes the status error word.
 enum class ErrorKind : int {
-  Message = 0,     // code + 1: the message with id code
+  Message = 0,     // code + 1: the message with id code (ErrorWordLinkText for the link text)
   Hint = 1,        // 0x8000 + code + 20: string code + 720
   Text = 2,        // 0x4000: the text already in MessageText; waits for the GUI
   Quiet = 3,       // 0x2000 + code + 1; no beep

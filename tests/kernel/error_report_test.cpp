@@ -31,7 +31,7 @@ TEST_P(ErrorWordEncodingTest, EncodesCodeAndKind) {
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, ErrorWordEncodingTest,
-    ::testing::Values(WordCase{34, ErrorKind::Message, 35}, WordCase{8, ErrorKind::Hint, 0x801C},
+    ::testing::Values(WordCase{34, ErrorKind::Message, 35}, WordCase{MsgLinkErrorText, ErrorKind::Message, 0x1000}, WordCase{8, ErrorKind::Hint, 0x801C},
                       WordCase{7, ErrorKind::Hint, 0x801B}, WordCase{0, ErrorKind::Text, 0x4000},
                       WordCase{2, ErrorKind::Quiet, 0x2003}, WordCase{0x1000, ErrorKind::Raw, 0x1000},
                       WordCase{1, ErrorKind::HintText, 0x4015}, WordCase{0, ErrorKind::TextKeyWait, 0x4000}));
