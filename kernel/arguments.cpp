@@ -50,6 +50,8 @@ class BracketTracker {
     return true;
   }
 
+  bool InQuote() const { return inQuote_; }
+
  private:
   bool Unbalanced() {
     ErrorFlag = ErrFailed;
@@ -164,7 +166,8 @@ std::uint32_t EvalArgExtent() {
   BracketTracker tracker;
   char* p = start;
   for (;; ++p) {
-    if (*p == '<') p = SkipAngleGroup(p);
+    // A quoted '<' is a character, not the start of an angle group.
+    if (*p == '<' && !tracker.InQuote()) p = SkipAngleGroup(p);
     if (!tracker.Inside(*p) && EndsArgument(p)) break;
     // A double-byte character is one character: its second byte is never a bracket.
     if (IsLeadByte(Byte(p)) && p[1] != '\0') ++p;

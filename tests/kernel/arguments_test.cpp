@@ -91,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ExtentCase{"<a<b>c>,1", "<a<b>c>", ",1"}, ExtentCase{"f(g(1,2),3) 4", "f(g(1,2),3)", " 4"},
                       ExtentCase{"100/N", "100", "/N"}, ExtentCase{"100/h,2", "100", "/h,2"},
                       ExtentCase{"100/NX", "100/NX", ""}, ExtentCase{"8/2", "8/2", ""},
-                      ExtentCase{"'(' 1", "'('", " 1"}, ExtentCase{"", "", ""}));
+                      ExtentCase{"'(' 1", "'('", " 1"}, ExtentCase{"'<' 1", "'<'", " 1"}, ExtentCase{"", "", ""}));
 
 TEST_F(ArgumentTest, UnbalancedBracketOrQuoteSetsTheErrorFlag) {
   for (const char* text : {"(1,2", "'abc", "[1", "((1)"}) {
