@@ -48,7 +48,7 @@ void YieldToGui() {
   // Code between EnterGuiStack and LeaveGuiStack must not yield.
   assert(guiStackDepth == 0);
   InCmdTask = 0;
-  commandTask->Yield();
+  commandTask->Suspend();
   InCmdTask = 1;
 }
 

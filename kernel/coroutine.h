@@ -15,13 +15,13 @@ class Coroutine {
   // GUI side: runs the coroutine until it yields or its entry returns.
   virtual void Resume() = 0;
   // Coroutine side: gives control back to the resumer.
-  virtual void Yield() = 0;
+  virtual void Suspend() = 0;
   virtual bool Finished() const = 0;
   // True while the calling code runs on the coroutine's own stack.
   virtual bool OnCoroutineStack() const = 0;
 };
 
-// Thrown by Yield when the coroutine is destroyed while suspended, so that
+// Thrown by Suspend when the coroutine is destroyed while suspended, so that
 // its stack unwinds; the entry wrapper catches it. Task code never catches it.
 struct CoroutineCancelled {};
 

@@ -41,7 +41,7 @@ class FiberCoroutine final : public Coroutine {
     onFiber_ = false;
   }
 
-  void Yield() override {
+  void Suspend() override {
     onFiber_ = false;
     SwitchToFiber(resumer_);
     onFiber_ = true;

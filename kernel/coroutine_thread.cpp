@@ -33,7 +33,7 @@ class ThreadCoroutine final : public Coroutine {
     changed_.wait(lock, [this] { return !taskTurn_; });
   }
 
-  void Yield() override {
+  void Suspend() override {
     {
       std::unique_lock lock(mutex_);
       taskTurn_ = false;
