@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <map>
+#include <regex>
+#include <string>
+
 #include "kernel/string_table_data.h"
 
 namespace melotax {
@@ -37,6 +42,35 @@ TEST(StringTable, EntriesAreSortedAndUnique) {
   const auto entries = StringEntries();
   ASSERT_FALSE(entries.empty());
   for (std::size_t i = 1; i < entries.size(); ++i) EXPECT_LT(entries[i - 1].id, entries[i].id);
+}
+
+}  // namespace
+}  // namespace melotax
+
+namespace melotax {
+namespace {
+
+// The .rc fragment for the Windows resources comes from the same table: every
+// string is there with as many UTF-16 units as its CP932 text has characters.
+TEST(StringTable, ResourceFragmentMatchesTheTable) {
+  std::ifstream rc(MELOTAX_STRINGS_RC);
+  ASSERT_TRUE(rc) << MELOTAX_STRINGS_RC;
+  std::map<int, std::size_t> unitsById;
+  const std::regex entry(R"re(^\s*(\d+),\s*L"((?:\\x[0-9a-f]{4})*)"\s*$)re");
+  for (std::string line; std::getline(rc, line);) {
+    std::smatch m;
+    if (std::regex_match(line, m, entry)) unitsById[std::stoi(m[1])] = m[2].length() / 6;
+  }
+  const auto entries = StringEntries();
+  ASSERT_EQ(unitsById.size(), entries.size());
+  for (const StringEntry& e : entries) {
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i < e.japanese.size(); ++i, ++characters) {
+      const auto c = static_cast<unsigned char>(e.japanese[i]);
+      if ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) ++i;
+    }
+    EXPECT_EQ(unitsById[e.id], characters) << "string " << e.id;
+  }
 }
 
 }  // namespace
