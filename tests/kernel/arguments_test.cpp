@@ -122,11 +122,41 @@ TEST_F(ArgumentTest, AfterAFailedArgumentReadersReturnZeroAndStay) {
   EXPECT_EQ(Offset(), stuck);
 }
 
+// Address ranges: a start and an end read as two arguments.
+struct RangeCase {
+  const char* text;
+  bool ok;
+  std::uint32_t start, end;
+};
+void PrintTo(const RangeCase& c, std::ostream* os);
+class RangeTest : public ArgumentTest, public ::testing::WithParamInterface<RangeCase> {};
+
+TEST_P(RangeTest, ReadsStartAndEnd) {
+  const RangeCase& c = GetParam();
+  Parse(c.text);
+  const std::uint32_t start = GetArg();
+  const std::uint32_t end = GetNextArg();
+  EXPECT_EQ(ErrorFlag == ErrNone, c.ok);
+  if (c.ok) {
+    EXPECT_EQ(start, c.start);
+    EXPECT_EQ(end, c.end);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ranges, RangeTest,
+    ::testing::Values(RangeCase{"80000000,80000FFF", true, 0x80000000, 0x80000FFF},
+                      RangeCase{" 100 , 1FF", true, 0x100, 0x1FF}, RangeCase{"100 200", true, 0x100, 0x200},
+                      RangeCase{"$10,_20", true, 16, 20}, RangeCase{"100+10,100+2*10", true, 0x110, 0x120},
+                      RangeCase{"100,", false, 0, 0}, RangeCase{",200", false, 0, 0},
+                      RangeCase{"100,XYZ", false, 0, 0}, RangeCase{"(100,200", false, 0, 0}));
+
 struct DecCase {
   const char* text;
   std::uint32_t value;
 };
 void PrintTo(const DecCase& c, std::ostream* os) { *os << Visible(c.text); }
+void PrintTo(const RangeCase& c, std::ostream* os) { *os << Visible(c.text); }
 
 class DecimalArgumentTest : public ArgumentTest, public ::testing::WithParamInterface<DecCase> {};
 
