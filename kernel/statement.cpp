@@ -193,6 +193,7 @@ void TokenizeStatement() {
 }
 
 void ExecuteLine() {
+  Hooks.BeginStatement();
   HelpContext = 0;
   ErrorFlag = 0;
   StatementBuffer.argc = 0;
@@ -263,7 +264,7 @@ void RunCommandCode(std::uint8_t code, std::size_t nameLength) {
   std::strcpy(CommandLine, StatementText);
   ParseCursor = CommandLine + std::min(nameLength, std::strlen(CommandLine));
   DispatchCommand(code);
-  Hooks.SortSymbolIndex();
+  Hooks.AfterCommand();
 }
 
 void DispatchCommand(std::uint8_t code) {
@@ -278,7 +279,7 @@ void DispatchCommand(std::uint8_t code) {
       UnsupportedCommand();
     }
   }
-  Hooks.InvalidateReadCache();
+  Hooks.AfterDispatch();
 }
 
 int GetNextStatement() {

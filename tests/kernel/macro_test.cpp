@@ -184,6 +184,19 @@ TEST_F(MacroTest, BreakEndsTheInnermostLoop) {
   EXPECT_TRUE(Printed(">BB12|"));
 }
 
+TEST_F(MacroTest, EscEndsALoopThatRunsForEver) {
+  Start();
+  session.Type("WHILE{ 1\nPF 'x'\n");
+  session.Key('}', 0);
+  session.Key(13, 0, 20);
+  EXPECT_EQ(CoreState, CoreBusy);
+  session.Key(27, 0);
+  EXPECT_EQ(CoreState, CoreWaitingForKey);
+  EXPECT_EQ(MacroDepth, 0);
+  session.Type("PF 'after'\n");
+  EXPECT_TRUE(Printed(">PF 'after'after"));
+}
+
 TEST_F(MacroTest, ClosingBraceWithoutIfSetsTheErrorFlagSilently) {
   Start();
   session.Type("}\n");
