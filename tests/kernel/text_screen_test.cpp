@@ -133,6 +133,16 @@ TEST_F(TextScreenTest, WritingWidensTheCommandPaneRectangle) {
   EXPECT_EQ(DirtyRects[PaneCode].bottom, 0);
 }
 
+TEST_F(TextScreenTest, CursorOffTheScreenStoresAndMarksNothingOutside) {
+  SetScreenCursor(5000, 60000);
+  Put("far");
+  EXPECT_EQ(DirtyRects[PaneCommand].bottom, 0);
+  SetScreenCursor(230, 12);
+  Put("x");
+  EXPECT_EQ(DirtyRects[PaneCommand].right, kScreenColumnsMax);
+  EXPECT_EQ(GetCellAttr(300, 3), 0);
+}
+
 TEST_F(TextScreenTest, MessageWindowPushesNestThreeDeepAndPairUp) {
   for (int i = 0; i < 4; ++i) PushScreenWindow(AttrReverse, 0);
   EXPECT_EQ(ScreenWindowStackDepth(), 3);
