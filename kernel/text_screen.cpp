@@ -357,10 +357,15 @@ void SetScreenSplit(int kind) {
   const int selected = CurrentScreenWindow;
   StoreWindow(selected);
   ScreenWindowContext& console = ScreenWindowContexts[ScreenConsole];
+  const int distanceFromBottom = console.bottom - 1 - console.cursorRow;
   console.top = CodeRows;
   console.bottom = ScreenRows;
+  // While the twin code window takes over, the console cursor keeps its
+  // distance from the bottom.
+  const int cursorRow = GuiRequest.code == GuiRequestCode::ActivateTwinCode ? ScreenRows - 1 - distanceFromBottom
+                                                                             : console.cursorRow;
   const int lastConsoleRow = std::max<int>(console.top, ScreenRows - 1);
-  console.cursorRow = static_cast<std::uint16_t>(std::clamp<int>(console.cursorRow, console.top, lastConsoleRow));
+  console.cursorRow = static_cast<std::uint16_t>(std::clamp<int>(cursorRow, console.top, lastConsoleRow));
   ScreenWindowContext& code = ScreenWindowContexts[ScreenCodePane];
   code.top = 1;
   code.bottom = static_cast<std::uint16_t>(CodeRows > 0 ? CodeRows - 1 : 0);
