@@ -236,11 +236,12 @@ void RunNamedStatement() {
     const MacroEntryView entry = MacroEntryAt(index);
     first += nameLength;
     code = static_cast<std::uint8_t>(entry.body[0]);
-    HelpContext = static_cast<std::uint16_t>(code - 0x80);
     if (!entry.builtin) {
+      HelpContext = 0;  // help topics exist only for built-ins
       CallUserMacro(entry.body);
       return;
     }
+    HelpContext = static_cast<std::uint16_t>(code - 0x80);
     if (!IsCommandCode(code)) {
       const StatementHandler statement = StatementFor(code);
       if (statement == nullptr) {
