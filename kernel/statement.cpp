@@ -1,5 +1,6 @@
 #include "kernel/statement.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <optional>
