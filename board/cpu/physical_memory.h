@@ -62,11 +62,11 @@ public:
     const uint8_t* hostPointer(uint32_t paddr, uint32_t size) const;
 
     // Decoded-instruction invalidation. The CPU marks each page it decodes
-    // code from; the first write into a marked page calls the observer with
-    // the page's base address and clears the mark.
+    // code from; every write touching a marked page calls the observer with
+    // the written range.
     static constexpr uint32_t kCodePageShift = 12;
     void markCodePage(uint32_t paddr);
-    void setCodeWriteObserver(std::function<void(uint32_t pageBase)> observer);
+    void setCodeWriteObserver(std::function<void(uint32_t paddr, uint32_t length)> observer);
 
 private:
     struct Region;
@@ -77,7 +77,7 @@ private:
     std::vector<RamRegion> regionList_;
     std::vector<std::unique_ptr<Region>> regions_;
     mutable Region* lastHit_ = nullptr;
-    std::function<void(uint32_t)> codeWriteObserver_;
+    std::function<void(uint32_t, uint32_t)> codeWriteObserver_;
 };
 
 }  // namespace board
