@@ -75,7 +75,9 @@ uint64_t CpuCore::readCp0(unsigned reg) const {
 
 void CpuCore::writeCp0(unsigned reg, uint64_t value) {
     reg &= 31;
-    const uint64_t mask = writableMask(reg);
+    uint64_t mask = writableMask(reg);
+    // In 32-bit kernel addressing EntryHi is a sign-extended 32-bit register.
+    if (reg == cp0::EntryHi && !(cp0reg[cp0::Status] & status::KX)) mask |= 0xFFFFFFFF00000000ull;
     switch (reg) {
     case cp0::Count:
         countBias = static_cast<uint32_t>(value) - static_cast<uint32_t>(retired >> 1);
