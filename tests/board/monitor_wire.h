@@ -50,7 +50,7 @@ constexpr uint32_t kBranchSelf = 0x1000FFFF;        // b .
 constexpr uint32_t kBranchBack1 = 0x1000FFFE;       // b .-4
 constexpr uint32_t kBranchAhead = 0x10000002;       // b .+12
 constexpr uint32_t kIncrementT0 = 0x25080001;       // addiu t0, t0, 1
-constexpr uint32_t kLoadT0FromZero = 0x8C080000;    // lw t0, 0(zero)
+constexpr uint32_t kLoadT0FromKuseg = 0x8C084000;   // lw t0, 0x4000(zero): a TLB refill
 }  // namespace mips
 
 }  // namespace board::wire
