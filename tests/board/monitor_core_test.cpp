@@ -4,10 +4,7 @@
 #include <string>
 
 #include "byte_order.h"
-#include "cpu.h"
-#include "monitor.h"
-#include "monitor_wire.h"
-#include "physical_memory.h"
+#include "monitor_harness.h"
 
 namespace board {
 namespace {
@@ -15,77 +12,10 @@ namespace {
 using namespace wire;
 
 constexpr uint32_t kCode = 0x80010000;
-constexpr uint32_t kRamSize = 8u << 20;
-
-class MonitorCore : public ::testing::TestWithParam<bool> {
+class MonitorCore : public ::testing::TestWithParam<bool>, public MonitorHarness {
 protected:
-    explicit MonitorCore(MonitorOptions options = {})
-        : memory_(GetParam()), cpu_(memory_, GetParam()),
-          monitor_(cpu_, memory_, [this] { return now_; }, options)
-    {
-        memory_.addRegion(0, kRamSize);
-        monitor_.reset();
-    }
-
+    MonitorCore() : MonitorHarness(GetParam()) {}
     bool big() const { return GetParam(); }
-
-    std::vector<uint8_t> exchange(const std::vector<uint8_t>& bytes)
-    {
-        monitor_.receive(bytes);
-        monitor_.service();
-        return monitor_.takeOutput();
-    }
-
-    void writeWords(uint32_t address, std::initializer_list<uint32_t> words)
-    {
-        for (uint32_t word : words) {
-            ASSERT_EQ(exchange(command('E', {address, word})), std::vector<uint8_t>{kAck});
-            address += 4;
-        }
-    }
-
-    std::vector<uint32_t> readGprs()
-    {
-        const std::vector<uint8_t> answer = exchange(command('q'));
-        EXPECT_EQ(answer.size(), 4 * kGprFrame + 1);
-        EXPECT_EQ(answer.back(), kAck);
-        return le32s(answer, kGprFrame);
-    }
-
-    void writeGprs(const std::vector<uint32_t>& values)
-    {
-        ASSERT_EQ(exchange(command(0x60, values)), std::vector<uint8_t>{kAck});
-    }
-
-    // The host's run start: registers written back, 'b', 0x03, 'g'.
-    void go(uint32_t pc)
-    {
-        std::vector<uint32_t> gprs = readGprs();
-        gprs[kPcSlot] = pc;
-        writeGprs(gprs);
-        ASSERT_EQ(exchange(command('b') + command(0x03)), (std::vector<uint8_t>{kAck, kAck}));
-        monitor_.receive(command('g'));
-        ASSERT_TRUE(monitor_.targetRunning());
-    }
-
-    // Services the running target until it reports something.
-    std::vector<uint8_t> runUntilAnswer(int slices = 100)
-    {
-        for (int i = 0; i < slices; ++i) {
-            monitor_.service();
-            std::vector<uint8_t> answer = monitor_.takeOutput();
-            if (!answer.empty())
-                return answer;
-        }
-        return {};
-    }
-
-    uint32_t cause() const { return uint32_t(cpu_.cp0(cp0::Cause)); }
-
-    uint64_t now_ = 1000;
-    PhysicalMemory memory_;
-    Cpu cpu_;
-    Monitor monitor_;
 };
 
 INSTANTIATE_TEST_SUITE_P(ByteOrder, MonitorCore, ::testing::Bool(),
