@@ -1,7 +1,6 @@
-// The demo program built with the MIPS kit, loaded and run through the
-// monitor the way the debugger does it: the program's console calls stop on
-// a go-till BREAK at orvan_syscall, are served from r1/r2, and the run goes
-// on behind the entry.
+// The kit's programs loaded and run through the monitor the way the debugger
+// does it. The demo's console calls stop on a go-till BREAK at orvan_syscall,
+// are served from r1/r2, and the run goes on behind the entry.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -119,6 +118,24 @@ TEST_P(KitDemo, TheShopPrintsItsDayThroughSystemCallsAndEndsOnTheExitBreak)
               "  total value 14.25\n");
     EXPECT_EQ(pc, *exit);
     EXPECT_EQ(le32(exchange(command('B', {*status})), 0), 3u);  // main's result: orders filled
+}
+
+TEST_P(KitDemo, TheSpinProgramRunsUntilTheBreakSignalStopsItInsideMain)
+{
+    const ElfImage image = ElfImage::fromFile(GetParam() ? SPIN_ELF_EB : SPIN_ELF_EL);
+    const auto main = image.symbol("main");
+    const auto count = image.symbol("spin_count");
+    ASSERT_TRUE(main && count);
+    load(image);
+
+    go(image.entry());
+    EXPECT_TRUE(runUntilAnswer(20).empty());
+    monitor_.breakSignal();
+    EXPECT_EQ(runUntilAnswer(), std::vector<uint8_t>{0xFF});
+    const uint32_t pc = readGprs()[kPcSlot];
+    EXPECT_GE(pc, *main);
+    EXPECT_LT(pc, *main + 0x100);
+    EXPECT_GT(le32(exchange(command('B', {*count})), 0), 0u);
 }
 
 }  // namespace

@@ -14,13 +14,15 @@ melotax_add_gtest(NAME board_monitor_tcp_tests LABEL board
 target_compile_definitions(board_monitor_tcp_tests PRIVATE VR4300_BOARD_PATH="$<TARGET_FILE:vr4300-board>")
 add_dependencies(board_monitor_tcp_tests vr4300-board)
 
-# The demo program of the MIPS kit run through the monitor, console calls served.
-if(TARGET demo)
+# The programs of the MIPS kit run through the monitor.
+if(TARGET demo AND TARGET spin)
   melotax_add_gtest(NAME board_kit_tests LABEL board
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/kit_demo_test.cpp
     LIBS vr4300_monitor)
-  add_dependencies(board_kit_tests demo)
+  add_dependencies(board_kit_tests demo spin)
   target_compile_definitions(board_kit_tests PRIVATE
     DEMO_ELF_EB="$<TARGET_PROPERTY:demo,ELF_EB>"
-    DEMO_ELF_EL="$<TARGET_PROPERTY:demo,ELF_EL>")
+    DEMO_ELF_EL="$<TARGET_PROPERTY:demo,ELF_EL>"
+    SPIN_ELF_EB="$<TARGET_PROPERTY:spin,ELF_EB>"
+    SPIN_ELF_EL="$<TARGET_PROPERTY:spin,ELF_EL>")
 endif()

@@ -13,6 +13,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <thread>
@@ -61,8 +63,11 @@ public:
             line += c;
         ::close(out[0]);
         const size_t colon = line.rfind(':');
-        if (colon == std::string::npos)
+        if (colon == std::string::npos) {
+            ::kill(pid_, SIGTERM);
+            ::waitpid(pid_, nullptr, 0);
             throw std::runtime_error("no port from the board: " + line);
+        }
         port_ = uint16_t(std::stoi(line.substr(colon + 1)));
     }
 
@@ -325,6 +330,36 @@ TEST_P(BoardOverTcp, AHostThatReconnectsFindsTheBoardAsItLeftIt)
     client_.emplace(board_.port());
     EXPECT_EQ(client_->exchange({0xAA}, 1), std::vector<uint8_t>{0xAA});
     EXPECT_EQ(le32(client_->exchange(command('B', {0x80030000}), 5), 0), 0x12345678u);
+}
+
+TEST(BoardProgram, LogsEveryCommandAndStop)
+{
+    const std::string log = ::testing::TempDir() + "vr4300-board-trace.log";
+    std::remove(log.c_str());
+    {
+        BoardProcess board({"--log", log});
+        RawClient client(board.port());
+        EXPECT_EQ(client.exchange({0xAA}, 1), std::vector<uint8_t>{0xAA});
+        EXPECT_EQ(client.exchange(command('E', {kCode, mips::kBreak}), 1), std::vector<uint8_t>{kAck});
+        std::vector<uint32_t> gprs(kGprFrame);
+        gprs[kPcSlot] = kCode;
+        EXPECT_EQ(client.exchange(command(0x60, gprs), 1), std::vector<uint8_t>{kAck});
+        client.send(command('g'));
+        EXPECT_EQ(client.receive(1), std::vector<uint8_t>{0xFF});
+    }
+    std::ifstream file(log);
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("command probe"), std::string::npos) << text;
+    EXPECT_NE(text.find("command write32 00 00 01 80 0d 00 00 00"), std::string::npos) << text;
+    EXPECT_NE(text.find("command go"), std::string::npos) << text;
+    EXPECT_NE(text.find("stop ff at pc 80010000"), std::string::npos) << text;
+}
+
+TEST(BoardProgram, RefusesAMalformedConfigurationFile)
+{
+    const std::string config = ::testing::TempDir() + "vr4300-board-bad.cfg";
+    std::ofstream(config) << "MAP 80000000\n";
+    EXPECT_THROW(BoardProcess({"--config", config}), std::runtime_error);
 }
 
 }  // namespace
