@@ -81,6 +81,10 @@ Decoded* CpuCore::fetch() {
             return nullptr;
         }
         if (!mapAddress(pc, Access::Fetch, paddr)) return nullptr;
+        if (!mem.mapped(paddr, 4)) {
+            raise(ExcCode::IBE);
+            return nullptr;
+        }
         const uint32_t base = paddr & ~kPageMask;
         auto& page = pages_[base];
         if (!page) {

@@ -180,3 +180,17 @@ TEST(CpuException, CountIsFrozenWhileNotRunning) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CpuException, WatchpointOnALoadAddress) {
+    CpuFixture f;
+    f.cpu.cp0Write(cp0::WatchLo, 0x20008 | 2);  // physical 0x20008, reads
+    f.code({lui(t0, 0x8002), lw(t1, 0, t0), sw(t1, 8, t0), lw(t1, 12, t0), brk(1)});
+    StopInfo s = f.cpu.run(10);
+    EXPECT_EQ(s.kind, StopInfo::Kind::Exception);
+    EXPECT_EQ(s.code, 23u);
+    EXPECT_EQ(s.pc, 0xFFFFFFFF8001000Cull);  // the store to the same doubleword did not trigger
+}
+
+}  // namespace

@@ -122,3 +122,24 @@ TEST_F(TlbTest, ProbeReadAndWriteIndexed) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CpuWideAddressing, SixtyFourBitSegments) {
+    CpuFixture f;
+    f.cpu.cp0Write(cp0::Status, f.cpu.cp0(cp0::Status) | 0x80);  // KX
+    EXPECT_EQ(f.cpu.translate(0x9000000000001234ull, false), 0x1234u);       // xkphys
+    EXPECT_EQ(f.cpu.translate(0xFFFFFFFF80001234ull, false), 0x1234u);       // ckseg0
+    EXPECT_EQ(f.cpu.translate(0x4000000000000000ull, false), std::nullopt);  // xksseg, unmapped
+    uint32_t asked = 0;
+    f.cpu.setVectorInstalled([&](uint32_t v) { asked = v; return false; });
+    f.cpu.setGpr(t0, 0x0000000100000000ull);
+    f.code({lw(t1, 0, t0), brk(1)});
+    const StopInfo s = f.cpu.run(10);
+    EXPECT_EQ(s.code, 2u);
+    EXPECT_EQ(asked, 0x80000080u);  // the 64-bit refill vector
+    EXPECT_EQ(f.cpu.cp0(cp0::BadVAddr), 0x0000000100000000ull);
+    EXPECT_EQ(f.cpu.cp0(cp0::XContext) & 0x1FFFFFFF0ull, (0x0000000100000000ull >> 13) << 4);
+}
+
+}  // namespace
