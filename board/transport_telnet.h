@@ -35,7 +35,5 @@ private:
 };
 
 std::vector<uint8_t> escape(std::span<const uint8_t> data);
-// The bytes that send the break signal.
-inline std::vector<uint8_t> breakSequence() { return {kIac, kBrk}; }
 
 }  // namespace board::telnet

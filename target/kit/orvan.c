@@ -1,7 +1,8 @@
 #include "orvan.h"
 
-/* The entry's calling convention uses r1 for the function, so the assembler
- * must not use it behind our back. */
+/* The entry takes the function in r1, which the assembler must then leave
+ * alone, and the argument in r2, where the result comes back. The entry itself
+ * touches nothing but ra. */
 int orvan_call(int function, int argument)
 {
     register int fn asm("$1") = 0xFE00 | (function & 0xFF);
@@ -14,8 +15,7 @@ int orvan_call(int function, int argument)
                  ".set pop"
                  : "+r"(arg)
                  : "r"(fn)
-                 : "$3", "$4", "$5", "$6", "$7", "$8", "$9", "$10", "$11", "$12", "$13",
-                   "$14", "$15", "$24", "$25", "$31", "memory");
+                 : "$31", "memory");
     return arg;
 }
 
