@@ -72,7 +72,9 @@ void CpuCore::invalidateCode(uint32_t paddr, uint32_t length) {
     }
 }
 
-Decoded* CpuCore::fetch() {
+// Slow path of the fetch: a new virtual page (translate it, find or make its
+// decoded page) or a word not decoded yet.
+Decoded* CpuCore::fetchSlow() {
     const uint64_t vpage = pc >> PhysicalMemory::kCodePageShift;
     if (vpage != fetchVPage) {
         uint32_t paddr = 0;
@@ -111,18 +113,21 @@ Decoded* CpuCore::fetch() {
 // ---------------------------------------------------------------------------
 // Execution
 
-void CpuCore::step() {
+inline void CpuCore::step() {
     curPc = pc;
     inDelaySlot = delayPending;
     delayPending = false;
-    ++retired;
-    if (retired == timerAt) {
+    if (++retired == timerAt) {
         cp0reg[cp0::Cause] |= cause::IPTimer;
         timerAt += uint64_t(1) << 33;
         updateInterrupts();
     }
-    const Decoded* d = fetch();
-    if (!d) return;
+    const Decoded* d = nullptr;
+    if ((pc >> PhysicalMemory::kCodePageShift) == fetchVPage) {
+        d = &fetchPage->slots[static_cast<uint32_t>(pc & kPageMask) >> 2];
+        if (!d->fn) d = nullptr;
+    }
+    if (!d && !(d = fetchSlow())) return;
     pc = npc;
     npc = pc + 4;
     d->fn(*this, *d);

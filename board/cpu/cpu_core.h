@@ -155,7 +155,7 @@ public:
 
 private:
     struct DecodedPage;
-    Decoded* fetch();
+    Decoded* fetchSlow();
     void step();
     void invalidateCode(uint32_t paddr, uint32_t length);
     void takeInterrupt();
