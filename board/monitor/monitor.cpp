@@ -174,8 +174,9 @@ void Monitor::execute()
 void Monitor::send(std::span<const uint8_t> bytes)
 {
     const uint64_t due = clock_() + options_.answerLatencyMs;
-    for (uint8_t byte : bytes)
-        output_.push_back({due, byte});
+    if (output_.empty() || output_.back().dueMs != due)
+        output_.push_back({due, {}});
+    output_.back().bytes.insert(output_.back().bytes.end(), bytes.begin(), bytes.end());
 }
 
 void Monitor::send8(uint8_t value) { send(std::span<const uint8_t>(&value, 1)); }
@@ -197,7 +198,7 @@ std::vector<uint8_t> Monitor::takeOutput()
     const uint64_t now = clock_();
     std::vector<uint8_t> due;
     while (!output_.empty() && output_.front().dueMs <= now) {
-        due.push_back(output_.front().byte);
+        due.insert(due.end(), output_.front().bytes.begin(), output_.front().bytes.end());
         output_.pop_front();
     }
     return due;

@@ -148,9 +148,10 @@ private:
     size_t expected_ = 0;
     uint64_t lastByteMs_ = 0;
 
+    // Answers in the order given, grouped by the time they are due.
     struct Answer {
         uint64_t dueMs;
-        uint8_t byte;
+        std::vector<uint8_t> bytes;
     };
     std::deque<Answer> output_;
 

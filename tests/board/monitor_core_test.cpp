@@ -1,6 +1,7 @@
 // The monitor core driven in-process: bytes in, bytes out, a hand-moved clock.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 #include "byte_order.h"
@@ -420,6 +421,25 @@ TEST_P(MonitorCore, UnknownBytesBetweenCommandsAreIgnored)
 {
     EXPECT_TRUE(exchange({0xF0, 0x01, 'Z'}).empty());
     EXPECT_EQ(exchange({0xAA}), std::vector<uint8_t>{0xAA});
+}
+
+TEST_P(MonitorCore, RandomBytesNeverBreakTheMonitor)
+{
+    std::mt19937 random(GetParam() ? 4300 : 4301);
+    for (int i = 0; i < 20000; ++i) {
+        monitor_.receive(uint8_t(random()));
+        if (i % 16 == 0) {
+            monitor_.service();
+            monitor_.takeOutput();
+            now_ += random() % 50;
+        }
+    }
+    // Whatever state that left, a pause and a probe bring the host back.
+    now_ += 1000;
+    monitor_.service();
+    monitor_.takeOutput();
+    EXPECT_EQ(exchange({0xAA}), std::vector<uint8_t>{0xAA});
+    EXPECT_FALSE(monitor_.targetRunning());
 }
 
 }  // namespace
