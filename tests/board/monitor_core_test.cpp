@@ -251,42 +251,41 @@ TEST_P(MonitorCore, FpuGroupsMoveThroughTheSaveAreaInTargetOrder)
 
 // ---------------------------------------------------------------- running
 
-TEST_P(MonitorCore, BreakStopsWithFfAndReportsItsPcAndCause)
+TEST_P(MonitorCore, StopsReportTheirByteThePcAndTheCauseAndLeaveTheProgramsRegisters)
 {
-    writeWords(kCode, {mips::kNop, mips::kBreak});
-    go(kCode);
-    EXPECT_EQ(runUntilAnswer(), std::vector<uint8_t>{0xFF});
-    EXPECT_FALSE(monitor_.targetRunning());
-    EXPECT_EQ(exchange(command('U') + command('w')), (std::vector<uint8_t>{kAck, kAck}));
-    EXPECT_EQ(readGprs()[kPcSlot], kCode + 4);
-    EXPECT_EQ((cause() >> 2) & 0x1F, 9u);  // Bp
-    EXPECT_EQ(cause() >> 31, 0u);
-}
-
-TEST_P(MonitorCore, BreakInADelaySlotReportsTheBranch)
-{
-    writeWords(kCode, {mips::kNop, mips::kBranchAhead, mips::kBreak});
-    go(kCode);
-    EXPECT_EQ(runUntilAnswer(), std::vector<uint8_t>{0xFF});
-    EXPECT_EQ(readGprs()[kPcSlot], kCode + 4);
-    EXPECT_EQ(cause() >> 31, 1u);  // BD
-}
-
-TEST_P(MonitorCore, UnhandledExceptionStopsWithFdAndLeavesTheProgramsRegisters)
-{
-    cpu_.setGpr(26, 0x1111);
-    cpu_.setGpr(27, 0x2222);
-    cpu_.setCp0Raw(cp0::EPC, 0x80000444);
-    const uint64_t status = cpu_.cp0(cp0::Status);
-    writeWords(kCode, {mips::kLoadT0FromKuseg});
-    go(kCode);
-    EXPECT_EQ(runUntilAnswer(), std::vector<uint8_t>{0xFD});
-    EXPECT_EQ(readGprs()[kPcSlot], kCode);
-    EXPECT_EQ((cause() >> 2) & 0x1F, 2u);  // TLBL
-    EXPECT_EQ(cpu_.gpr(26), 0x1111u);
-    EXPECT_EQ(cpu_.gpr(27), 0x2222u);
-    EXPECT_EQ(uint32_t(cpu_.cp0(cp0::EPC)), 0x80000444u);
-    EXPECT_EQ(cpu_.cp0(cp0::Status), status);
+    struct Case {
+        const char* name;
+        std::vector<uint32_t> code;
+        uint8_t stopByte;
+        uint32_t pc;
+        uint32_t excCode;
+        bool delaySlot;
+    };
+    const Case cases[] = {
+        {"BREAK", {mips::kNop, mips::kBreak}, 0xFF, kCode + 4, 9, false},
+        {"BREAK in a delay slot", {mips::kNop, mips::kBranchAhead, mips::kBreak}, 0xFF, kCode + 4, 9, true},
+        {"TLB refill, no handler", {mips::kLoadT0FromKuseg}, 0xFD, kCode, 2, false},
+        {"TLB refill in a delay slot", {mips::kBranchAhead, mips::kLoadT0FromKuseg}, 0xFD, kCode, 2, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cpu_.setGpr(26, 0x1111);
+        cpu_.setGpr(27, 0x2222);
+        cpu_.setCp0Raw(cp0::EPC, 0x80000444);
+        const uint64_t status = cpu_.cp0(cp0::Status);
+        writeWords(kCode, c.code);
+        go(kCode);
+        EXPECT_EQ(runUntilAnswer(), std::vector<uint8_t>{c.stopByte});
+        EXPECT_FALSE(monitor_.targetRunning());
+        EXPECT_EQ(exchange(command('U') + command('w')), (std::vector<uint8_t>{kAck, kAck}));
+        EXPECT_EQ(readGprs()[kPcSlot], c.pc);
+        EXPECT_EQ((cause() >> 2) & 0x1F, c.excCode);
+        EXPECT_EQ(cause() >> 31, c.delaySlot ? 1u : 0u);
+        EXPECT_EQ(cpu_.gpr(26), 0x1111u);
+        EXPECT_EQ(cpu_.gpr(27), 0x2222u);
+        EXPECT_EQ(uint32_t(cpu_.cp0(cp0::EPC)), 0x80000444u);
+        EXPECT_EQ(cpu_.cp0(cp0::Status), status);
+    }
 }
 
 TEST_P(MonitorCore, AnExceptionGoesToAHandlerTheProgramInstalled)
