@@ -60,6 +60,7 @@ void Monitor::reset()
     running_ = false;
     breakRequested_ = false;
     pendingStop_.reset();
+    interruptedCause_.reset();
 }
 
 bool Monitor::vectorInstalled(uint32_t vectorAddress) const
@@ -243,6 +244,15 @@ void Monitor::service()
 
 void Monitor::serveGo(Fields&)
 {
+    // A program stopped by the break signal had no exception of its own: it
+    // gets back the Cause it had, unless the host changed Cause meanwhile.
+    if (interruptedCause_) {
+        const uint32_t cause = uint32_t(cpu_.cp0(cp0::Cause));
+        if (cause == interruptedCause_->shown)
+            cpu_.setCp0Raw(cp0::Cause, (cause & ~(kCauseBD | kCauseExcCodeMask)) |
+                                           (interruptedCause_->program & (kCauseBD | kCauseExcCodeMask)));
+        interruptedCause_.reset();
+    }
     running_ = true;
     breakRequested_ = false;
     pendingStop_.reset();
@@ -284,7 +294,9 @@ void Monitor::reportStop(const StopInfo& stop, bool breakArrived)
 
 void Monitor::reportBreakSignal()
 {
+    const uint32_t program = uint32_t(cpu_.cp0(cp0::Cause));
     showCause(uint32_t(ExcCode::Int), false);
+    interruptedCause_ = InterruptedCause{uint32_t(cpu_.cp0(cp0::Cause)), program};
     running_ = false;
     breakRequested_ = false;
     trace("stop ff at pc " + hex32(cpu_.pc()) + " (break signal)");

@@ -155,6 +155,12 @@ private:
     };
     std::deque<Answer> output_;
 
+    struct InterruptedCause {
+        uint32_t shown;    // what the break-signal stop shows
+        uint32_t program;  // what the program had
+    };
+    std::optional<InterruptedCause> interruptedCause_;
+
     bool running_ = false;
     bool breakRequested_ = false;
     std::optional<StopInfo> pendingStop_;

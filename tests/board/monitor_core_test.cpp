@@ -325,6 +325,20 @@ TEST_P(MonitorCore, BreakSignalStopsAnEndlessLoopAtARestartableInstruction)
     EXPECT_GT(cpu_.gpr(8), count);
 }
 
+TEST_P(MonitorCore, BreakSignalStopShowsAnInterruptAndGivesTheProgramItsCauseBack)
+{
+    const uint32_t programCause = 0x80000000 | 8 << 2;  // Sys, in a delay slot
+    cpu_.setCp0Raw(cp0::Cause, programCause);
+    writeWords(kCode, {mips::kBranchSelf, mips::kNop});
+    go(kCode);
+    monitor_.service();
+    monitor_.breakSignal();
+    ASSERT_EQ(runUntilAnswer(), std::vector<uint8_t>{0xFF});
+    EXPECT_EQ(cause() & 0x8000007C, 0u);
+    go(kCode);
+    EXPECT_EQ(cause(), programCause);
+}
+
 TEST_P(MonitorCore, BreakSignalBeforeABreakStopIsReportedGivesFe)
 {
     writeWords(kCode, {mips::kBreak});
