@@ -107,7 +107,8 @@ void Monitor::receive(uint8_t byte)
         command_.push_back(byte);
     }
 
-    if (command_.size() == expected_ && current_->blockPayload && expected_ == 1u + current_->fieldBytes) {
+    const bool fieldsJustComplete = command_.size() == 1u + current_->fieldBytes;
+    if (fieldsJustComplete && current_->blockPayload) {
         // The data of a block write follows its start and end.
         Fields fields(command_);
         fields.u8();
