@@ -63,6 +63,21 @@ constexpr uint32_t Inexact = 1u, Underflow = 2u, Overflow = 4u, DivZero = 8u, In
 constexpr uint32_t C = 1u << 23, FS = 1u << 24;
 }  // namespace fcsr
 
+// Guards at the top of a handler: raise the exception and skip the
+// instruction when its coprocessor or its 64-bit width is not available.
+#define REQUIRE_COP0(c)                                               \
+    do {                                                              \
+        if (!(c).cop0Usable()) return (c).raise(ExcCode::CpU, 0);     \
+    } while (0)
+#define REQUIRE_COP1(c)                                               \
+    do {                                                              \
+        if (!(c).cop1Usable()) return (c).raise(ExcCode::CpU, 1);     \
+    } while (0)
+#define REQUIRE_WIDE(c)                                               \
+    do {                                                              \
+        if (!(c).wideOps) return (c).raise(ExcCode::RI);              \
+    } while (0)
+
 class CpuCore {
 public:
     CpuCore(PhysicalMemory& memory, bool bigEndian);

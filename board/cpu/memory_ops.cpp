@@ -55,11 +55,6 @@ namespace {
 
 uint64_t address(const CpuCore& c, const Decoded& d) { return c.gpr[d.rs] + static_cast<int64_t>(d.imm); }
 
-#define REQUIRE_WIDE(c)                                      \
-    do {                                                     \
-        if (!(c).wideOps) return (c).raise(ExcCode::RI);     \
-    } while (0)
-
 // Aligned loads, one template per width and extension.
 template <unsigned Size, bool Signed, bool Wide = false>
 void opLoad(CpuCore& c, const Decoded& d) {
@@ -171,11 +166,6 @@ void opStoreConditional(CpuCore& c, const Decoded& d) {
     c.setReg(d.rt, c.llbit ? 1 : 0);
     c.llbit = false;
 }
-
-#define REQUIRE_COP1(c)                                         \
-    do {                                                        \
-        if (!(c).cop1Usable()) return (c).raise(ExcCode::CpU, 1); \
-    } while (0)
 
 void opLwc1(CpuCore& c, const Decoded& d) {
     REQUIRE_COP1(c);
