@@ -140,6 +140,7 @@ public:
     // --- memory --------------------------------------------------------
     // Translates with exceptions; false when one was raised.
     bool mapAddress(uint64_t vaddr, Access access, uint32_t& paddr);
+    bool mapData(uint64_t vaddr, Access access, uint32_t& paddr);
     std::optional<uint32_t> probe(uint64_t vaddr, bool write) const;
     bool load(uint64_t vaddr, unsigned size, uint64_t& value);
     bool store(uint64_t vaddr, unsigned size, uint64_t value);
@@ -152,8 +153,13 @@ public:
     uint32_t random() const;
     bool cop0Usable() const { return kernelMode || (cp0reg[cp0::Status] & status::CU0); }
     bool cop1Usable() const { return cp0reg[cp0::Status] & status::CU1; }
-    void forgetFetchPage() { fetchVPage = ~uint64_t(0); }
-    void tlbChanged() { forgetFetchPage(); }
+    // Drops the cached fetch and data translations after a change of mode,
+    // ASID or TLB.
+    void forgetTranslations() {
+        fetchVPage = ~uint64_t(0);
+        loadPage_.vpage = storePage_.vpage = ~uint64_t(0);
+    }
+    void tlbChanged() { forgetTranslations(); }
 
     // --- FPU register views -------------------------------------------
     bool fr() const { return cp0reg[cp0::Status] & status::FR; }
@@ -184,6 +190,11 @@ private:
     std::unordered_map<uint32_t, std::unique_ptr<DecodedPage>> pages_;
     uint64_t fetchVPage = ~uint64_t(0);
     DecodedPage* fetchPage = nullptr;
+    struct PageTranslation {
+        uint64_t vpage = ~uint64_t(0);
+        uint32_t frame = 0;
+    };
+    PageTranslation loadPage_, storePage_;
 
     friend class Cpu;
 };
