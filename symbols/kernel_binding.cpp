@@ -82,7 +82,10 @@ SymbolDb& Symbols() { return Subsystem().db; }
 Evaluator& ExpressionEvaluator() { return Subsystem().evaluator; }
 
 void InstallSymbolHooks() {
-    Hooks.InitSymbolDb = [] { CreateSymbolDb(); };
+    Hooks.InitSymbolDb = [previous = Hooks.InitSymbolDb] {
+        CreateSymbolDb();
+        previous();
+    };
     Hooks.AfterCommand = [previous = Hooks.AfterCommand] {
         previous();
         if (Symbols().SortSymbolIndex() != 0) MacroError(45);
