@@ -15,8 +15,10 @@ TEST_F(ConnectionTest, ThirdProbeConnectsAfterAboutTwoSeconds) {
   LumOpenParams params;
   ASSERT_EQ(link->LumOpen(params), 1u);
   EXPECT_EQ(monitor.probes, 3);
-  // 500 ms before the first probe, 500 ms after each.
-  EXPECT_EQ(clock.now - start, 2000u);
+  // 500 ms before the first probe, 500 ms after each, and a short wait for
+  // echoes of the unanswered probes that might still arrive.
+  EXPECT_GE(clock.now - start, 2000u);
+  EXPECT_LE(clock.now - start, 2200u);
   EXPECT_EQ(link->monitor().linkState(), kLinkConnected);
 }
 
