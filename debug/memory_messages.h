@@ -1,0 +1,20 @@
+// Message ids of the memory and port commands.
+#pragma once
+
+#include "kernel/error_report.h"
+
+namespace melotax {
+
+enum : MessageId {
+  MsgAddressError = 0,
+  MsgValueError = 1,
+  MsgVerifyError = 8,
+  MsgSearchNotFound = 28,
+  MsgCompareStart = 29,
+  MsgCompareEnd = 30,
+  MsgCompareOk = 31,
+  MsgMapError = 108,
+  MsgTargetRunning = 125,
+};
+
+}  // namespace melotax
