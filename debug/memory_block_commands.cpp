@@ -136,6 +136,10 @@ void MemoryBlockOp(BlockOperation operation) {
     case BlockOperation::Search: RunSearch(start, end, count, values, unit); break;
     case BlockOperation::Compare: RunCompare(start, end, destination); break;
   }
+  if (DeadLinkFlag) {
+    ReportDeadLink();
+    return;
+  }
   // Parts of the operation outside the memory map were refused.
   if (MemoryErrorCode != 0) {
     ConsolePutc('\n');
@@ -205,7 +209,7 @@ std::uint32_t SearchTargetMemory(std::uint32_t position, std::uint32_t end, int 
       return at;
     }
     position += step;
-    if (CheckBreakKey()) {
+    if (CheckBreakKey() || DeadLinkFlag) {
       status = kBlockEnd;
       return position;
     }

@@ -175,11 +175,12 @@ void ParseAndDump(int mode) {
   DumpState = {start, radix, format, units, EchoOn, size};
   MemoryErrorCode = 0;
   DumpState.next = DumpRange(start, end, radix, format, units, mode);
+  ReportDeadLink();
 }
 
 std::uint32_t DumpRange(std::uint32_t start, std::uint32_t end, int radix, int format, int units, int mode) {
   std::uint32_t address = start;
-  while (end >= address && address >= start && MemoryErrorCode == 0) {
+  while (end >= address && address >= start && MemoryErrorCode == 0 && !DeadLinkFlag) {
     const std::uint32_t next = DumpLine(address, radix, format, units, mode);
     if (CheckBreakKey() || next <= address) {
       address = next;

@@ -12,6 +12,7 @@
 #include "kernel/macro_calls.h"
 #include "kernel/statement.h"
 #include "kernel/subsystem_hooks.h"
+#include "link/access/target_link.h"
 #include "link/access/target_memory.h"
 #include "memory_dump.h"
 #include "memory_messages.h"
@@ -187,6 +188,7 @@ void EditMemory(std::uint32_t address) {
   if (*ParseCursor == ',') {
     ++ParseCursor;
     LastEditAddress = WriteValueList(address);
+    ReportDeadLink();
     return;
   }
   const auto unit = static_cast<std::uint32_t>(DumpUnitSize(size));
@@ -197,6 +199,10 @@ void EditMemory(std::uint32_t address) {
     ErrorFlag = 0;
     ShowUnit(address, size);
     LastEditAddress = address;
+    if (DeadLinkFlag) {
+      ReportDeadLink();
+      return;
+    }
     FetchCommandLine();
     SizeSuffix = static_cast<std::uint8_t>(size);
     const char* line = SkipBlanksPtr(static_cast<const char*>(CommandLine));

@@ -17,4 +17,8 @@ enum : MessageId {
   MsgTargetRunning = 125,
 };
 
+// After a command whose transfers failed: the link's error text in the pane
+// (the status bar shows it as well).
+void ReportDeadLink();
+
 }  // namespace melotax

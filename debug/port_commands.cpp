@@ -201,10 +201,15 @@ void PortInCommand() {
     CmdError(MsgAddressError);
     return;
   }
-  const std::uint16_t window = CurrentScreenWindow;
-  if (repeat && !scroll) SelectScreenWindow(window, 1);
+  // A line rewritten in place goes to screen window 1.
+  const bool rewrite = repeat && !scroll;
+  if (rewrite) {
+    SelectScreenWindow(CurrentScreenWindow, 1);
+    CurrentScreenWindow = 1;
+  }
   PortInLoop(*shape, start, end, repeat, scroll);
-  if (repeat && !scroll) SelectScreenWindow(1, 0);
+  if (rewrite) RestoreConsoleWindow();
+  ReportDeadLink();
 }
 
 void PortOutCommand() {
@@ -245,7 +250,10 @@ void PortOutCommand() {
   ConsolePutc('\n');
   do {
     WritePort(*shape, address, data, wide);
-    if (ErrorFlag) return;
+    if (ErrorFlag) {
+      ReportDeadLink();
+      return;
+    }
   } while (repeat && DelayUntilKey(interval) == 0);
 }
 

@@ -41,7 +41,10 @@ void ReportResult(std::uint32_t code) {
   std::string text;
   if (emulator) emulator->LumGetErrorString(code, text);
   CopyText(LinkErrorText, LinkErrorTextSize, text);
-  if (std::find(std::begin(kDeadLinkCodes), std::end(kDeadLinkCodes), code) != std::end(kDeadLinkCodes))
+  // Besides the codes that say so, a sticky link error means the link is dead
+  // until a reconnection.
+  if (std::find(std::begin(kDeadLinkCodes), std::end(kDeadLinkCodes), code) != std::end(kDeadLinkCodes) ||
+      (emulator && emulator->monitor().linkError() != 0))
     DeadLinkFlag = 1;
   SetError(ErrorWordLinkText, ErrorKind::Raw);
 }
