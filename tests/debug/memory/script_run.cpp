@@ -29,6 +29,10 @@ std::string MakeDirectory() {
 BoardSession::BoardSession(const std::string& config) : directory_(MakeDirectory()) {
   WriteFile(directory_ + "/VKDVR4300X.CFG", config);
   WriteFile(directory_ + "/board.cfg", kBoardConfig);
+  StartBoard();
+}
+
+void BoardSession::StartBoard() {
   const std::string program = linktest::boardProgram();
   if (!program.empty())
     board_ = std::make_unique<linktest::BoardProcess>(program, std::vector<std::string>{"--config", directory_ + "/board.cfg"});

@@ -24,6 +24,9 @@ public:
   bool started() const { return board_ && board_->started(); }
   const std::string& directory() const { return directory_; }
   std::string portMapping() const;
+  // Ends the board process; StartBoard starts a new one (on a new port).
+  void StopBoard() { board_.reset(); }
+  void StartBoard();
 
   // Runs melotax-script with the keys (UTF-8) and returns its output (UTF-8)
   // and exit status.
