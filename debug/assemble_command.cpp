@@ -53,7 +53,7 @@ std::string_view StripAsmComment(std::string_view line) {
 }
 
 std::optional<DebugMessage> AssembleCommand(std::string_view args, std::uint32_t& asmAddress, AssemblerTarget& target,
-                                            ConsoleSink& console, const NumberEvaluator& evaluate) {
+                                            ConsoleSink& console, const OperandEvaluator& evaluate) {
   std::uint32_t address = asmAddress;
   args = TrimBlanks(args);
   if (!args.empty()) {

@@ -36,7 +36,7 @@ class AssemblerTarget {
 // without an argument and is left at the last prompted address. Returns the message that
 // ends the command with an error (the symbol area being full unwinds a macro in the caller).
 std::optional<DebugMessage> AssembleCommand(std::string_view args, std::uint32_t& asmAddress, AssemblerTarget& target,
-                                            ConsoleSink& console, const NumberEvaluator& evaluate);
+                                            ConsoleSink& console, const OperandEvaluator& evaluate);
 
 // The line without its comment: "--", "#", ";", "*" or "//" at the start or after a blank
 // start a comment that runs to the end of the line.

@@ -25,6 +25,8 @@
 #include <iterator>
 #include <string>
 
+#include "install_code_commands.h"
+#include "kernel_binding.h"
 #include "install_memory_commands.h"
 #include "key_script.h"
 #include "kernel/cmd_task_main.h"
@@ -130,6 +132,9 @@ bool OpenLink(HeadlessFrontEnd& frontEnd) {
   }
   InstallLinkAccess();
   InstallMemoryCommands();
+  InstallCodeCommands();
+  // Arguments of the target's commands may name symbols (the A command's labels).
+  InstallSymbolHooks();
   return true;
 }
 

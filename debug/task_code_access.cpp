@@ -1,0 +1,129 @@
+#include "task_code_access.h"
+
+#include <cstring>
+
+#include "code_window.h"
+#include "kernel/arguments.h"
+#include "kernel/console.h"
+#include "kernel/error_report.h"
+#include "kernel/handoff.h"
+#include "kernel/key_input.h"
+#include "kernel/macro_calls.h"
+#include "kernel/statement.h"
+#include "kernel_binding.h"
+#include "link/access/register_image.h"
+#include "link/access/target_link.h"
+#include "link/access/target_memory.h"
+#include "memory_edit.h"
+
+namespace melotax {
+namespace {
+
+constexpr unsigned kGlobalPointer = 28;
+
+}  // namespace
+
+std::optional<std::uint32_t> EvaluateOperand(std::string_view text) {
+  const std::string copy(text);
+  const std::uint16_t savedError = ErrorFlag;
+  ErrorFlag = 0;
+  const char* end = copy.c_str();
+  const std::uint32_t value = EvaluateNumber(copy.c_str(), &end);
+  const bool ok = ErrorFlag == 0 && *SkipBlanksPtr(end) == '\0';
+  ErrorFlag = savedError;
+  if (!ok) return std::nullopt;
+  return value;
+}
+
+bool OutsideMapWhileRunning(std::uint32_t address) {
+  if (StopRequestCode != StopCommandRunning || InMemoryMap(address) != 0) return false;
+  MemoryErrorCode = 0;
+  return true;
+}
+
+void TaskConsole::Write(std::string_view text) {
+  for (const char ch : text) ConsolePutc(ch);
+}
+
+bool TaskConsole::BreakKey() { return CheckBreakKey() != 0; }
+
+TaskCodeSource::TaskCodeSource()
+    : symbols_(melotax::Symbols(), [] { return RegisterImage.low[kGlobalPointer]; }) {}
+
+std::optional<std::uint32_t> TaskCodeSource::FetchInstructionWord(std::uint32_t address) {
+  if (DeadLinkFlag) return std::nullopt;
+  // An error pending from before stays pending; one of this read is dropped.
+  const std::uint16_t pending = MemoryErrorCode;
+  MemoryErrorCode = 0;
+  const std::uint32_t word = ReadTarget32(address);
+  const bool failed = MemoryErrorCode != 0 || DeadLinkFlag != 0;
+  MemoryErrorCode = pending;
+  if (failed) return std::nullopt;
+  return word;
+}
+
+bool TaskCodeSource::IsMapped(std::uint32_t address) const { return !OutsideMapWhileRunning(address); }
+
+std::string TaskCodeSource::LabelText(std::uint32_t address, bool allowOffset) const {
+  return melotax::Symbols().AddressToSymbol(address, allowOffset).value_or(std::string{});
+}
+
+std::optional<std::string> TaskCodeSource::SourceLineAt(std::uint32_t address) {
+  return CodeWindow.sourceLineAt(address);
+}
+
+bool TaskCodeView::InDisassemblyView() const { return CodeWindow.inDisassemblyView(); }
+
+std::uint32_t TaskCodeView::TopAddress() const { return CodeWindow.topAddress(); }
+
+void TaskCodeView::ShowDisassemblyAt(std::uint32_t address) { CodeWindow.showDisassemblyAt(address); }
+
+std::optional<std::string> TaskAssemblerTarget::FetchLine() {
+  FetchCommandLine();  // unwinds to the command loop when input ends
+  return std::string(CommandLine);
+}
+
+bool TaskAssemblerTarget::IsMapped(std::uint32_t address) const { return !OutsideMapWhileRunning(address); }
+
+bool TaskAssemblerTarget::WriteVerify32(std::uint32_t address, std::uint32_t word) {
+  const std::uint16_t savedError = ErrorFlag;
+  ErrorFlag = 0;
+  melotax::WriteVerify32(address, word);
+  const bool verified = ErrorFlag == 0;
+  ErrorFlag = savedError;
+  return verified;
+}
+
+std::uint32_t TaskAssemblerTarget::Read32(std::uint32_t address) {
+  const std::uint16_t pending = MemoryErrorCode;
+  const std::uint32_t word = ReadTarget32(address);
+  MemoryErrorCode = pending;
+  return word;
+}
+
+std::optional<std::uint32_t> TaskAssemblerTarget::WriteValueList(std::uint32_t address, std::string_view list) {
+  std::string text(list);
+  char* const savedCursor = ParseCursor;
+  ParseCursor = text.data();
+  SizeSuffix = 'D';
+  const std::uint16_t savedError = ErrorFlag;
+  ErrorFlag = 0;
+  const std::uint32_t after = melotax::WriteValueList(address);
+  const bool written = ErrorFlag == 0;
+  ErrorFlag = savedError;
+  ParseCursor = savedCursor;
+  if (!written) return std::nullopt;
+  return after;
+}
+
+bool TaskAssemblerTarget::DefineSymbol(std::string_view name, std::uint32_t value) {
+  GlobalSymbolTable& globals = melotax::Symbols().globals;
+  if (globals.Find(name, NameMatchMode::AsStored) != 0) globals.Delete(name);
+  return globals.Insert(name, value, 0) == 0;
+}
+
+void TaskAssemblerTarget::RefreshCodeView() {
+  if (MacroDepth == 0) CodeWindow.refresh();
+}
+
+}  // namespace melotax
