@@ -149,12 +149,13 @@ TEST_P(FpuTransfer, ReadsAndWritesEveryRegister) {
   FpuBlock block;
   ASSERT_EQ(link->LumReadAllFPUReg(block), 0u);
   EXPECT_EQ(block.fcr31, 0x01000003u);
-  for (int r = 0; r < 32; ++r) {
-    const uint64_t expected = !GetParam().fr && (r & 1)
-                                  ? (monitor.fpr[static_cast<size_t>(r)] & 0xFFFFFFFF00000000ull) |
-                                        (monitor.fpr[static_cast<size_t>(r - 1)] >> 32)
-                                  : monitor.fpr[static_cast<size_t>(r)];
-    if (GetParam().fr || !(r & 1)) EXPECT_EQ(block.fpr[static_cast<size_t>(r)], expected) << r;
+  for (size_t r = 0; r < 32; ++r) {
+    if (GetParam().fr || r % 2 == 0) {
+      EXPECT_EQ(block.fpr[r], monitor.fpr[r]) << r;
+    } else {
+      // With FR clear an odd register's low word is the high word of the even one.
+      EXPECT_EQ(block.fpr[r] & 0xFFFFFFFFu, monitor.fpr[r - 1] >> 32) << r;
+    }
   }
   for (int r = 0; r < 32; ++r) block.fpr[static_cast<size_t>(r)] = 0xABCD000000000000ull | static_cast<unsigned>(r * 3);
   ASSERT_EQ(link->LumWriteAllFPUReg(block), 0u);

@@ -137,6 +137,20 @@ TEST_F(MemoryTransferTest, IoPortsBypassTheCache) {
   EXPECT_EQ(monitor.commands, (Commands{"B 6000", "C 7000 AB", "C 7001 CD"}));
 }
 
+TEST_F(MemoryTransferTest, SixtyFourBitPortIsTwoWords) {
+  connect();
+  monitor.writeUnit(0x6000, 0x11223344, 4);
+  monitor.writeUnit(0x6004, 0x55667788, 4);
+  uint32_t value[2] = {};
+  uint32_t length = 8;
+  MemRequest request{8, 0x6000};
+  ASSERT_EQ(link->LumInIo(request, length, reinterpret_cast<uint8_t*>(value)), 0u);
+  EXPECT_EQ(length, 8u);
+  EXPECT_EQ(value[0], 0x11223344u);
+  EXPECT_EQ(value[1], 0x55667788u);
+  EXPECT_EQ(monitor.commands, (Commands{"B 6000", "B 6004"}));
+}
+
 TEST_F(MemoryTransferTest, StickyErrorStopsEveryLaterTransfer) {
   connect();
   monitor.silent = true;
