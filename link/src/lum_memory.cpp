@@ -74,6 +74,8 @@ uint32_t EmulatorLink::LumWriteMemory(const MemRequest& request, uint32_t& lengt
   } else {
     monitor_.VkdSndBlock(request.address, buffer, length, request.kind);
   }
+  // An unaligned value is merged through the cache: the line it loaded holds the old bytes.
+  monitor_.invalidateCacheOverlapping(request.address, length);
   if (monitor_.linkError() != 0) length = 0;
   return finish(kName, "vkderr ");
 }

@@ -79,6 +79,8 @@ TEST_F(MemoryTransferTest, UnalignedWriteMergesIntoBothWords) {
   // Little-endian target: the lower word is written first.
   EXPECT_EQ(monitor.commands, (Commands{"P 1000 1010", "E 1000 C3D40100", "E 1004 706A1B2"}));
   EXPECT_EQ(monitor.readUnit(0x1002, 4), value);
+  // The line loaded for the merge is not served afterwards with the old bytes.
+  EXPECT_EQ(readValue(0x1002, 4), value);
 }
 
 TEST_F(MemoryTransferTest, BigEndianUnalignedWordTakesHalvesFromBothWords) {
