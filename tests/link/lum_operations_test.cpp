@@ -76,6 +76,30 @@ TEST_F(LumOperationsTest, LogKeywordsSwitchTheLogs) {
   EXPECT_TRUE(link->log().errorLogFlag);
 }
 
+TEST_F(LumOperationsTest, ByteLogOfOneMemoryRead) {
+  options.byteLog = true;
+  makeLink();
+  connect();
+  const std::string before = linktest::readText(logDir / "VkdMon.log");
+  uint32_t value = 0;
+  uint32_t length = 4;
+  ASSERT_EQ(link->LumReadMemory(MemRequest{4, 0x100}, length, reinterpret_cast<uint8_t*>(&value)), 0u);
+  const LogTime t = clock.localTime();
+  char stamp[32];
+  std::snprintf(stamp, sizeof stamp, "\n%02u:%02u:%02u.%03u: ", t.hour, t.minute, t.second, t.millisecond);
+  const std::string s(stamp);
+  const std::string blanks(15, ' ');
+  // The block's payload is not logged; its command, fields and acknowledge are.
+  EXPECT_EQ(linktest::readText(logDir / "VkdMon.log").substr(before.size()),
+            s + "BEGIN { LumReadMemory() address - 00000100" +
+            s + "  INFO  " + blanks + " kind    - 00000004" +
+            s + "  INFO  " + blanks + " len     - 00000004" +
+            s + "SND(T-C) 50 " +
+            s + "SND(T-D) 00 01 00 00 10 01 00 00 " +
+            s + "RCV(T-R) 00 " +
+            s + "} END   LumReadMemory() vkderr - 00000000");
+}
+
 TEST_F(LumOperationsTest, UnsupportedOperationsOnlyLog) {
   options.byteLog = true;
   makeLink();
