@@ -173,12 +173,27 @@ TEST_F(MemoryTransferTest, StickyErrorStopsEveryLaterTransfer) {
   EXPECT_EQ(link->LumReadMemory(MemRequest{4, 0x1000}, length, buffer), 0u);
 }
 
-TEST_F(MemoryTransferTest, MissingAckIsASequenceError) {
+TEST_F(MemoryTransferTest, MissingAckIsASequenceErrorWithFiveErrorEntries) {
+  options.errorLog = true;
+  makeLink();
   connect();
   monitor.silent = true;
   uint32_t v = 0x1234;
   uint32_t length = 4;
+  const uint32_t before = clock.now;
   EXPECT_EQ(link->LumWriteMemory(MemRequest{4, 0x1000}, length, reinterpret_cast<uint8_t*>(&v)), 20u);
+  const LogTime t = clock.localTime();
+  char expected[512];
+  std::snprintf(expected, sizeof expected,
+                "\n%02u:%02u:%02u.%03u: BEGIN { LumWriteMemory(): VkdRcvAck() - 00000014"
+                "\n%02u:%02u:%02u.%03u:   INFO  B_TIME    - %08X"
+                "\n%02u:%02u:%02u.%03u:   INFO  D_TIME    - 00001388"
+                "\n%02u:%02u:%02u.%03u:   INFO  E_TIME    - %08X"
+                "\n%02u:%02u:%02u.%03u: } END   VkdRcvAck()  Ack.code - 000000FF",
+                t.hour, t.minute, t.second, t.millisecond, t.hour, t.minute, t.second, t.millisecond, before,
+                t.hour, t.minute, t.second, t.millisecond, t.hour, t.minute, t.second, t.millisecond, before + 5000,
+                t.hour, t.minute, t.second, t.millisecond);
+  EXPECT_EQ(linktest::readText(logDir / "VkdMon.err"), expected);
 }
 
 TEST_F(MemoryTransferTest, BlockReadTimeOutGrowsWithLengthAtLowRates) {
