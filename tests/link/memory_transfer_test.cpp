@@ -123,6 +123,13 @@ TEST_F(MemoryTransferTest, FillWaitsForTheZeroReply) {
   EXPECT_EQ(readValue(0x5000, 2), 0xBEEFu);
 }
 
+TEST_F(MemoryTransferTest, FillThatNeverEndsIsASequenceError) {
+  connect();
+  monitor.fillReplies.assign(100, 1);
+  const uint8_t pattern = 0x11;
+  EXPECT_EQ(link->LumFillMemory(MemRequest{1, 0x5000}, 64, 1, &pattern), 20u);
+}
+
 TEST_F(MemoryTransferTest, IoPortsBypassTheCache) {
   connect();
   monitor.writeUnit(0x6000, 0x11223344, 4);
