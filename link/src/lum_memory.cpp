@@ -43,9 +43,9 @@ void storeHostValue(uint8_t* buffer, uint32_t value, uint32_t width) {
 uint32_t EmulatorLink::LumReadMemory(const MemRequest& request, uint32_t& length, uint8_t* buffer) {
   static const char* kName = "LumReadMemory()";
   log_.VkdLogApi(LogTag::Begin, kName, "address", request.address);
+  if (refuses(kName)) return monitor_.linkError();
   logArgument(kReadBlankWidth, "kind   ", request.kind);
   logArgument(kReadBlankWidth, "len    ", length);
-  if (refuses(kName)) return monitor_.linkError();
   if (request.kind == kBlockKind && length == kBlockKind) {
     monitor_.VkdRcvBlock(request.address, buffer, length, 4);
   } else if (isValueKind(request.kind) && request.kind == length) {
@@ -62,9 +62,9 @@ uint32_t EmulatorLink::LumReadMemory(const MemRequest& request, uint32_t& length
 uint32_t EmulatorLink::LumWriteMemory(const MemRequest& request, uint32_t& length, const uint8_t* buffer) {
   static const char* kName = "LumWriteMemory()";
   log_.VkdLogApi(LogTag::Begin, kName, "address", request.address);
+  if (refuses(kName)) return monitor_.linkError();
   logArgument(kWriteBlankWidth, "kind   ", request.kind);
   logArgument(kWriteBlankWidth, "len    ", length);
-  if (refuses(kName)) return monitor_.linkError();
   monitor_.invalidateCacheOverlapping(request.address, length);
   monitor_.forgetOriginalWords(request.address, length);
   if (request.kind == kBlockKind && length == kBlockKind) {
@@ -84,10 +84,10 @@ uint32_t EmulatorLink::LumFillMemory(const MemRequest& request, uint32_t length,
                                      const uint8_t* pattern) {
   static const char* kName = "LumFillMemory()";
   log_.VkdLogApi(LogTag::Begin, kName, "address", request.address);
+  if (refuses(kName)) return monitor_.linkError();
   logArgument(kReadBlankWidth, "kind   ", request.kind);
   logArgument(kReadBlankWidth, "len    ", length);
   logArgument(kReadBlankWidth, "count  ", patternLength);
-  if (refuses(kName)) return monitor_.linkError();
   monitor_.invalidateCacheOverlapping(request.address, length);
   monitor_.forgetOriginalWords(request.address, length);
   const bool single = patternLength == request.kind && (isValueKind(request.kind) || request.kind == kBlockKind);
@@ -105,9 +105,9 @@ uint32_t EmulatorLink::LumFillMemory(const MemRequest& request, uint32_t length,
 template <typename Access>
 uint32_t EmulatorLink::moveIoUnits(const char* name, MemRequest& request, uint32_t& length, Access access) {
   log_.VkdLogApi(LogTag::Begin, name, "address", request.address);
+  if (refuses(name)) return monitor_.linkError();
   logArgument(kIoBlankWidth, "kind   ", request.kind);
   logArgument(kIoBlankWidth, "len    ", length);
-  if (refuses(name)) return monitor_.linkError();
   const uint32_t step = (isValueKind(request.kind) || request.kind == kBlockKind) ? request.kind : 1;
   const uint32_t unit = step == kBlockKind ? 4 : step;
   uint32_t moved = 0;
