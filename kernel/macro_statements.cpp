@@ -1,5 +1,6 @@
 #include "kernel/macro_statements.h"
 
+#include <cctype>
 #include <vector>
 
 #include "kernel/arguments.h"
@@ -7,7 +8,9 @@
 #include "kernel/error_report.h"
 #include "kernel/format.h"
 #include "kernel/macro_calls.h"
+#include "kernel/error_trap.h"
 #include "kernel/macro_error.h"
+#include "kernel/macro_store.h"
 #include "kernel/statement.h"
 #include "kernel/subsystem_hooks.h"
 #include "kernel/text_screen.h"
@@ -16,7 +19,10 @@ namespace melotax {
 
 namespace {
 
-enum : MessageId { MsgKillInMacro = 5 };
+enum : MessageId {
+  MsgKillInMacro = 5,
+  MsgNotDefined = 66,
+};
 
 constexpr int kPrintfArguments = 10;
 
@@ -28,7 +34,24 @@ void NotYetAvailable() { ErrorFlag = ErrFailed; }
 
 void KillStatement() {
   if (MacroDepth != 0) MacroError(MsgKillInMacro);
-  NotYetAvailable();
+  const char* p = SkipBlanksPtr(static_cast<const char*>(StatementBuffer.argv[0]));
+  if (*p == '*') {
+    // The command loop reloads the built-ins before its next prompt.
+    EchoChar('\n');
+    ResetMacroStore();
+    ThrowToErrorTrap();
+  }
+  std::string name;
+  while (static_cast<unsigned char>(*p) > 0x20) name.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(*p++))));
+  if (name.empty()) {
+    PrintMessage(MsgCommandFormat);
+    return;
+  }
+  if (!KillMacro(name.c_str())) {
+    ConsolePutc('\n');
+    ConsolePuts(name.c_str());
+    PrintMessage(MsgNotDefined);
+  }
 }
 
 void MlistStatement() { NotYetAvailable(); }

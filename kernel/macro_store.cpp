@@ -185,6 +185,29 @@ const char* CollectBlockBody() {
   return store.text.get() + start;
 }
 
+bool KillMacro(const char* name) {
+  const int index = FindMacroExact(name);
+  if (index < 0 || store.index[static_cast<std::size_t>(index)].builtin) return false;
+  const std::uint32_t start = store.index[static_cast<std::size_t>(index)].offset;
+  for (int i = index; i + 1 < MacroCount; ++i)
+    store.index[static_cast<std::size_t>(i)] = store.index[static_cast<std::size_t>(i + 1)];
+  store.index[static_cast<std::size_t>(--MacroCount)] = IndexSlot{};
+
+  // The entry's text runs to the NUL that ends its body.
+  const char* text = store.text.get();
+  const std::size_t nameEnd = start + std::strlen(text + start) + 1;
+  const std::size_t end = nameEnd + std::strlen(text + nameEnd) + 1;
+  const std::size_t size = end - start;
+  std::memmove(store.text.get() + start, store.text.get() + end, store.textFree - end);
+  std::memset(store.text.get() + store.textFree - size, 0, size);
+  store.textFree -= size;
+  for (int i = 0; i < MacroCount; ++i) {
+    IndexSlot& slot = store.index[static_cast<std::size_t>(i)];
+    if (slot.offset > start) slot.offset -= static_cast<std::uint32_t>(size);
+  }
+  return true;
+}
+
 std::size_t MacroTextMark() { return store.textFree; }
 
 void ReleaseMacroText(std::size_t mark) {

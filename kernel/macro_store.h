@@ -36,6 +36,10 @@ void DefineMacro(const char* statement);
 // the body's start; the closing line stays tokenized.
 const char* CollectBlockBody();
 
+// Removes the user macro of this name (upper case) from the index and its
+// text from the text area. False when no user macro has the name.
+bool KillMacro(const char* name);
+
 // The free position of the text area, and cutting the area back to one.
 std::size_t MacroTextMark();
 void ReleaseMacroText(std::size_t mark);

@@ -1,5 +1,6 @@
 #include "kernel/statement.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <optional>
@@ -193,6 +194,7 @@ void TokenizeStatement() {
 }
 
 void ExecuteLine() {
+  Hooks.BeginStatement();
   HelpContext = 0;
   ErrorFlag = 0;
   StatementBuffer.argc = 0;
@@ -235,11 +237,12 @@ void RunNamedStatement() {
     const MacroEntryView entry = MacroEntryAt(index);
     first += nameLength;
     code = static_cast<std::uint8_t>(entry.body[0]);
-    HelpContext = static_cast<std::uint16_t>(code - 0x80);
     if (!entry.builtin) {
+      HelpContext = 0;  // help topics exist only for built-ins
       CallUserMacro(entry.body);
       return;
     }
+    HelpContext = static_cast<std::uint16_t>(code - 0x80);
     if (!IsCommandCode(code)) {
       const StatementHandler statement = StatementFor(code);
       if (statement == nullptr) {
@@ -263,7 +266,7 @@ void RunCommandCode(std::uint8_t code, std::size_t nameLength) {
   std::strcpy(CommandLine, StatementText);
   ParseCursor = CommandLine + std::min(nameLength, std::strlen(CommandLine));
   DispatchCommand(code);
-  Hooks.SortSymbolIndex();
+  Hooks.AfterCommand();
 }
 
 void DispatchCommand(std::uint8_t code) {
@@ -278,7 +281,7 @@ void DispatchCommand(std::uint8_t code) {
       UnsupportedCommand();
     }
   }
-  Hooks.InvalidateReadCache();
+  Hooks.AfterDispatch();
 }
 
 int GetNextStatement() {

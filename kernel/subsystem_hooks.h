@@ -25,9 +25,16 @@ struct SubsystemHooks {
   std::function<void()> CloseKeyRecordFile = [] {};
 
   // Statement execution.
-  std::function<void()> PollRun = [] {};            // polls a running target once
-  std::function<void()> SortSymbolIndex = [] {};    // after each command
-  std::function<void()> InvalidateReadCache = [] {};
+  // Per-statement state of later parts (evaluator mode, member depth, dump
+  // paging, source print mode), reset before each statement.
+  std::function<void()> BeginStatement = [] {};
+  std::function<void()> PollRun = [] {};             // polls a running target once
+  // After a command handler: re-sort the symbol address index when it
+  // changed, clear the value printer's member depth.
+  std::function<void()> AfterCommand = [] {};
+  // After every dispatch: invalidate the target read cache, clear the dead
+  // link flag.
+  std::function<void()> AfterDispatch = [] {};
   std::function<void()> SendMonitorCommand = [] {};  // the '&' pass-through
   // The register and field editor in command mode for "name=value"; returns
   // false when it does not know the name (the statement is then a symbol one).

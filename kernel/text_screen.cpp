@@ -271,6 +271,10 @@ void ClearToEndOfRow(int column, int row) {
 }
 
 void MarkRowDirty(int column, int row) {
+  // The GUI paints only cells of the screen: a cursor beyond the last
+  // column marks the last one, rows outside the screen mark nothing.
+  if (row < 0 || row >= kScreenRowsMax) return;
+  column = std::clamp(column, 0, kScreenColumnsMax - 1);
   DirtyRect& rect = DirtyRects[row < CodePaneBottom() ? PaneCode : PaneCommand];
   const auto c = static_cast<std::uint16_t>(column);
   const auto r = static_cast<std::uint16_t>(row);
@@ -321,9 +325,23 @@ void ScrollScreenWindow(int direction) {
   for (int column = 0; column < WindowColumns; ++column) StoreCell(column, freed, ' ', AttrNormal);
 }
 
-std::uint8_t GetCellAttr(int column, int row) { return TextScreen[CellOffset(column, row) + 1]; }
-void SetCellAttr(int column, int row, std::uint8_t attribute) { TextScreen[CellOffset(column, row) + 1] = attribute; }
-std::uint8_t GetCellChar(int column, int row) { return TextScreen[CellOffset(column, row)]; }
+namespace {
+
+bool OnScreen(int column, int row) {
+  return column >= 0 && column < kScreenColumnsMax && row >= 0 && row < kScreenRowsMax;
+}
+
+}  // namespace
+
+std::uint8_t GetCellAttr(int column, int row) {
+  return OnScreen(column, row) ? TextScreen[CellOffset(column, row) + 1] : 0;
+}
+
+void SetCellAttr(int column, int row, std::uint8_t attribute) {
+  if (OnScreen(column, row)) TextScreen[CellOffset(column, row) + 1] = attribute;
+}
+
+std::uint8_t GetCellChar(int column, int row) { return OnScreen(column, row) ? TextScreen[CellOffset(column, row)] : 0; }
 
 void SetScreenSplit(int kind) {
   ScreenColumns = kScreenColumnsMax;
@@ -339,10 +357,15 @@ void SetScreenSplit(int kind) {
   const int selected = CurrentScreenWindow;
   StoreWindow(selected);
   ScreenWindowContext& console = ScreenWindowContexts[ScreenConsole];
+  const int distanceFromBottom = console.bottom - 1 - console.cursorRow;
   console.top = CodeRows;
   console.bottom = ScreenRows;
+  // While the twin code window takes over, the console cursor keeps its
+  // distance from the bottom.
+  const int cursorRow = GuiRequest.code == GuiRequestCode::ActivateTwinCode ? ScreenRows - 1 - distanceFromBottom
+                                                                             : console.cursorRow;
   const int lastConsoleRow = std::max<int>(console.top, ScreenRows - 1);
-  console.cursorRow = static_cast<std::uint16_t>(std::clamp<int>(console.cursorRow, console.top, lastConsoleRow));
+  console.cursorRow = static_cast<std::uint16_t>(std::clamp<int>(cursorRow, console.top, lastConsoleRow));
   ScreenWindowContext& code = ScreenWindowContexts[ScreenCodePane];
   code.top = 1;
   code.bottom = static_cast<std::uint16_t>(CodeRows > 0 ? CodeRows - 1 : 0);

@@ -15,11 +15,6 @@ namespace {
 
 using u64 = uint64_t;
 
-#define REQUIRE_COP1(c)                                           \
-    do {                                                          \
-        if (!(c).cop1Usable()) return (c).raise(ExcCode::CpU, 1); \
-    } while (0)
-
 // --- formats -----------------------------------------------------------------
 
 template <typename T>

@@ -115,3 +115,20 @@ TEST(CpuCp0, CacheOperationsAreAcceptedInKernelModeOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CpuCp0, ErrorLevelMapsKusegDirectlyAndEretLeavesIt) {
+    CpuFixture f;
+    f.cpu.cp0Write(cp0::Status, f.cpu.cp0(cp0::Status) | 4);  // ERL
+    EXPECT_EQ(f.cpu.translate(0x00012340, true), 0x12340u);
+    f.cpu.cp0Write(cp0::ErrorEPC, 0xFFFFFFFF80010010ull);
+    f.cpu.cp0Write(cp0::EPC, 0xFFFFFFFF80010020ull);
+    f.code({eret(), brk(1), brk(2), brk(3), brk(4), brk(5)});
+    const StopInfo s = f.cpu.run(10);
+    EXPECT_EQ(s.code, 4u);  // at ErrorEPC, not EPC
+    EXPECT_EQ(f.cpu.cp0(cp0::Status) & 4, 0u);
+    EXPECT_EQ(f.cpu.translate(0x00012340, false), std::nullopt);
+}
+
+}  // namespace

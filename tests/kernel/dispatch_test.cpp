@@ -155,6 +155,24 @@ TEST_F(DispatchTest, PrintfFormatsWithAmpersandConversions) {
   EXPECT_EQ(session.LastOutputLine(), "a=2 b=001F |");
 }
 
+TEST_F(DispatchTest, LocateAndClsPlaceTheCursorInTheConsole) {
+  session.Start();
+  session.Type("SALL\n{AT\nCLS\nLOCATE 5,1\nPF 'here'\n}\nAT\n");
+  const int top = ScreenWindowContexts[ScreenConsole].top;
+  std::string row;
+  for (int column = 5; column < 9; ++column) row.push_back(static_cast<char>(GetCellChar(column, top + 1)));
+  EXPECT_EQ(row, "here");
+  EXPECT_EQ(GetCellChar(0, top), ' ');
+}
+
+TEST_F(DispatchTest, OutputOnTheLastRowAsksTheGuiToScrollThePane) {
+  session.Start();
+  session.Type("PF 'a'\n");
+  int scrolls = 0;
+  for (const GuiRequestCode code : session.frontEnd().served()) scrolls += code == GuiRequestCode::ScrollPane;
+  EXPECT_GE(scrolls, 1);
+}
+
 TEST_F(DispatchTest, ExitAndQCloseTheFrame) {
   session.Start();
   session.Type("Q\n");

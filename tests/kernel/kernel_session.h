@@ -16,6 +16,16 @@
 
 namespace melotax {
 
+// Its clock creeps forward each time the task reads it, as a real clock
+// does while a command runs, so long commands reach their busy yields.
+class CreepingFrontEnd final : public HeadlessFrontEnd {
+ public:
+  std::uint32_t Ticks() override {
+    Advance(1);
+    return HeadlessFrontEnd::Ticks();
+  }
+};
+
 class KernelSession {
  public:
   // Hooks may be set between construction and Start.
@@ -45,10 +55,13 @@ class KernelSession {
     for (const char ch : text) Key(ch == '\n' ? 13 : static_cast<std::uint8_t>(ch), 0);
   }
 
-  void Key(std::uint16_t character, std::uint16_t keyCode) {
+  // Sends one key and steps the task; a busy task gets at most busyTicks
+  // heartbeat steps.
+  void Key(std::uint16_t character, std::uint16_t keyCode, int busyTicks = 1000) {
     SendKeyEvent(character, keyCode, 0, 10);
     StepCmdTask(frontEnd_, false);
-    while (CoreState == CoreBusy && CmdTaskExists() && !frontEnd_.closeRequested()) {
+    for (int tick = 0; tick < busyTicks && CoreState == CoreBusy && CmdTaskExists() && !frontEnd_.closeRequested();
+         ++tick) {
       frontEnd_.Advance(55);
       StepCmdTask(frontEnd_, false);
     }
@@ -83,7 +96,7 @@ class KernelSession {
 
  private:
   SubsystemHooks savedHooks_;
-  HeadlessFrontEnd frontEnd_;
+  CreepingFrontEnd frontEnd_;
 };
 
 }  // namespace melotax

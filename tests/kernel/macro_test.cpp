@@ -184,6 +184,50 @@ TEST_F(MacroTest, BreakEndsTheInnermostLoop) {
   EXPECT_TRUE(Printed(">BB12|"));
 }
 
+TEST_F(MacroTest, EscEndsALoopThatRunsForEver) {
+  Start();
+  session.Type("WHILE{ 1\nPF 'x'\n");
+  session.Key('}', 0);
+  session.Key(13, 0, 20);
+  EXPECT_EQ(CoreState, CoreBusy);
+  session.Key(27, 0);
+  EXPECT_EQ(CoreState, CoreWaitingForKey);
+  EXPECT_EQ(MacroDepth, 0);
+  session.Type("PF 'after'\n");
+  EXPECT_TRUE(Printed(">PF 'after'after"));
+}
+
+TEST_F(MacroTest, KillRemovesAUserMacroAndKeepsTheOthersWorking) {
+  Start();
+  session.Type("{AA\nPF 'aa'\n}\n{BB\nPF 'bb'\n}\n{CC\nPF 'cc'\n}\n");
+  const int count = MacroCount;
+  const std::size_t mark = MacroTextMark();
+  session.Type("KILL bb\n");
+  EXPECT_EQ(MacroCount, count - 1);
+  EXPECT_LT(FindMacroExact("BB"), 0);
+  EXPECT_EQ(MacroTextMark(), mark - std::strlen("BB") - std::strlen("PF 'bb'\r") - 2);
+  session.Type("AA\nCC\n");
+  EXPECT_TRUE(Printed(">AAaa"));
+  EXPECT_TRUE(Printed(">CCcc"));
+}
+
+TEST_F(MacroTest, KillOfABuiltInOrUnknownNameSaysItIsNotDefined) {
+  Start();
+  const int count = MacroCount;
+  session.Type("KILL d\n");
+  EXPECT_EQ(MacroCount, count);
+  EXPECT_EQ(session.LastOutputLine(), "D \x82\xCD\x93\x6F\x98\x5E\x82\xB3\x82\xEA\x82\xC4\x82\xA2\x82\xDC\x82\xB9\x82\xF1");
+}
+
+TEST_F(MacroTest, KillStarReloadsTheBuiltInsOnly) {
+  Start();
+  session.Type("{AA\nPF 'aa'\n}\nKILL *\n");
+  EXPECT_EQ(MacroCount, 116);
+  EXPECT_LT(FindMacroExact("AA"), 0);
+  session.Type("PF 'still'\n");
+  EXPECT_TRUE(Printed("still"));
+}
+
 TEST_F(MacroTest, ClosingBraceWithoutIfSetsTheErrorFlagSilently) {
   Start();
   session.Type("}\n");

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "kernel/console.h"
+#include "kernel/handoff.h"
 #include "kernel/string_table.h"
 
 namespace melotax {
@@ -133,6 +134,16 @@ TEST_F(TextScreenTest, WritingWidensTheCommandPaneRectangle) {
   EXPECT_EQ(DirtyRects[PaneCode].bottom, 0);
 }
 
+TEST_F(TextScreenTest, CursorOffTheScreenStoresAndMarksNothingOutside) {
+  SetScreenCursor(5000, 60000);
+  Put("far");
+  EXPECT_EQ(DirtyRects[PaneCommand].bottom, 0);
+  SetScreenCursor(230, 12);
+  Put("x");
+  EXPECT_EQ(DirtyRects[PaneCommand].right, kScreenColumnsMax);
+  EXPECT_EQ(GetCellAttr(300, 3), 0);
+}
+
 TEST_F(TextScreenTest, MessageWindowPushesNestThreeDeepAndPairUp) {
   for (int i = 0; i < 4; ++i) PushScreenWindow(AttrReverse, 0);
   EXPECT_EQ(ScreenWindowStackDepth(), 3);
@@ -156,6 +167,18 @@ TEST_F(TextScreenTest, SplitShrinksTheOtherPane) {
   CmdRows = 100;
   SetScreenSplit(11);
   EXPECT_EQ(CmdRows, 59);
+}
+
+TEST_F(TextScreenTest, SplitDuringTheCodeTakeoverKeepsTheConsoleCursorDistanceFromTheBottom) {
+  SetScreenCursor(0, 17);  // two rows above the bottom row 19
+  CmdRows = 14;
+  GuiRequest.code = GuiRequestCode::ActivateTwinCode;
+  SetScreenSplit(11);
+  GuiRequest.code = GuiRequestCode::None;
+  EXPECT_EQ(CursorRow, 21);
+  CmdRows = 10;
+  SetScreenSplit(11);
+  EXPECT_EQ(CursorRow, 19);  // otherwise only kept inside the pane
 }
 
 TEST_F(TextScreenTest, CaptureKeepsAtMost199Characters) {

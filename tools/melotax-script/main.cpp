@@ -47,9 +47,20 @@ namespace {
 // The heartbeat's period, by which the clock moves while the task is busy.
 constexpr std::uint32_t kTimerTickMs = 55;
 // Timer ticks a single key may keep the task busy before the script moves on.
-constexpr int kBusyTickLimit = 20000;
+constexpr int kBusyTickLimit = 1000;
 constexpr std::uint16_t kCodeRows = 16;
 constexpr std::uint16_t kCommandWindowKind = 10;
+
+// The headless front end with a clock that also creeps forward each time the
+// task reads it, as a real clock does while a command runs; otherwise a
+// statement that loops for ever would never reach its busy yield.
+class ScriptFrontEnd final : public HeadlessFrontEnd {
+ public:
+  std::uint32_t Ticks() override {
+    Advance(1);
+    return HeadlessFrontEnd::Ticks();
+  }
+};
 
 struct Settings {
   bool code = false;
@@ -123,7 +134,7 @@ bool OpenLink(HeadlessFrontEnd& frontEnd) {
 }
 
 // What the GUI timer does with a deferred error: show the box, then clear it.
-void ShowDeferredError(HeadlessFrontEnd& frontEnd) {
+void ShowDeferredError(ScriptFrontEnd& frontEnd) {
   if (KeyEvent.deferredError == 0) return;
   const std::uint16_t id = KeyEvent.deferredError;
   KeyEvent.deferredError = 0;
@@ -132,7 +143,7 @@ void ShowDeferredError(HeadlessFrontEnd& frontEnd) {
 
 // Steps the task for the key in the mailbox, then keeps the heartbeat going
 // while it is busy.
-void Step(HeadlessFrontEnd& frontEnd) {
+void Step(ScriptFrontEnd& frontEnd) {
   StepCmdTask(frontEnd, false);
   for (int tick = 0; tick < kBusyTickLimit && CmdTaskExists(); ++tick) {
     ShowDeferredError(frontEnd);
@@ -143,7 +154,7 @@ void Step(HeadlessFrontEnd& frontEnd) {
 }
 
 int Run(const Settings& settings) {
-  HeadlessFrontEnd frontEnd;
+  ScriptFrontEnd frontEnd;
   frontEnd.Install();
   if (settings.log) frontEnd.SetLog(&std::cerr);
 
