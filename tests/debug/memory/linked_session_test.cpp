@@ -125,7 +125,7 @@ TEST_F(LinkedSession, TheLinkErrorIsShownWhileTheBoardIsGoneAndClearsAfterItCome
   EXPECT_NE(session->CommandPane().find("80000100  ????"), std::string::npos) << session->CommandPane();
   EXPECT_EQ(session->LastOutputLine(), linkError);
   EXPECT_EQ(ErrorWord, ErrorWordLinkText);
-  EXPECT_EQ(DeadLinkFlag, 1);
+  EXPECT_NE(Emulator()->monitor().linkError(), 0u);  // sticky until a reconnection
   // Further commands fail at once with the same error.
   EXPECT_EQ(Run("E 80000100,22"), linkError);
 
@@ -133,7 +133,7 @@ TEST_F(LinkedSession, TheLinkErrorIsShownWhileTheBoardIsGoneAndClearsAfterItCome
   ASSERT_TRUE(board.started());
   PointComAtBoard();
   InitTargetEnvironment(1);
-  EXPECT_EQ(DeadLinkFlag, 0);
+  EXPECT_EQ(Emulator()->monitor().linkError(), 0u);
   Run("F 80000100,8000010F,22");
   EXPECT_EQ(Run("D 80000100"), "80000100  22 22 22 22 22 22 22 22  22 22 22 22 22 22 22 22  \"\"\"\"\"\"\"\"\"\"\"\"\"\"\"\"");
 }
