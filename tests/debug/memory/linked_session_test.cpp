@@ -203,6 +203,19 @@ TEST_F(LinkedSession, ARunningTargetIsReadThroughTheCacheAndPausedForWrites) {
 TEST_F(LinkedSession, PortsOfEveryWidth) {
   Run("POD 80000200,89ABCDEF");
   Run("POQ 80000208,0123456789ABCDEF");
+  session->Type("PIW 80000200,80000203\n");
+  EXPECT_NE(session->CommandPane().find("address  : data     : bit data\n"
+                                        "80000200   89AB       1000 1001 1010 1011\n"
+                                        "80000202   CDEF       1100 1101 1110 1111\n"),
+            std::string::npos)
+      << session->CommandPane();
+  EXPECT_EQ(Run("PIQ 80000208"),
+            "80000208   01234567 89ABCDEF   0000 0001 0010 0011 0100 0101 0110 0111 1000 1001 1010 1011 1100 1101 1110 "
+            "1111");
+  const std::string addressError = " \x83\x41\x83\x68\x83\x8c\x83\x58\x8e\x77\x92\xe8\x82\xaa\x8c\xeb\x82\xe8\x82\xc5\x82\xb7";
+  EXPECT_EQ(Run("PIW 80000201"), addressError);  // misaligned
+  EXPECT_EQ(Run("PIQ 80000204"), addressError);
+  EXPECT_EQ(Run("POD 80000202,1"), addressError);
   EXPECT_EQ(Run("D 80000200,8000020F"),
             "80000200  89 AB CD EF 00 00 00 00  01 23 45 67 89 AB CD EF  \x89\xAB\xCD......#Eg\x89\xAB\xCD.");
 }
