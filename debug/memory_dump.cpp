@@ -1,5 +1,6 @@
 #include "memory_dump.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string>
@@ -201,8 +202,10 @@ std::uint32_t DumpLine(std::uint32_t address, int radix, int format, int units, 
   if (mode == kDumpConsole) ConsolePutc('\n');
   std::string line = AddressField(address, mode);
   const int unitSize = DumpUnitSize(size);
-  const std::size_t bytes = static_cast<std::size_t>(unitSize * units);
   std::array<std::uint8_t, kMaxCharacterUnits * 8> block{};
+  // A window's view record may ask for more than a line holds.
+  units = std::min(units, static_cast<int>(block.size()) / unitSize);
+  const std::size_t bytes = static_cast<std::size_t>(unitSize * units);
   ReadTargetMemory(block.data(), address, static_cast<std::uint16_t>(bytes));
   if (DeadLinkFlag) {
     line += "????";

@@ -105,7 +105,7 @@ int ReadConfigFile(int init) {
 
   ConfigValues values;
   bool reported = false;
-  const int malformed = ParseConfigText(text, values, EvaluateConfigNumber, [&](std::string_view line) {
+  const int malformed = ParseConfigText(text, values, EvaluateConfigNumber, [&](unsigned, std::string_view line) {
     // At start-up the first fault ends the program: one box is enough.
     if (init == 0 && reported) return;
     reported = true;

@@ -18,7 +18,7 @@ struct Parsed {
 Parsed Parse(const std::string& text) {
   Parsed parsed;
   ParseConfigText(text, parsed.values, ReadConfigHexNumber,
-                  [&](std::string_view line) { parsed.malformed.emplace_back(line); });
+                  [&](unsigned, std::string_view line) { parsed.malformed.emplace_back(line); });
   return parsed;
 }
 

@@ -1,6 +1,8 @@
 // The memory commands typed into melotax-script, against the simulated board.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "script_run.h"
 
 namespace memorytest {
@@ -196,11 +198,48 @@ TEST_F(MemoryScript, OutsideTheMapReadsAreAllOnesAndWritesAreRefused) {
             ">\n");
 }
 
-TEST(MemoryScriptConfig, MissingOrMalformedConfigurationEndsTheProgram) {
+TEST_F(MemoryScript, FloatsAreEditedAndShownAndTheLinkCommandsAnswer) {
+  const std::string out = session.RunScript(
+      "EL 80005000,1.5,-2.25E-3\n"
+      "ES 80005010,-2.25\n"
+      "DL 80005000,8000500F\n"
+      "DS 80005010\n"
+      "EL 80005000\n"
+      ".\n"
+      "ES 80005010\n"
+      ".\n"
+      "TRC\n"
+      "RTC\n");
+  EXPECT_EQ(From(out, ">EL 80005000,"), ">EL 80005000,1.5,-2.25E-3\n"
+            ">ES 80005010,-2.25\n"
+            ">DL 80005000,8000500F\n"
+            "80005000  3F F8 00 00 00 00 00 00      1.500000000000000e+000\n"
+            "80005008  BF 62 6E 97 8D 4F DF 3B     -2.250000000000000e-003\n"
+            ">DS 80005010\n"
+            "80005010  C0 10 00 00     -2.250000e+00\n"
+            ">EL 80005000\n"
+            "address               float                data\n"
+            "80005000      1.500000000000000e+000  .\n"
+            ">ES 80005010\n"
+            "address         float            data\n"
+            "80005010     -2.250000e+00  .\n"
+            ">TRC\n"
+            " コマンド エラー\n"
+            ">RTC\n"
+            " コマンド エラー\n"
+            ">\n");
+}
+
+TEST(MemoryScriptConfig, AMissingOrMalformedConfigurationEndsTheProgram) {
   if (linktest::boardProgram().empty()) GTEST_SKIP() << "no simulated board in this build";
   BoardSession malformed("MAP 80000000,807FFFFF\r\nFLASH_MEM 1FC00000\r\n");
   int status = 0;
-  malformed.RunScript("D 80000000\n", &status);
+  EXPECT_EQ(malformed.RunScript("D 80000000\n", &status), "");
+  EXPECT_EQ(status, 255);
+
+  BoardSession missing;
+  std::remove((missing.directory() + "/VKDVR4300X.CFG").c_str());
+  EXPECT_EQ(missing.RunScript("D 80000000\n", &status), "");
   EXPECT_EQ(status, 255);
 }
 

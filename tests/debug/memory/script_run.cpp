@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -30,6 +31,12 @@ BoardSession::BoardSession(const std::string& config) : directory_(MakeDirectory
   WriteFile(directory_ + "/VKDVR4300X.CFG", config);
   WriteFile(directory_ + "/board.cfg", kBoardConfig);
   StartBoard();
+}
+
+BoardSession::~BoardSession() {
+  board_.reset();
+  std::error_code ignored;
+  std::filesystem::remove_all(directory_, ignored);
 }
 
 void BoardSession::StartBoard() {

@@ -21,6 +21,9 @@ class BoardSession {
 public:
   // Starts the board; `config` becomes the debugger's configuration file.
   explicit BoardSession(const std::string& config = kBoardConfig);
+  ~BoardSession();
+  BoardSession(const BoardSession&) = delete;
+  BoardSession& operator=(const BoardSession&) = delete;
   bool started() const { return board_ && board_->started(); }
   const std::string& directory() const { return directory_; }
   std::string portMapping() const;
