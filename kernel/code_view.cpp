@@ -100,6 +100,7 @@ bool BarSourceRowAtPc() {
 }
 
 void DrawDisassemblyPane() {
+  CodePaneSelection pane;
   PcBarRow = 0;
   CodeRowTable.entry[TopRow()] = CodeViewAddress;
   DrawRows(DrawDisassemblyRow);
@@ -236,7 +237,6 @@ void FillDisassemblyView() {
 void ShowDisassemblyAt(std::uint8_t kindAbove) {
   const std::uint16_t savedError = ErrorFlag;
   const auto draw = [kindAbove] {
-    CodePaneSelection pane;
     CodeRowTable.kind[TopRow() - 1] = kindAbove;
     DrawDisassemblyPane();
   };
@@ -251,6 +251,7 @@ void ShowDisassemblyAt(std::uint8_t kindAbove) {
 int ShowSourceFile(const std::string& file, std::uint32_t line, bool resetCursor) {
   CodeViewServices* services = installedServices;
   if (services == nullptr || file.empty()) return 1;
+  CodePaneSelection pane;
   if (file != CodeFileName) {
     if (LastDrawnView == ViewSource) {
       HideCurrentLineBar();
@@ -331,7 +332,7 @@ void ShowCursorSymbolTitle() {
 }
 
 // Scroll-box position 0-1000 of the code pane, posted to the GUI.
-void UpdateCodeScrollThumb() {
+std::uint16_t UpdateCodeScrollThumb() {
   const std::uint32_t first = CodeRowTable.entry[TopRow()];
   std::uint64_t position = 0;
   if (CodeViewMode == ViewSource) {
@@ -345,10 +346,12 @@ void UpdateCodeScrollThumb() {
       position = std::min<std::uint64_t>(std::uint64_t{first - range->start} * kScrollScale / length, kScrollScale);
     }
   }
-  if (!InCmdTask) return;
-  GuiRequest.params.w[0] = 0;
-  GuiRequest.params.w[1] = static_cast<std::uint32_t>(position);
-  PostGuiRequest(GuiRequestCode::SetScrollThumb);
+  if (InCmdTask) {
+    GuiRequest.params.w[0] = 0;
+    GuiRequest.params.w[1] = static_cast<std::uint32_t>(position);
+    PostGuiRequest(GuiRequestCode::SetScrollThumb);
+  }
+  return static_cast<std::uint16_t>(position);
 }
 
 void SaveModuleViewState() {

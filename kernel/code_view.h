@@ -151,7 +151,8 @@ int ShowSourceAtPc(const std::string& file, std::uint32_t line);
 void RefreshCodeWindow();
 void SetCodeWindowTitle(std::string_view text);
 void ShowCursorSymbolTitle();
-void UpdateCodeScrollThumb();
+// Posts the scroll-box position (0-1000) of the code pane and returns it.
+std::uint16_t UpdateCodeScrollThumb();
 
 // Bars and marks.
 void HighlightRow(int row, std::uint8_t attribute);
