@@ -80,7 +80,7 @@ std::uint8_t FindRowsBefore(int n) {
     if (services->LineStartingAt(address)) rows.push_back({address, RowLabel});
     rows.push_back({address, RowSourceLine});
   }
-  if (rows.empty()) return kind;
+  if (rows.empty()) return RowSourceLine;  // nothing above: the instruction at the first address itself
   const RowStart found = rows[rows.size() > static_cast<std::size_t>(n) ? rows.size() - static_cast<std::size_t>(n) : 0];
   CodeViewAddress = found.address;
   return found.state;
