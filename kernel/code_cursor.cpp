@@ -9,7 +9,7 @@
 
 namespace melotax {
 
-bool KeyReplayActive = false;
+std::function<bool()> KeyReplayPlaying = [] { return false; };
 
 namespace {
 
@@ -35,7 +35,7 @@ bool IsIdentChar(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
 }
 
-bool IsBracket(char c) { return !KeyReplayActive && (c == '(' || c == '['); }
+bool IsBracket(char c) { return (c == '(' || c == '[') && !KeyReplayPlaying(); }
 
 char CharUnderCursor() {
   const std::string text = CursorLineText();
@@ -83,7 +83,7 @@ void FitCodeCursor() {
   if (CodeHScroll == before) return;
   CodePaneSelection pane;
   PcBarRow = 0;
-  for (int row = PaneTop(); row < PaneBottom(); ++row) DrawSourceRow(row);
+  for (int row = CodePaneTop(); row < CodePaneBottom(); ++row) DrawSourceRow(row);
   ShowCurrentLineBar();
 }
 

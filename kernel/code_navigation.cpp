@@ -17,8 +17,8 @@ struct RowStart {
   std::uint8_t state;  // the kind byte the row is drawn from
 };
 
-std::size_t Top() { return static_cast<std::size_t>(PaneTop()); }
-std::size_t Bottom() { return static_cast<std::size_t>(PaneBottom()); }
+std::size_t Top() { return static_cast<std::size_t>(CodePaneTop()); }
+std::size_t Bottom() { return static_cast<std::size_t>(CodePaneBottom()); }
 
 bool Mapped(CodeViewServices& services, std::uint32_t address) { return services.MemoryRange(address).has_value(); }
 
@@ -42,8 +42,8 @@ void ScrollDown(std::uint32_t first, std::uint8_t state) {
   CodeRowTable.entry[Top()] = first;
   CodeRowTable.kind[Top() - 1] = state;
   if (PcBarRow != 0) PcBarRow = PcBarRow + 1u < Bottom() ? static_cast<std::uint16_t>(PcBarRow + 1) : 0;
-  if (CodeViewMode == ViewDisassembly) DrawDisassemblyRow(PaneTop());
-  else DrawSourceRow(PaneTop());
+  if (CodeViewMode == ViewDisassembly) DrawDisassemblyRow(CodePaneTop());
+  else DrawSourceRow(CodePaneTop());
   Scrolled();
 }
 
@@ -53,8 +53,8 @@ void ScrollUp() {
   for (std::size_t row = Top() - 1; row + 1 < Bottom(); ++row) CodeRowTable.kind[row] = CodeRowTable.kind[row + 1];
   for (std::size_t row = Top(); row < Bottom(); ++row) CodeRowTable.entry[row] = CodeRowTable.entry[row + 1];
   if (PcBarRow != 0) PcBarRow = PcBarRow == Top() ? 0 : static_cast<std::uint16_t>(PcBarRow - 1);
-  if (CodeViewMode == ViewDisassembly) DrawDisassemblyRow(PaneBottom() - 1);
-  else DrawSourceRow(PaneBottom() - 1);
+  if (CodeViewMode == ViewDisassembly) DrawDisassemblyRow(CodePaneBottom() - 1);
+  else DrawSourceRow(CodePaneBottom() - 1);
   Scrolled();
 }
 
@@ -91,7 +91,7 @@ bool CodeLineUp() {
   HideCurrentLineBar();
   bool moved = false;
   CodeViewServices* services = CodeViewServicesInstalled();
-  if (CodeCursor.screenRow > PaneTop()) {
+  if (CodeCursor.screenRow > CodePaneTop()) {
     --CodeCursor.screenRow;
     moved = true;
   } else if (services == nullptr) {
@@ -119,7 +119,7 @@ bool CodeLineDown() {
   bool moved = false;
   CodeViewServices* services = CodeViewServicesInstalled();
   const std::uint32_t next = CodeRowTable.entry[Bottom()];
-  if (CodeCursor.screenRow + 1 < PaneBottom()) {
+  if (CodeCursor.screenRow + 1 < CodePaneBottom()) {
     ++CodeCursor.screenRow;
     moved = true;
   } else if (services == nullptr) {
@@ -143,7 +143,7 @@ bool CodePageUp(bool toTop) {
   bool moved = false;
   if (CodeViewMode == ViewDisassembly) {
     if (!services->TargetRunning()) {
-      const std::uint8_t state = FindRowsBefore(PaneRows());
+      const std::uint8_t state = FindRowsBefore(CodePaneRows());
       if (Mapped(*services, CodeViewAddress)) {
         ShowDisassemblyAt(state);
         moved = true;
@@ -152,11 +152,11 @@ bool CodePageUp(bool toTop) {
   } else if (CodeViewMode == ViewSource) {
     const std::uint32_t first = CodeRowTable.entry[Top()];
     if (first > 1) {
-      const auto rows = static_cast<std::uint32_t>(PaneRows());
+      const auto rows = static_cast<std::uint32_t>(CodePaneRows());
       std::uint32_t line = first > rows + 1 ? first - rows : 1;
       if (toTop) {
         line = 1;
-        CodeCursor.screenRow = static_cast<std::uint16_t>(PaneTop());
+        CodeCursor.screenRow = static_cast<std::uint16_t>(CodePaneTop());
       }
       moved = ShowSourceFile(CodeFileName, line, false) == 0;
     }
@@ -182,9 +182,9 @@ bool CodePageDown(bool toEnd) {
     std::uint32_t last = services->SourceLastLine(CodeFileName);
     if (toEnd) {
       if (last == 32767) last = services->ReadSourceToEnd(CodeFileName);
-      const auto rows = static_cast<std::uint32_t>(PaneRows());
+      const auto rows = static_cast<std::uint32_t>(CodePaneRows());
       line = last + 2 > rows ? last + 2 - rows : 1;
-      CodeCursor.screenRow = static_cast<std::uint16_t>(PaneBottom() - 1);
+      CodeCursor.screenRow = static_cast<std::uint16_t>(CodePaneBottom() - 1);
     }
     if (line <= last) moved = ShowSourceFile(CodeFileName, line, false) == 0;
   }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 namespace melotax {
 
@@ -26,8 +27,9 @@ void CodeCursorWordLeft();
 void CodeCursorWordRight();
 void MoveCodeCursorWord(int direction);  // 0 left, 1 right
 void FitCodeCursor();
-// Set while a key-replay file plays: word moves then pass brackets.
-extern bool KeyReplayActive;
+// Whether a key-replay file plays (word moves then pass brackets); the key
+// input installs its own test.
+extern std::function<bool()> KeyReplayPlaying;
 
 // The history of code-view positions (entry 0 newest).
 inline constexpr int kViewHistoryEntries = 32;

@@ -14,7 +14,7 @@
 
 namespace melotax {
 
-std::uint16_t StepMode = 0;
+int StepMode = 0;
 std::uint32_t CodeViewAddress = 0;
 CodeRowInfo CodeRowTable;
 std::string CodeFileName;
@@ -44,10 +44,10 @@ bool EqualNoCaseAscii(std::string_view a, std::string_view b) {
 
 std::uint32_t Pc() { return installedServices ? installedServices->Pc() : 0; }
 
-std::size_t TopRow() { return static_cast<std::size_t>(PaneTop()); }
+std::size_t TopRow() { return static_cast<std::size_t>(CodePaneTop()); }
 
 void DrawRows(void (*draw)(int)) {
-  for (int row = PaneTop(); row < PaneBottom(); ++row) draw(row);
+  for (int row = CodePaneTop(); row < CodePaneBottom(); ++row) draw(row);
 }
 
 // Request 9: the GUI may want the other code window to show this view.
@@ -79,7 +79,7 @@ void ShowDisassemblyFrom(std::uint32_t address) {
 // Moves only the PC bar when the PC's instruction row is on screen.
 bool BarInstructionRowAtPc() {
   const std::uint32_t pc = Pc();
-  for (int row = PaneTop(); row < PaneBottom(); ++row) {
+  for (int row = CodePaneTop(); row < CodePaneBottom(); ++row) {
     const auto at = static_cast<std::size_t>(row);
     if (CodeRowTable.entry[at] == pc && CodeRowTable.entry[at + 1] != pc) {
       HighlightRow(row, AttrPcBar);
@@ -90,7 +90,7 @@ bool BarInstructionRowAtPc() {
 }
 
 bool BarSourceRowAtPc() {
-  for (int row = PaneTop(); row < PaneBottom(); ++row) {
+  for (int row = CodePaneTop(); row < CodePaneBottom(); ++row) {
     if (CodeRowTable.entry[static_cast<std::size_t>(row)] == PcLine) {
       HighlightRow(row, AttrPcBar);
       return true;
@@ -114,12 +114,12 @@ void DrawDisassemblyPane() {
 void InstallCodeViewServices(CodeViewServices* services) { installedServices = services; }
 CodeViewServices* CodeViewServicesInstalled() { return installedServices; }
 
-int PaneTop() { return ScreenWindowContexts[ScreenCodePane].top; }
-int PaneBottom() {
+int CodePaneTop() { return ScreenWindowContexts[ScreenCodePane].top; }
+int CodePaneBottom() {
   const ScreenWindowContext& pane = ScreenWindowContexts[ScreenCodePane];
   return CurrentScreenWindow == ScreenCodePane ? WindowBottom : pane.bottom;
 }
-int PaneRows() { return std::max(0, PaneBottom() - PaneTop()); }
+int CodePaneRows() { return std::max(0, CodePaneBottom() - CodePaneTop()); }
 
 CodePaneSelection::CodePaneSelection() : previous_(CurrentScreenWindow) {
   SelectScreenWindow(previous_, ScreenCodePane);
@@ -138,7 +138,7 @@ void ShowCodeWindow(const char* file, std::uint32_t line) {
   const std::uint16_t caller = CurrentScreenWindow;
   {
     CodePaneSelection pane;
-    const int third = PaneRows() / 3;
+    const int third = CodePaneRows() / 3;
     const std::uint32_t firstLine = line > static_cast<std::uint32_t>(third) + 1 ? line - third : 1;
     const std::string fileName = file != nullptr ? file : "";
     if (file != nullptr) PcLine = static_cast<std::uint16_t>(line);
@@ -199,7 +199,7 @@ void ToggleCodeViewMode(std::uint16_t mode, int how) {
     if (how == 1 && CodeWindowFocus && services != nullptr && CodeViewMode == ViewSource) {
       const std::optional<std::uint32_t> address = services->LineAddress(CodeFileName, cursorEntry);
       if (address && *address != 0 && *address != 0xFFFFFFFFu) {
-        CodeCursor.screenRow = static_cast<std::uint16_t>(PaneTop());
+        CodeCursor.screenRow = static_cast<std::uint16_t>(CodePaneTop());
         CodeViewAddress = *address;
       }
     }
@@ -210,13 +210,13 @@ void ToggleCodeViewMode(std::uint16_t mode, int how) {
   const std::uint16_t before = CodeViewMode;
   int shown = 1;
   if (services != nullptr && how == 1 && before == ViewDisassembly) {
-    if (std::optional<SourcePosition> source = services->LineStartingAt(cursorEntry)) {
-      CodeCursor.screenRow = static_cast<std::uint16_t>(PaneTop());
+    if (std::optional<CodeLinePosition> source = services->LineStartingAt(cursorEntry)) {
+      CodeCursor.screenRow = static_cast<std::uint16_t>(CodePaneTop());
       SetCodeViewMode(ViewSource);
       shown = ShowSourceFile(source->file, source->line, false);
     }
   } else if (services != nullptr) {
-    if (std::optional<SourcePosition> source = services->LineStartingAt(Pc())) {
+    if (std::optional<CodeLinePosition> source = services->LineStartingAt(Pc())) {
       SetCodeViewMode(ViewSource);
       ShowCodeWindow(source->file.c_str(), source->line);
       shown = CodeViewMode == ViewSource ? 0 : 1;
@@ -294,7 +294,7 @@ int ShowSourceAtPc(const std::string& file, std::uint32_t line) {
   SetCodeViewMode(ViewSource);
   PcLine = kPcLineNone;
   if (installedServices != nullptr) {
-    const std::optional<SourcePosition> pc = installedServices->LineHolding(Pc());
+    const std::optional<CodeLinePosition> pc = installedServices->LineHolding(Pc());
     if (pc && EqualNoCaseAscii(pc->file, file)) PcLine = static_cast<std::uint16_t>(pc->line);
   }
   return ShowSourceKeepMode(file, line);
@@ -326,7 +326,7 @@ void SetCodeWindowTitle(std::string_view text) {
 
 void ShowCursorSymbolTitle() {
   if (CodeViewMode != ViewDisassembly) return;
-  const int row = CodeWindowFocus ? CodeCursor.screenRow : PaneTop();
+  const int row = CodeWindowFocus ? CodeCursor.screenRow : CodePaneTop();
   const std::uint32_t address = CodeRowTable.entry[static_cast<std::size_t>(row)];
   SetCodeWindowTitle(installedServices != nullptr ? installedServices->SymbolTitle(address) : "");
 }
@@ -336,7 +336,7 @@ std::uint16_t UpdateCodeScrollThumb() {
   const std::uint32_t first = CodeRowTable.entry[TopRow()];
   std::uint64_t position = 0;
   if (CodeViewMode == ViewSource) {
-    const std::uint64_t rows = static_cast<std::uint64_t>(PaneRows());
+    const std::uint64_t rows = static_cast<std::uint64_t>(CodePaneRows());
     const std::uint64_t last = CodeFileLines;
     position = first + rows < last ? (first == 0 ? 0 : first - 1) * kScrollScale / (last - rows) : kScrollScale;
   } else if (installedServices != nullptr) {
@@ -370,7 +370,7 @@ void RestoreModuleViewState() {
   CodeCursor = {state->screenColumn, state->cursorRow, state->textColumn};
   CodeHScroll = state->hscroll;
   CodeModule = static_cast<std::uint16_t>(module);
-  const int top = PaneTop(), bottom = PaneBottom();
+  const int top = CodePaneTop(), bottom = CodePaneBottom();
   if (CodeCursor.screenRow >= bottom) CodeCursor.screenRow = static_cast<std::uint16_t>(std::max(top, bottom - 1));
   if (CodeCursor.screenRow < top) CodeCursor.screenRow = static_cast<std::uint16_t>(top);
   CodeFileLines = static_cast<std::uint16_t>(std::min<std::uint32_t>(installedServices->SourceLastLine(CodeFileName), 0x7FFF));

@@ -59,7 +59,7 @@ struct CodeSourceLine {
   bool endsFile = false;  // the file ends on this line
 };
 
-struct SourcePosition {
+struct CodeLinePosition {
   std::uint32_t module = 0;  // 1-based
   std::uint32_t line = 0;
   std::string file;
@@ -88,9 +88,9 @@ class CodeViewServices {
   // The exact symbol or the nearest one below with "+offset"; empty when none.
   virtual std::string SymbolTitle(std::uint32_t address) = 0;
   // The source line that starts exactly at the address.
-  virtual std::optional<SourcePosition> LineStartingAt(std::uint32_t address) = 0;
+  virtual std::optional<CodeLinePosition> LineStartingAt(std::uint32_t address) = 0;
   // The source line whose code holds the address.
-  virtual std::optional<SourcePosition> LineHolding(std::uint32_t address) = 0;
+  virtual std::optional<CodeLinePosition> LineHolding(std::uint32_t address) = 0;
   // The first address of the line (or of the next line that has code).
   virtual std::optional<std::uint32_t> LineAddress(std::string_view file, std::uint32_t line) = 0;
   virtual std::uint32_t FindModule(std::string_view file) = 0;  // 0 none
@@ -116,7 +116,7 @@ void InstallCodeViewServices(CodeViewServices* services);
 CodeViewServices* CodeViewServicesInstalled();
 
 // View state.
-extern std::uint16_t StepMode;  // 2: view and steps by source lines, 0 by instructions
+extern int StepMode;  // 2: view and steps by source lines, 0 by instructions
 extern std::uint32_t CodeViewAddress;
 extern CodeRowInfo CodeRowTable;
 extern std::string CodeFileName;

@@ -19,8 +19,8 @@ void PrintSourceRowText(std::uint32_t line, const CodeSourceLine& source);
 std::string_view ScrolledText(std::string_view text, std::uint16_t hscroll, bool& splitCharacter);
 
 // Rows of the code pane: the first, the bottom (exclusive) and their count.
-int PaneTop();
-int PaneBottom();
-int PaneRows();
+int CodePaneTop();
+int CodePaneBottom();
+int CodePaneRows();
 
 }  // namespace melotax

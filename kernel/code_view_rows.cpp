@@ -155,7 +155,7 @@ void DrawDisassemblyRow(int row) {
   SetScreenCursor(0, row);
   CodeViewServices* services = CodeViewServicesInstalled();
   std::optional<std::string> label;
-  std::optional<SourcePosition> source;
+  std::optional<CodeLinePosition> source;
   if (services && above == RowInstruction) label = services->LabelAt(address);
   if (services && !label && above != RowSourceLine) source = services->LineStartingAt(address);
   std::optional<CodeSourceLine> text;

@@ -141,12 +141,12 @@ TEST_F(CodeViewTest, WordMoves) {
     ShowSource("w.c", 1);
     CodeCursor.screenRow = kTop;
     CodeCursor.textColumn = static_cast<std::uint16_t>(c.fromChar + kFirstTextColumn);
-    KeyReplayActive = c.replay;
+    KeyReplayPlaying = [&c] { return c.replay; };
     MoveCodeCursorWord(c.direction);
     EXPECT_EQ(CodeCursor.screenRow, kTop);
     EXPECT_EQ(CodeCursor.textColumn - kFirstTextColumn, c.toChar) << c.fromChar << " " << c.direction;
   }
-  KeyReplayActive = false;
+  KeyReplayPlaying = [] { return false; };
   // Right from the last word crosses to the next line.
   CodeCursor.textColumn = 16 + kFirstTextColumn;
   MoveCodeCursorWord(1);

@@ -27,7 +27,7 @@ class FakeCodeServices final : public CodeViewServices {
   bool running = false;
   std::vector<AddressRange> map{{0x80000000u, 0x800FFFFFu}};
   std::map<std::uint32_t, std::string> labels{{0x80000100u, "main"}};
-  std::map<std::uint32_t, SourcePosition> lineStarts{{0x80000100u, {1, 10, "main.c"}},
+  std::map<std::uint32_t, CodeLinePosition> lineStarts{{0x80000100u, {1, 10, "main.c"}},
                                                      {0x80000108u, {1, 11, "main.c"}},
                                                      {0x80000110u, {1, 12, "main.c"}}};
   std::map<std::string, std::vector<std::string>> files;
@@ -57,12 +57,12 @@ class FakeCodeServices final : public CodeViewServices {
     return it == labels.end() ? std::nullopt : std::optional<std::string>(it->second);
   }
   std::string SymbolTitle(std::uint32_t address) override { return LabelAt(address).value_or(""); }
-  std::optional<SourcePosition> LineStartingAt(std::uint32_t address) override {
+  std::optional<CodeLinePosition> LineStartingAt(std::uint32_t address) override {
     auto it = lineStarts.find(address);
-    return it == lineStarts.end() ? std::nullopt : std::optional<SourcePosition>(it->second);
+    return it == lineStarts.end() ? std::nullopt : std::optional<CodeLinePosition>(it->second);
   }
-  std::optional<SourcePosition> LineHolding(std::uint32_t address) override {
-    std::optional<SourcePosition> found;
+  std::optional<CodeLinePosition> LineHolding(std::uint32_t address) override {
+    std::optional<CodeLinePosition> found;
     for (const auto& [start, position] : lineStarts)
       if (start <= address && address < start + 8) found = position;
     return found;
