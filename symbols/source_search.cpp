@@ -48,9 +48,24 @@ std::optional<std::string> SearchPath::Next() {
   return dir;
 }
 
+// Debug information may give a name in other letter case than the file
+// system holds; on a case-sensitive file system the directory is searched.
+std::FILE* OpenIgnoringCase(const std::string& path) {
+  const std::filesystem::path wanted(path);
+  const std::filesystem::path dir = wanted.has_parent_path() ? wanted.parent_path() : std::filesystem::path(".");
+  const std::string leaf = wanted.filename().string();
+  std::error_code error;
+  for (std::filesystem::directory_iterator it(dir, error), end; !error && it != end; it.increment(error)) {
+    const std::string name = it->path().filename().string();
+    if (name != leaf && EqualNoCase(name, leaf)) return std::fopen(it->path().string().c_str(), "rb");
+  }
+  return nullptr;
+}
+
 std::FILE* OpenBinary(const std::string& path) {
   if (path.empty()) return nullptr;
-  return std::fopen(path.c_str(), "rb");
+  if (std::FILE* file = std::fopen(path.c_str(), "rb")) return file;
+  return OpenIgnoringCase(path);
 }
 
 std::FILE* SourceLocator::Open(std::string_view name) {
