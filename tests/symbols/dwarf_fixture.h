@@ -25,7 +25,9 @@ constexpr uint32_t kAddr = 0x01, kData1 = 0x0b, kData4 = 0x06, kString = 0x08, k
 }  // namespace dwc
 
 struct DwarfParts {
-    explicit DwarfParts(bool little) : abbrev(little), entries(little), line(little), str(little) {}
+    explicit DwarfParts(bool littleEndian)
+        : little(littleEndian), abbrev(littleEndian), entries(littleEndian), line(littleEndian), str(littleEndian) {}
+    bool little;
     ByteWriter abbrev, entries, line, str;
 
     // One abbreviation with its attribute specifications.
