@@ -233,7 +233,7 @@ void Dwarf2InfoReader::ReadEntry(DwarfCursor& c) {
     bool skipping = !open_.empty() && open_.back().skip;
     if (code == kBaseTableCode) {
         uint32_t index = c.U32();
-        if (index > kFirstDerivedType + ctx_.baseTypeCount)
+        if (index >= kFirstDerivedType + ctx_.baseTypeCount)
             FailFormat("a base-table type reference lies beyond the base tables");
         if (!skipping) StoreForEntry(offset, TypeRefDescriptor(index));
         return;

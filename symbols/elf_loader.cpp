@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base_tables.h"
 #include "dwarf2_reader.h"
 #include "text_util.h"
 
@@ -249,6 +250,8 @@ void ElfLoader::Run() {
     ScanSections(firstScanWrites);
 
     if (flags_.withSymbols && !progress_.Cancelled()) {
+        ctx_.baseTypeCount = 0;
+        LoadElfBaseTables(ctx_, name_);
         ctx_.db.settings.underscoreRule = true;
         bool dwarf2 = sections_.dwarfFlags & 2;
         bool symbolsAfterDwarf = ctx_.toolchain == kToolchainC && dwarf2;

@@ -1,5 +1,8 @@
 #include "load_command.h"
 
+#include <cstdlib>
+
+#include "base_tables.h"
 #include "text_util.h"
 
 namespace melotax {
@@ -136,6 +139,7 @@ void LoadCommand::LoadTargetProgram(const std::string& name, bool codeOnly) {
     LoadContext ctx(db_, target_);
     ctx.progress = &progress;
     ctx.toolchain = settings.toolchain;
+    if (const char* directory = std::getenv(kBaseTableEnvironment)) ctx.baseTableDirectory = directory;
     if (codeOnly) {
         services_.NotifyIdeStatus(kIdeStatusCodeLoad);
         LoadResult result = LoadObjectFile(ctx, name, false, settings.coffReader);

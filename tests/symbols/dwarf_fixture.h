@@ -47,12 +47,14 @@ struct LoadRun {
     LoadResult result;
     bool cancelled = false;
     uint8_t stepMode = 0;
+    std::string baseTableDirectory;
 
     void Load(Bytes bytes, bool little, bool withSymbols = true, uint8_t toolchain = kToolchainNone) {
         db.settings.targetLittleEndian = little;
         LoadContext ctx(db, target);
         ctx.progress = &progress;
         ctx.toolchain = toolchain;
+        ctx.baseTableDirectory = baseTableDirectory;
         result = LoadObjectBytes(ctx, "prog.elf", std::move(bytes), withSymbols);
         cancelled = ctx.cancelled;
         stepMode = ctx.stepMode;

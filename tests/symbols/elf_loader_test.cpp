@@ -4,6 +4,10 @@
 
 #include <algorithm>
 
+#include <cstdio>
+#include <fstream>
+
+#include "base_tables.h"
 #include "dwarf_fixture.h"
 #include "object_file.h"
 
@@ -288,6 +292,82 @@ TEST(Dwarf2Reader, LineProgramsOfVersionsTwoAndThreeAndNewerOpcodes) {
         EXPECT_FALSE(run.db.modules.AddressToLine(0x80001010));  // the end of the sequence
         EXPECT_EQ(run.stepMode, 2);
     }
+}
+
+// A base-table file with one prepared type (an int typedef) in pool page 2.
+std::string WriteBaseTables(size_t cut = 0) {
+    std::string directory = ::testing::TempDir();
+    Bytes file(256 + 2 * 32768, 0);
+    auto put16 = [&](size_t at, uint32_t v) { file[at] = uint8_t(v); file[at + 1] = uint8_t(v >> 8); };
+    put16(0, 4);      // fill of the last type page
+    put16(2, 1);      // one type page
+    put16(4, 8192);   // slots per page
+    put16(6, 1);      // one derived type (u32, high half 0)
+    put16(10, 6);     // fill of the last pool page
+    put16(12, 3);     // pool pages, two of them not in the file
+    uint32_t handle = 2u << 16;
+    for (int i = 0; i < 4; ++i) file[256 + size_t(i)] = uint8_t(handle >> (8 * i));
+    const uint8_t descriptor[] = {5, 131, 0x82, 0, 0, 0};  // prefix, then 131 + int
+    std::copy(std::begin(descriptor), std::end(descriptor), file.begin() + 256 + 32768);
+    file.resize(file.size() - cut);
+    std::ofstream out(directory + kBaseTableFileName, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+    return directory;
+}
+
+void ProgramUsingBaseType(DwarfParts& d, uint32_t index) {
+    d.Abbrev(1, dwc::kCompileUnit, true, {{dwc::kName, dwc::kString}});
+    d.Abbrev(2, dwc::kVariable, false,
+             {{dwc::kName, dwc::kString}, {dwc::kType, dwc::kRef4}, {dwc::kLocation, dwc::kBlock1},
+              {dwc::kExternal, dwc::kFlag}});
+    d.entries.Uleb(1).Str("unit.c");
+    uint32_t base = d.NextOffset();
+    d.entries.Uleb(0x1FFFFF).U32(index);
+    d.entries.Uleb(2).Str("counter").U32(base).U8(5).U8(3).U32(0x80002000).U8(1);
+    d.entries.U8(0);
+}
+
+TEST(BaseTables, ProgramsReferToPreparedTypes) {
+    std::string directory = WriteBaseTables();
+    LoadRun run;
+    run.baseTableDirectory = directory;
+    run.Load(MakeDwarfProgram(true, [](DwarfParts& d) { ProgramUsingBaseType(d, 512); }), true);
+    std::remove((directory + kBaseTableFileName).c_str());
+    ASSERT_TRUE(run.result.Ok()) << run.result.detail;
+    uint32_t counter = run.db.globals.Find("counter", NameMatchMode::AsStored);
+    ASSERT_NE(counter, 0u);
+    EXPECT_EQ(run.db.types.Resolve(run.db.globals.Record(counter).type), BasicType(kInt));
+    EXPECT_GT(run.db.types.DerivedCount(), 1u);  // the program's own types follow the prepared one
+}
+
+TEST(BaseTables, ReferenceBeyondThemAndShortFilesAreRefused) {
+    std::string directory = WriteBaseTables();
+    LoadRun beyond;
+    beyond.baseTableDirectory = directory;
+    beyond.Load(MakeDwarfProgram(true, [](DwarfParts& d) { ProgramUsingBaseType(d, 514); }), true);
+    EXPECT_EQ(beyond.result.code, kLoadBadFormat);
+    EXPECT_NE(beyond.result.detail.find("base tables"), std::string::npos) << beyond.result.detail;
+
+    WriteBaseTables(100);
+    LoadRun shortFile;
+    shortFile.baseTableDirectory = directory;
+    shortFile.Load(MakeDwarfProgram(true, [](DwarfParts& d) { ProgramUsingBaseType(d, 512); }), true);
+    std::remove((directory + kBaseTableFileName).c_str());
+    EXPECT_EQ(shortFile.result.code, kLoadBadFormat);
+    EXPECT_NE(shortFile.result.detail.find("shorter"), std::string::npos) << shortFile.result.detail;
+
+    LoadRun missing;  // no file is no error, but then nothing may refer to the tables
+    missing.baseTableDirectory = directory;
+    missing.Load(MakeDwarfProgram(true, [](DwarfParts& d) { ProgramUsingBaseType(d, 512); }), true);
+    EXPECT_EQ(missing.result.code, kLoadBadFormat);
+    EXPECT_NE(missing.result.detail.find("base tables"), std::string::npos) << missing.result.detail;
+}
+
+TEST(BaseTables, PathComesFromTheSettingOrTheProgramsDirectory) {
+    EXPECT_EQ(BaseTablePath("C:\\gcc", "x.elf"), std::string("C:\\gcc\\") + kBaseTableFileName);
+    EXPECT_EQ(BaseTablePath("C:", "x.elf"), std::string("C:") + kBaseTableFileName);
+    EXPECT_EQ(BaseTablePath("/opt/", "x.elf"), std::string("/opt/") + kBaseTableFileName);
+    EXPECT_EQ(BaseTablePath("", "D:\\work\\x.elf"), std::string("D:\\work\\") + kBaseTableFileName);
 }
 
 }  // namespace
