@@ -36,11 +36,18 @@ function(melotax_mips_program)
     message(FATAL_ERROR "mips-linux-gnu-gcc not found: install gcc-mips-linux-gnu")
   endif()
 
+  # The headers beside the sources count as inputs too: a changed header
+  # rebuilds the program.
   set(sources)
+  set(headers ${MELOTAX_MIPS_KIT_DIR}/orvan.h)
   foreach(src IN LISTS P_SOURCES)
     get_filename_component(abs ${src} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    get_filename_component(dir ${abs} DIRECTORY)
+    file(GLOB beside CONFIGURE_DEPENDS ${dir}/*.h)
     list(APPEND sources ${abs})
+    list(APPEND headers ${beside})
   endforeach()
+  list(REMOVE_DUPLICATES headers)
 
   set(outputs)
   foreach(order eb el)
@@ -52,8 +59,7 @@ function(melotax_mips_program)
               -I${MELOTAX_MIPS_KIT_DIR}
               -T ${MELOTAX_MIPS_KIT_SCRIPT} -Wl,--build-id=none
               -o ${elf} ${MELOTAX_MIPS_KIT_SOURCES} ${sources}
-      DEPENDS ${sources} ${MELOTAX_MIPS_KIT_SOURCES} ${MELOTAX_MIPS_KIT_SCRIPT}
-              ${MELOTAX_MIPS_KIT_DIR}/orvan.h
+      DEPENDS ${sources} ${headers} ${MELOTAX_MIPS_KIT_SOURCES} ${MELOTAX_MIPS_KIT_SCRIPT}
       WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
       COMMENT "Building MIPS program ${P_NAME}-${order}.elf"
       VERBATIM)

@@ -28,6 +28,10 @@ public:
     virtual uint32_t FrameRegister(unsigned number) { return ReadRegister(number); }
     virtual std::optional<uint32_t> SavedRegisterSlot(unsigned number) { return std::nullopt; }
 
+    // Register variables numbered 32 and above live in FPU register n - 32;
+    // none when the FPU image is not available.
+    virtual std::optional<uint64_t> ReadFpuRegister(unsigned n) { return std::nullopt; }
+
     // Command state: the N radix, the previous statement's error code, the run state.
     virtual unsigned Radix() = 0;
     virtual uint16_t LastErrorCode() { return 0; }

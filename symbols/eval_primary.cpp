@@ -4,19 +4,15 @@
 #include <cctype>
 #include <cstring>
 
-#include "evaluator.h"
+#include "eval_internal.h"
 #include "register_names.h"
 #include "text_util.h"
 
 namespace melotax {
 
-namespace {
-void Replace(ValueRecord& v, const ValueRecord& with) {
-    uint32_t precedence = v.precedence;
-    v = with;
-    v.precedence = precedence;
-}
+using eval::Replace;
 
+namespace {
 bool EndsName(char c) { return c == '\0' || std::strchr("+-*/&|!^<>=:().[],% \t?", c) != nullptr; }
 bool EndsArgument(char c) { return c == '\0' || c == ' ' || c == '\t' || c == ',' || c == ')' || c == ']'; }
 }  // namespace
@@ -33,13 +29,14 @@ size_t Evaluator::IdentifierEnd(size_t from) const {
             i += 2;
             continue;
         }
-        if (c == '<' && !IsC()) {  // a template argument list, when it is closed
+        if (c == '<' && !IsC()) {  // a template argument list, closed before any blank
             int depth = 0;
             size_t k = i;
-            for (; k < end_; ++k) {
+            for (; k < end_ && uint8_t(text_[k]) > ' '; ++k) {
                 if (text_[k] == '<') ++depth;
                 if (text_[k] == '>' && --depth == 0) break;
             }
+            if (k < end_ && uint8_t(text_[k]) <= ' ') k = end_;
             if (k < end_) {
                 i = k + 1;
                 continue;
@@ -109,8 +106,8 @@ bool Evaluator::RegisterPrimary(ValueRecord& v) {
     if (Peek() != '_') return false;
     size_t end = IdentifierEnd(pos_ + 1);
     std::string_view name = std::string_view(text_).substr(pos_ + 1, end - pos_ - 1);
-    std::optional<unsigned> reg = LookupRegisterName(name);
-    if (!reg) reg = LookupRegisterAlias(name);
+    std::optional<unsigned> reg = RegisterNumberByName(name);
+    if (!reg) reg = RegisterNumberByAbiName(name);
     if (!reg) return false;
     if (Restricted()) {
         Fail();
@@ -246,15 +243,15 @@ void Evaluator::SourceLine(ValueRecord& v) {
             size_t end = IdentifierEnd(pos_);
             std::string name = text_.substr(pos_, end - pos_);
             pos_ = end;
-            int32_t offset = 0;
+            bool minus = false;
+            uint32_t offset = 0;  // lines after (or before) the function's line
             if (Peek() == '+' || Peek() == '-') {
-                bool minus = Get() == '-';
+                minus = Get() == '-';
                 if (!IsDigitChar(Peek())) {
                     Fail();
                     return;
                 }
-                offset = int32_t(ParseNumber(10));
-                if (minus) offset = -offset;
+                offset = ParseNumber(10);
             }
             if (!EndsArgument(Peek())) {
                 Fail();
@@ -279,7 +276,7 @@ void Evaluator::SourceLine(ValueRecord& v) {
                 file = nearest->fileName;
                 line = *heading;
             }
-            line = uint32_t(int32_t(line) + offset);
+            line = minus ? line - offset : line + offset;
         }
     }
     if (err_) return;

@@ -24,6 +24,11 @@ enum EvalResult : uint16_t {
     kEvalTableFull = 0xFFFF,
 };
 
+// Message ids the ? and VAL commands show for a result code: 45 symbol area
+// full, 73 side effect not allowed, 74 a symbol pattern that matches no C
+// variable, 49 any other evaluation error; 0 for success.
+int EvalErrorMessage(uint16_t code, bool patternMatchedNothing);
+
 enum class EvalMode : uint8_t { Numeric = 0, NumericRestricted = 1, C = 2, CAssign = 3 };
 
 struct NumberResult {

@@ -11,110 +11,6 @@ const BasicTypeInfo kBasicTypes[16] = {
     {nullptr, 0, 0},  {nullptr, 0, 0},  {"bool", 1, 3},    {"void", 0, 1},
 };
 
-// ---- descriptor fields ----
-
-uint8_t DescriptorCursor::Byte() {
-    if (pos_ >= d_.size()) {
-        ok_ = false;
-        return 0;
-    }
-    return uint8_t(d_[pos_++]);
-}
-uint16_t DescriptorCursor::U16() {
-    uint16_t lo = Byte();
-    return uint16_t(lo | Byte() << 8);
-}
-uint32_t DescriptorCursor::U32() {
-    uint32_t lo = U16();
-    return lo | uint32_t(U16()) << 16;
-}
-uint32_t DescriptorCursor::SizeBytes() {
-    uint8_t b = Byte();
-    if (b == desc::kSize16 || b == desc::kSize16b) return U16() / 8;
-    if (b == desc::kSize32 || b == desc::kSize32b) return U32() / 8;
-    return b / 8;
-}
-uint32_t DescriptorCursor::Count() {
-    uint8_t b = Byte();
-    if (b == desc::kSize16 || b == desc::kNumber16) return U16();
-    if (b == desc::kNumber8) return Byte();
-    return b;
-}
-uint32_t DescriptorCursor::Number() {
-    switch (Peek()) {
-    case desc::kNumber8: Byte(); return Byte();
-    case desc::kNumber16: Byte(); return U16();
-    case desc::kNumber32: Byte(); return U32();
-    case desc::kBitField: {
-        Byte();
-        if (Peek() == desc::kNumber32) {
-            Byte();
-            U32();
-        }
-        uint16_t width = Byte();
-        return uint16_t(width << 8 | Byte());
-    }
-    default: return 0;
-    }
-}
-bool DescriptorCursor::TypeRef(TypeIndex& type, uint8_t* tag) {
-    uint8_t b = Peek();
-    if (b != desc::kTypeRef && b != desc::kBaseRef && b != desc::kVirtualBaseRef) return false;
-    Byte();
-    if (tag) *tag = b;
-    type = U32();
-    return ok_;
-}
-bool DescriptorCursor::Name(std::string& name) {
-    if (Peek() != desc::kName) return false;
-    Byte();
-    uint8_t n = Byte();
-    if (pos_ + n > d_.size()) {
-        ok_ = false;
-        return false;
-    }
-    name.assign(d_.substr(pos_, n));
-    pos_ += n;
-    return true;
-}
-
-size_t EncodeSizeField(uint8_t* out, uint32_t bytes) {
-    uint32_t bits = bytes * 8;
-    if (bytes < 32) {
-        out[0] = uint8_t(bits);
-        return 1;
-    }
-    if (bytes < 8192) {
-        out[0] = desc::kSize16;
-        out[1] = uint8_t(bits);
-        out[2] = uint8_t(bits >> 8);
-        return 3;
-    }
-    out[0] = desc::kSize32;
-    for (int i = 0; i < 4; ++i) out[1 + i] = uint8_t(bits >> (8 * i));
-    return 5;
-}
-
-size_t EncodeNumberField(uint8_t* out, uint32_t value) {
-    size_t n = value < 256 ? 1 : value < 65536 ? 2 : 4;
-    out[0] = n == 1 ? desc::kNumber8 : n == 2 ? desc::kNumber16 : desc::kNumber32;
-    for (size_t i = 0; i < n; ++i) out[1 + i] = uint8_t(value >> (8 * i));
-    return 1 + n;
-}
-
-void AppendTypeRef(std::string& out, TypeIndex type, uint8_t tag) {
-    out.push_back(char(tag));
-    for (int i = 0; i < 4; ++i) out.push_back(char(type >> (8 * i)));
-}
-
-void AppendNameField(std::string& out, std::string_view name) {
-    out.push_back(char(desc::kName));
-    out.push_back(char(name.size()));
-    out.append(name.substr(0, 255));
-}
-
-// ---- the table ----
-
 TypeTable::TypeTable(SymbolArena& arena, StringPool& pool, const SymbolSettings& settings, unsigned limit)
     : pool_(&pool), settings_(&settings), slots_(arena, 2 * limit) {}
 
@@ -265,7 +161,11 @@ bool TypeTable::IsStruct(TypeIndex type) const {
     return kind == desc::kStruct || kind == desc::kClass;
 }
 
-uint32_t TypeTable::SizeOf(TypeIndex type) const {
+uint32_t TypeTable::SizeOf(TypeIndex type) const { return SizeAt(type, 0); }
+
+// Descriptors come from program files: a type that contains itself gets no size.
+uint32_t TypeTable::SizeAt(TypeIndex type, int depth) const {
+    if (depth > 32) return 0;
     type = Resolve(type);
     if (type == kNoType) return 0;
     if (IsBasicType(type)) return IsBasicPointer(type) ? 4 : kBasicTypes[BasicNumber(type)].size;
@@ -276,13 +176,16 @@ uint32_t TypeTable::SizeOf(TypeIndex type) const {
     switch (uint8_t(d[0])) {
     case desc::kPointer: {
         uint8_t cls = c.Byte();
-        if (cls == 'u') return SizeOf(PointerTarget(type));
+        if (cls == 'u') return SizeAt(PointerTarget(type), depth + 1);
         return cls >= 't' ? 2 : 4;
     }
-    case desc::kArray: return ArrayTotalSize(type);
+    case desc::kArray: {
+        uint32_t stored = c.SizeBytes();
+        return (settings_->debugFormat & 1) ? stored * SizeAt(ArrayElement(type), depth + 1) : stored;
+    }
     case desc::kStruct:
     case desc::kClass: return c.SizeBytes();
-    case desc::kEnum: return SizeOf(EnumUnderlying(type));
+    case desc::kEnum: return SizeAt(EnumUnderlying(type), depth + 1);
     default: return 0;
     }
 }
@@ -400,86 +303,6 @@ bool TypeTable::Compatible(TypeIndex a, TypeIndex b, int depth) const {
     }
     default: return true;
     }
-}
-
-// ---- names ----
-
-void TypeTable::NameInto(TypeIndex type, std::string& out, std::vector<uint32_t>& dims, bool& function,
-                         int depth) const {
-    if (depth > 16) return;
-    type = Resolve(type);
-    if (IsBasicType(type)) {
-        const char* name = kBasicTypes[BasicNumber(type)].name;
-        out += name ? name : "";
-        out += ' ';
-        if (IsBasicPointer(type)) out += '*';
-        return;
-    }
-    std::string_view d = Descriptor(type);
-    if (d.empty()) return;
-    switch (uint8_t(d[0])) {
-    case desc::kStruct:
-    case desc::kClass:
-    case desc::kEnum: {
-        std::string tag;
-        if (uint8_t(d[0]) == desc::kEnum) {
-            DescriptorCursor c(d, 1);
-            TypeIndex ignored;
-            c.TypeRef(ignored);
-            c.Name(tag);
-            out += "enum ";
-        } else {
-            StructLayout layout = Layout(type);
-            tag = layout.tag;
-            bool isUnion = layout.members.size() > 1;
-            for (const MemberInfo& m : layout.members) isUnion = isUnion && m.offset == 0;
-            out += uint8_t(d[0]) == desc::kClass ? "class " : isUnion ? "union " : "struct ";
-        }
-        out += tag;
-        out += ' ';
-        return;
-    }
-    case desc::kPointer:
-        NameInto(PointerTarget(type), out, dims, function, depth + 1);
-        out += '*';
-        return;
-    case desc::kArray: {
-        if (dims.size() < 8) dims.push_back(ArrayCount(type));
-        NameInto(ArrayElement(type), out, dims, function, depth + 1);
-        return;
-    }
-    case desc::kFunction: {
-        DescriptorCursor c(d, 2);
-        TypeIndex result = kNoType;
-        if (c.TypeRef(result)) {
-            NameInto(result, out, dims, function, depth + 1);
-        } else {
-            out += "void ";
-        }
-        function = true;
-        return;
-    }
-    case desc::kOther: out += "uint "; return;
-    default: return;
-    }
-}
-
-std::string TypeTable::TypeName(TypeIndex type) const {
-    std::string out;
-    std::vector<uint32_t> dims;
-    bool function = false;
-    NameInto(type, out, dims, function, 0);
-    return out;
-}
-
-std::string TypeTable::TypeCast(TypeIndex type) const {
-    std::string out = "(";
-    std::vector<uint32_t> dims;
-    bool function = false;
-    NameInto(type, out, dims, function, 0);
-    for (uint32_t dim : dims) out += dim ? "[" + std::to_string(dim) + "]" : std::string("[]");
-    out += function ? ")()" : ")";
-    return out;
 }
 
 }  // namespace melotax

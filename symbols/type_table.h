@@ -113,6 +113,7 @@ public:
 
 private:
     bool Grow();
+    uint32_t SizeAt(TypeIndex type, int depth) const;
     PoolHandle Slot(TypeIndex type) const;
     void NameInto(TypeIndex type, std::string& out, std::vector<uint32_t>& dims, bool& function,
                   int depth) const;

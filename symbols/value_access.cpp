@@ -4,6 +4,10 @@
 
 namespace melotax {
 
+namespace {
+constexpr uint32_t kFirstFpuRegister = 32;
+}
+
 uint32_t SignExtend(uint32_t value, uint32_t bits) {
     if (bits == 0 || bits >= 32) return value;
     uint32_t sign = 1u << (bits - 1);
@@ -38,12 +42,19 @@ ValueLocation ValueAccess::GetValueLocation(const ValueRecord& v) {
         if ((db_->settings.debugFormat & 1) && v.baseRegisterPlus1)
             return {env_->FrameRegister(v.baseRegisterPlus1 - 1) + v.location, false};
         return {frameBase_ + v.location, false};
-    case kRegisterLocation: return {env_->FrameRegister(v.location), true};
+    case kRegisterLocation:
+        return {v.location < kFirstFpuRegister ? env_->FrameRegister(v.location) : 0, true};
     default: return {v.location, false};
     }
 }
 
 bool ValueAccess::ReadScalar(const ValueRecord& v, uint32_t size, uint32_t& raw) {
+    if (v.locationKind == kRegisterLocation && v.location >= kFirstFpuRegister) {
+        std::optional<uint64_t> fpu = env_->ReadFpuRegister(v.location - kFirstFpuRegister);
+        if (!fpu) return false;
+        raw = size >= 4 ? uint32_t(*fpu) : uint32_t(*fpu) & ((1u << (8 * size)) - 1);
+        return true;
+    }
     ValueLocation where = GetValueLocation(v);
     if (where.isRegister) {
         raw = size >= 4 ? where.address : where.address & ((1u << (8 * size)) - 1);
@@ -54,6 +65,7 @@ bool ValueAccess::ReadScalar(const ValueRecord& v, uint32_t size, uint32_t& raw)
 
 bool ValueAccess::WriteScalar(const ValueRecord& v, uint32_t size, uint32_t raw) {
     if (v.locationKind == kRegisterLocation) {
+        if (v.location >= kFirstFpuRegister) return false;
         if (std::optional<uint32_t> slot = env_->SavedRegisterSlot(v.location)) {
             uint32_t at = *slot + (db_->settings.targetLittleEndian ? 0 : 4 - size);
             return WriteUnsigned(at, size, raw);
@@ -161,6 +173,49 @@ bool ValueAccess::AssignValue(ValueRecord& dest, const ValueRecord& source) {
     if (size < 4) value &= (1u << (8 * size)) - 1;
     dest.value = signedSmall ? SignExtend(value, 8 * size) : value;
     dest.flags = types.PointerTarget(type) ? kHoldsPointer : kHoldsValue;
+    return true;
+}
+
+int ValueAccess::FloatKindOf(const ValueRecord& v) const {
+    TypeIndex type = db_->types.Resolve(v.type);
+    if (!IsBasicType(type) || IsBasicPointer(type)) return 0;
+    unsigned n = BasicNumber(type);
+    return n == kFloat ? 14 : n == kDouble ? 15 : 0;
+}
+
+bool ValueAccess::ReadFloatValue(const ValueRecord& v, double& out) {
+    int kind = FloatKindOf(v);
+    if (!kind) return false;
+    uint64_t bits = 0;
+    if (v.locationKind == kRegisterLocation) {
+        if (v.location < kFirstFpuRegister) return false;
+        std::optional<uint64_t> fpu = env_->ReadFpuRegister(v.location - kFirstFpuRegister);
+        if (!fpu) return false;
+        bits = *fpu;
+    } else if (!v.IsLocated()) {
+        bits = v.value;
+    } else {
+        uint32_t address = GetValueLocation(v).address, low = 0, high = 0;
+        if (kind == 14) {
+            if (!ReadUnsigned(address, 4, low)) return false;
+        } else {
+            // The word at the lower address is the low word on little-endian targets.
+            bool little = db_->settings.targetLittleEndian;
+            uint32_t first = 0, second = 0;
+            if (!ReadUnsigned(address, 4, first) || !ReadUnsigned(address + 4, 4, second)) return false;
+            low = little ? first : second;
+            high = little ? second : first;
+        }
+        bits = uint64_t(high) << 32 | low;
+    }
+    if (kind == 14) {
+        float f;
+        uint32_t word = uint32_t(bits);
+        std::memcpy(&f, &word, 4);
+        out = f;
+    } else {
+        std::memcpy(&out, &bits, 8);
+    }
     return true;
 }
 

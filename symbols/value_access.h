@@ -31,6 +31,10 @@ public:
     // Stores source's value into the destination variable by its type;
     // false when it cannot be stored.
     bool AssignValue(ValueRecord& dest, const ValueRecord& source);
+    // 14 for float, 15 for double, else 0.
+    int FloatKindOf(const ValueRecord& v) const;
+    // The value of a float or double operand.
+    bool ReadFloatValue(const ValueRecord& v, double& out);
     // Stores a floating-point value into a float or double variable.
     bool AssignFloat(ValueRecord& dest, double value);
     // Applies a subscript to an array or pointer operand (not yet read).

@@ -45,7 +45,7 @@ void CpuCore::powerOn() {
     refreshMode();
     scheduleTimer();
     updateInterrupts();
-    forgetFetchPage();
+    forgetTranslations();
 }
 
 void CpuCore::refreshMode() {
@@ -57,7 +57,7 @@ void CpuCore::refreshMode() {
     else if (supervisorMode) wideAddresses = sr & status::SX;
     else wideAddresses = sr & status::UX;
     wideOps = kernelMode || wideAddresses;
-    forgetFetchPage();
+    forgetTranslations();
 }
 
 // ---------------------------------------------------------------------------

@@ -133,6 +133,19 @@ std::optional<TlbHit> tlbLookup(const std::array<TlbEntry, Cpu::kTlbEntries>& tl
     return std::nullopt;
 }
 
+// The half of the pair that maps vaddr: its EntryLo and the physical address.
+struct PageHit {
+    uint64_t entryLo;
+    uint32_t paddr;
+};
+PageHit pageOf(const TlbEntry& e, uint64_t vaddr) {
+    const uint64_t offsetMask = (uint64_t(e.pageMask & 0x01FFE000) | 0x1FFF) >> 1;
+    const uint64_t lo = (vaddr & (offsetMask + 1)) ? e.entryLo1 : e.entryLo0;
+    const uint64_t frame = ((lo >> 6) & 0xFFFFF) << 12;
+    return {lo, static_cast<uint32_t>((frame & ~offsetMask) | (vaddr & offsetMask))};
+}
+constexpr uint64_t kLoValid = 2, kLoDirty = 4;
+
 enum class Segment { Mapped, Direct, Error };
 
 struct Placement {
@@ -200,19 +213,16 @@ bool CpuCore::mapAddress(uint64_t vaddr, Access access, uint32_t& paddr) {
         raiseAddress(tlbError, vaddr, true);
         return false;
     }
-    const TlbEntry& e = *hit->entry;
-    const uint64_t offsetMask = (uint64_t(e.pageMask & 0x01FFE000) | 0x1FFF) >> 1;
-    const uint64_t lo = (vaddr & (offsetMask + 1)) ? e.entryLo1 : e.entryLo0;
-    if (!(lo & 2)) {
+    const PageHit page = pageOf(*hit->entry, vaddr);
+    if (!(page.entryLo & kLoValid)) {
         raiseAddress(tlbError, vaddr, false);
         return false;
     }
-    if (write && !(lo & 4)) {
+    if (write && !(page.entryLo & kLoDirty)) {
         raiseAddress(ExcCode::Mod, vaddr, false);
         return false;
     }
-    const uint64_t frame = ((lo >> 6) & 0xFFFFF) << 12;
-    paddr = static_cast<uint32_t>((frame & ~offsetMask) | (vaddr & offsetMask));
+    paddr = page.paddr;
     return true;
 }
 
@@ -224,23 +234,15 @@ std::optional<uint32_t> CpuCore::probe(uint64_t vaddr, bool write) const {
     if (where.segment == Segment::Direct) return where.paddr;
     const auto hit = tlbLookup(tlb, vaddr, static_cast<uint8_t>(cp0reg[cp0::EntryHi]), wide);
     if (!hit) return std::nullopt;
-    const TlbEntry& e = *hit->entry;
-    const uint64_t offsetMask = (uint64_t(e.pageMask & 0x01FFE000) | 0x1FFF) >> 1;
-    const uint64_t lo = (vaddr & (offsetMask + 1)) ? e.entryLo1 : e.entryLo0;
-    if (!(lo & 2) || (write && !(lo & 4))) return std::nullopt;
-    const uint64_t frame = ((lo >> 6) & 0xFFFFF) << 12;
-    return static_cast<uint32_t>((frame & ~offsetMask) | (vaddr & offsetMask));
+    const PageHit page = pageOf(*hit->entry, vaddr);
+    if (!(page.entryLo & kLoValid) || (write && !(page.entryLo & kLoDirty))) return std::nullopt;
+    return page.paddr;
 }
 
 // ---------------------------------------------------------------------------
 // Instructions
 
 namespace {
-
-#define REQUIRE_COP0(c)                                  \
-    do {                                                 \
-        if (!(c).cop0Usable()) return (c).raise(ExcCode::CpU, 0); \
-    } while (0)
 
 void opMfc0(CpuCore& c, const Decoded& d) {
     REQUIRE_COP0(c);

@@ -63,6 +63,21 @@ constexpr uint32_t Inexact = 1u, Underflow = 2u, Overflow = 4u, DivZero = 8u, In
 constexpr uint32_t C = 1u << 23, FS = 1u << 24;
 }  // namespace fcsr
 
+// Guards at the top of a handler: raise the exception and skip the
+// instruction when its coprocessor or its 64-bit width is not available.
+#define REQUIRE_COP0(c)                                               \
+    do {                                                              \
+        if (!(c).cop0Usable()) return (c).raise(ExcCode::CpU, 0);     \
+    } while (0)
+#define REQUIRE_COP1(c)                                               \
+    do {                                                              \
+        if (!(c).cop1Usable()) return (c).raise(ExcCode::CpU, 1);     \
+    } while (0)
+#define REQUIRE_WIDE(c)                                               \
+    do {                                                              \
+        if (!(c).wideOps) return (c).raise(ExcCode::RI);              \
+    } while (0)
+
 class CpuCore {
 public:
     CpuCore(PhysicalMemory& memory, bool bigEndian);
@@ -125,6 +140,7 @@ public:
     // --- memory --------------------------------------------------------
     // Translates with exceptions; false when one was raised.
     bool mapAddress(uint64_t vaddr, Access access, uint32_t& paddr);
+    bool mapData(uint64_t vaddr, Access access, uint32_t& paddr);
     std::optional<uint32_t> probe(uint64_t vaddr, bool write) const;
     bool load(uint64_t vaddr, unsigned size, uint64_t& value);
     bool store(uint64_t vaddr, unsigned size, uint64_t value);
@@ -137,8 +153,13 @@ public:
     uint32_t random() const;
     bool cop0Usable() const { return kernelMode || (cp0reg[cp0::Status] & status::CU0); }
     bool cop1Usable() const { return cp0reg[cp0::Status] & status::CU1; }
-    void forgetFetchPage() { fetchVPage = ~uint64_t(0); }
-    void tlbChanged() { forgetFetchPage(); }
+    // Drops the cached fetch and data translations after a change of mode,
+    // ASID or TLB.
+    void forgetTranslations() {
+        fetchVPage = ~uint64_t(0);
+        loadPage_.vpage = storePage_.vpage = ~uint64_t(0);
+    }
+    void tlbChanged() { forgetTranslations(); }
 
     // --- FPU register views -------------------------------------------
     bool fr() const { return cp0reg[cp0::Status] & status::FR; }
@@ -169,6 +190,11 @@ private:
     std::unordered_map<uint32_t, std::unique_ptr<DecodedPage>> pages_;
     uint64_t fetchVPage = ~uint64_t(0);
     DecodedPage* fetchPage = nullptr;
+    struct PageTranslation {
+        uint64_t vpage = ~uint64_t(0);
+        uint32_t frame = 0;
+    };
+    PageTranslation loadPage_, storePage_;
 
     friend class Cpu;
 };

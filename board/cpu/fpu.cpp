@@ -15,11 +15,6 @@ namespace {
 
 using u64 = uint64_t;
 
-#define REQUIRE_COP1(c)                                           \
-    do {                                                          \
-        if (!(c).cop1Usable()) return (c).raise(ExcCode::CpU, 1); \
-    } while (0)
-
 // --- formats -----------------------------------------------------------------
 
 template <typename T>
@@ -83,6 +78,15 @@ private:
     int saved_;
 };
 
+// With FCR31.FS set, tiny results become zero instead of denormals.
+template <typename T>
+void flushDenormal(const CpuCore& c, T& result, uint32_t& exceptions) {
+    if ((c.fcr31 & fcsr::FS) && std::fpclassify(result) == FP_SUBNORMAL) {
+        result = std::copysign(T(0), result);
+        exceptions |= fcsr::Underflow | fcsr::Inexact;
+    }
+}
+
 // Records the operation's exceptions in FCR31's cause field. True when the
 // result may be written: no enabled exception (unimplemented always traps),
 // in which case the flags accumulate; otherwise FPE is raised.
@@ -123,6 +127,7 @@ void opArith(CpuCore& c, const Decoded& d) {
         result = vr;
         exceptions = HostFpu::raised();
         if (std::isnan(result)) result = defaultNaN<T>();
+        flushDenormal(c, result, exceptions);
     }
     if (complete(c, exceptions)) Format<T>::set(c, d.sa, result);
 }
@@ -216,6 +221,7 @@ void opConvertFloat(CpuCore& c, const Decoded& d) {
         volatile To vr = static_cast<To>(va);
         result = vr;
         exceptions = HostFpu::raised();
+        flushDenormal(c, result, exceptions);
     }
     if (complete(c, exceptions)) Format<To>::set(c, d.sa, result);
 }

@@ -13,11 +13,6 @@ u64 rs(const CpuCore& c, const Decoded& d) { return c.gpr[d.rs]; }
 u64 rt(const CpuCore& c, const Decoded& d) { return c.gpr[d.rt]; }
 u64 simm(const Decoded& d) { return static_cast<u64>(static_cast<i64>(d.imm)); }
 
-#define REQUIRE_WIDE(c)                                  \
-    do {                                                 \
-        if (!(c).wideOps) return (c).raise(ExcCode::RI); \
-    } while (0)
-
 // --- ALU, register form (rd = rs op rt) ----------------------------------
 
 template <u64 (*F)(u64, u64), bool Wide = false>

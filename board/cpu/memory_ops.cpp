@@ -13,13 +13,28 @@ bool watchHit(const CpuCore& c, uint32_t paddr, bool write) {
 
 }  // namespace
 
+// A 4 KB virtual page maps to one 4 KB physical page whatever the TLB page
+// size, so the last translation per access kind serves until the mapping
+// changes (forgetTranslations).
+bool CpuCore::mapData(uint64_t vaddr, Access access, uint32_t& paddr) {
+    PageTranslation& cached = access == Access::Store ? storePage_ : loadPage_;
+    const uint64_t vpage = vaddr >> PhysicalMemory::kCodePageShift;
+    if (vpage == cached.vpage) {
+        paddr = cached.frame | static_cast<uint32_t>(vaddr & 0xFFF);
+        return true;
+    }
+    if (!mapAddress(vaddr, access, paddr)) return false;
+    cached = {vpage, paddr & ~0xFFFu};
+    return true;
+}
+
 bool CpuCore::load(uint64_t vaddr, unsigned size, uint64_t& value) {
     if (vaddr & (size - 1)) {
         raiseAddress(ExcCode::AdEL, vaddr, false);
         return false;
     }
     uint32_t paddr = 0;
-    if (!mapAddress(vaddr, Access::Load, paddr)) return false;
+    if (!mapData(vaddr, Access::Load, paddr)) return false;
     if ((cp0reg[cp0::WatchLo] & 3) && watchHit(*this, paddr, false) &&
         !(cp0reg[cp0::Status] & status::EXL)) {
         raise(ExcCode::Watch);
@@ -38,7 +53,7 @@ bool CpuCore::store(uint64_t vaddr, unsigned size, uint64_t value) {
         return false;
     }
     uint32_t paddr = 0;
-    if (!mapAddress(vaddr, Access::Store, paddr)) return false;
+    if (!mapData(vaddr, Access::Store, paddr)) return false;
     if ((cp0reg[cp0::WatchLo] & 3) && watchHit(*this, paddr, true) &&
         !(cp0reg[cp0::Status] & status::EXL)) {
         raise(ExcCode::Watch);
@@ -54,11 +69,6 @@ bool CpuCore::store(uint64_t vaddr, unsigned size, uint64_t value) {
 namespace {
 
 uint64_t address(const CpuCore& c, const Decoded& d) { return c.gpr[d.rs] + static_cast<int64_t>(d.imm); }
-
-#define REQUIRE_WIDE(c)                                      \
-    do {                                                     \
-        if (!(c).wideOps) return (c).raise(ExcCode::RI);     \
-    } while (0)
 
 // Aligned loads, one template per width and extension.
 template <unsigned Size, bool Signed, bool Wide = false>
@@ -171,11 +181,6 @@ void opStoreConditional(CpuCore& c, const Decoded& d) {
     c.setReg(d.rt, c.llbit ? 1 : 0);
     c.llbit = false;
 }
-
-#define REQUIRE_COP1(c)                                         \
-    do {                                                        \
-        if (!(c).cop1Usable()) return (c).raise(ExcCode::CpU, 1); \
-    } while (0)
 
 void opLwc1(CpuCore& c, const Decoded& d) {
     REQUIRE_COP1(c);

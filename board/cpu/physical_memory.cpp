@@ -136,15 +136,24 @@ bool PhysicalMemory::write16(uint32_t paddr, uint16_t value) { return store(padd
 bool PhysicalMemory::write32(uint32_t paddr, uint32_t value) { return store(paddr, 4, value); }
 bool PhysicalMemory::write64(uint32_t paddr, uint64_t value) { return store(paddr, 8, value); }
 
+size_t PhysicalMemory::gapLength(uint32_t paddr, size_t length) const {
+    uint64_t next = uint64_t(paddr) + length;
+    for (const RamRegion& r : regionList_)
+        if (r.base > paddr && r.base < next) next = r.base;
+    return static_cast<size_t>(next - paddr);
+}
+
 bool PhysicalMemory::readBlock(uint32_t paddr, void* out, size_t length) const {
     auto* dst = static_cast<uint8_t*>(out);
     bool all = true;
     while (length > 0) {
         const Region* r = find(paddr, 1);
         if (!r) {
-            *dst++ = 0xFF;
-            ++paddr;
-            --length;
+            const size_t gap = gapLength(paddr, length);
+            std::memset(dst, 0xFF, gap);
+            dst += gap;
+            paddr += static_cast<uint32_t>(gap);
+            length -= gap;
             all = false;
             continue;
         }
@@ -163,9 +172,10 @@ bool PhysicalMemory::writeBlock(uint32_t paddr, const void* data, size_t length)
     while (length > 0) {
         Region* r = find(paddr, 1);
         if (!r) {
-            ++src;
-            ++paddr;
-            --length;
+            const size_t gap = gapLength(paddr, length);
+            src += gap;
+            paddr += static_cast<uint32_t>(gap);
+            length -= gap;
             all = false;
             continue;
         }

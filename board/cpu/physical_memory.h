@@ -71,6 +71,8 @@ public:
 private:
     struct Region;
     Region* find(uint32_t paddr, uint32_t size) const;
+    // Bytes from an unmapped paddr to the next region, at most `length`.
+    size_t gapLength(uint32_t paddr, size_t length) const;
     void noteWrite(Region& region, uint32_t offset, size_t length);
 
     bool bigEndian_;

@@ -30,9 +30,24 @@ void HostMemory::forEachPiece(uint32_t vaddr, uint64_t length, const Piece& piec
             uint32_t(std::min<uint64_t>(length - done, kPageSize - (address & (kPageSize - 1))));
         // The host may patch code in pages the program keeps clean, so the
         // translation ignores the TLB's dirty bit.
-        piece(cpu_.translate(signExtend32(address), false), done, pieceLength);
+        std::optional<uint32_t> paddr = cpu_.translate(signExtend32(address), false);
+        if (paddr && !backed(*paddr, pieceLength))
+            paddr.reset();
+        piece(paddr, done, pieceLength);
         done += pieceLength;
     }
+}
+
+bool HostMemory::backed(uint32_t paddr, uint32_t length) const
+{
+    if (MonitorSpace::contains(paddr))
+        return true;
+    const uint64_t end = uint64_t(paddr) + length;
+    for (const RamRegion& region : memory_.regions()) {
+        if (paddr < uint64_t(region.base) + region.size && region.base < end)
+            return true;
+    }
+    return false;
 }
 
 void HostMemory::readPhysical(uint32_t paddr, uint8_t* out, uint32_t length) const

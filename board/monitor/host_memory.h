@@ -42,6 +42,9 @@ private:
     using Piece = std::function<void(std::optional<uint32_t> paddr, uint64_t offset, uint32_t length)>;
     void forEachPiece(uint32_t vaddr, uint64_t length, const Piece& piece) const;
 
+    // Whether any byte of the physical range is RAM or the monitor's space;
+    // pieces that are not skip the byte-wise work.
+    bool backed(uint32_t paddr, uint32_t length) const;
     void readPhysical(uint32_t paddr, uint8_t* out, uint32_t length) const;
     void writePhysical(uint32_t paddr, const uint8_t* data, uint32_t length);
 

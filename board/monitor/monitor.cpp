@@ -60,6 +60,7 @@ void Monitor::reset()
     running_ = false;
     breakRequested_ = false;
     pendingStop_.reset();
+    interruptedCause_.reset();
 }
 
 bool Monitor::vectorInstalled(uint32_t vectorAddress) const
@@ -106,7 +107,8 @@ void Monitor::receive(uint8_t byte)
         command_.push_back(byte);
     }
 
-    if (command_.size() == expected_ && current_->blockPayload && expected_ == 1u + current_->fieldBytes) {
+    const bool fieldsJustComplete = command_.size() == 1u + current_->fieldBytes;
+    if (fieldsJustComplete && current_->blockPayload) {
         // The data of a block write follows its start and end.
         Fields fields(command_);
         fields.u8();
@@ -174,8 +176,9 @@ void Monitor::execute()
 void Monitor::send(std::span<const uint8_t> bytes)
 {
     const uint64_t due = clock_() + options_.answerLatencyMs;
-    for (uint8_t byte : bytes)
-        output_.push_back({due, byte});
+    if (output_.empty() || output_.back().dueMs != due)
+        output_.push_back({due, {}});
+    output_.back().bytes.insert(output_.back().bytes.end(), bytes.begin(), bytes.end());
 }
 
 void Monitor::send8(uint8_t value) { send(std::span<const uint8_t>(&value, 1)); }
@@ -197,7 +200,7 @@ std::vector<uint8_t> Monitor::takeOutput()
     const uint64_t now = clock_();
     std::vector<uint8_t> due;
     while (!output_.empty() && output_.front().dueMs <= now) {
-        due.push_back(output_.front().byte);
+        due.insert(due.end(), output_.front().bytes.begin(), output_.front().bytes.end());
         output_.pop_front();
     }
     return due;
@@ -242,6 +245,15 @@ void Monitor::service()
 
 void Monitor::serveGo(Fields&)
 {
+    // A program stopped by the break signal had no exception of its own: it
+    // gets back the Cause it had, unless the host changed Cause meanwhile.
+    if (interruptedCause_) {
+        const uint32_t cause = uint32_t(cpu_.cp0(cp0::Cause));
+        if (cause == interruptedCause_->shown)
+            cpu_.setCp0Raw(cp0::Cause, (cause & ~(kCauseBD | kCauseExcCodeMask)) |
+                                           (interruptedCause_->program & (kCauseBD | kCauseExcCodeMask)));
+        interruptedCause_.reset();
+    }
     running_ = true;
     breakRequested_ = false;
     pendingStop_.reset();
@@ -283,7 +295,9 @@ void Monitor::reportStop(const StopInfo& stop, bool breakArrived)
 
 void Monitor::reportBreakSignal()
 {
+    const uint32_t program = uint32_t(cpu_.cp0(cp0::Cause));
     showCause(uint32_t(ExcCode::Int), false);
+    interruptedCause_ = InterruptedCause{uint32_t(cpu_.cp0(cp0::Cause)), program};
     running_ = false;
     breakRequested_ = false;
     trace("stop ff at pc " + hex32(cpu_.pc()) + " (break signal)");

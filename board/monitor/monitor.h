@@ -148,11 +148,18 @@ private:
     size_t expected_ = 0;
     uint64_t lastByteMs_ = 0;
 
+    // Answers in the order given, grouped by the time they are due.
     struct Answer {
         uint64_t dueMs;
-        uint8_t byte;
+        std::vector<uint8_t> bytes;
     };
     std::deque<Answer> output_;
+
+    struct InterruptedCause {
+        uint32_t shown;    // what the break-signal stop shows
+        uint32_t program;  // what the program had
+    };
+    std::optional<InterruptedCause> interruptedCause_;
 
     bool running_ = false;
     bool breakRequested_ = false;

@@ -98,3 +98,37 @@ TEST(CpuCp0, SixtyFourBitOperationsAreReservedInThirtyTwoBitUserMode) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CpuCp0, CacheOperationsAreAcceptedInKernelModeOnly) {
+    CpuFixture f;
+    const uint32_t cacheOp = i(0x2F, 0x19, t0, 0);  // hit write-back, data
+    f.code({lui(t0, 0x8002), cacheOp, brk(1)});
+    EXPECT_EQ(f.cpu.run(10).kind, StopInfo::Kind::Break);
+    f.cpu.setTlbEntry(0, {0, 0x00400000, (0x10000 >> 12) << 6 | 6 | 1, 1});
+    f.setPc(0x00400000);
+    f.cpu.cp0Write(cp0::Status, (f.cpu.cp0(cp0::Status) & ~0x100000FFull) | 0x10);  // user, CU0 off
+    const StopInfo s = f.cpu.run(10);
+    EXPECT_EQ(s.code, 11u);
+    EXPECT_EQ(s.pc, 0x00400004u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CpuCp0, ErrorLevelMapsKusegDirectlyAndEretLeavesIt) {
+    CpuFixture f;
+    f.cpu.cp0Write(cp0::Status, f.cpu.cp0(cp0::Status) | 4);  // ERL
+    EXPECT_EQ(f.cpu.translate(0x00012340, true), 0x12340u);
+    f.cpu.cp0Write(cp0::ErrorEPC, 0xFFFFFFFF80010010ull);
+    f.cpu.cp0Write(cp0::EPC, 0xFFFFFFFF80010020ull);
+    f.code({eret(), brk(1), brk(2), brk(3), brk(4), brk(5)});
+    const StopInfo s = f.cpu.run(10);
+    EXPECT_EQ(s.code, 4u);  // at ErrorEPC, not EPC
+    EXPECT_EQ(f.cpu.cp0(cp0::Status) & 4, 0u);
+    EXPECT_EQ(f.cpu.translate(0x00012340, false), std::nullopt);
+}
+
+}  // namespace

@@ -60,6 +60,14 @@ TEST_F(FpuTest, ArithmeticSetsCauseAndAccumulatesFlags) {
     }
 }
 
+TEST_F(FpuTest, FlushToZeroReplacesDenormalResults) {
+    runSingles(1e-20f, 1e-20f, {fop(S, 0x02, 6, 2, 4)});
+    EXPECT_NE(static_cast<uint32_t>(f.cpu.fpr(6)), 0u);  // gradual underflow
+    runSingles(-1e-20f, 1e-20f, {fop(S, 0x02, 6, 2, 4)}, 1u << 24);
+    EXPECT_EQ(static_cast<uint32_t>(f.cpu.fpr(6)), 0x80000000u);
+    EXPECT_EQ(causeBits(), fUnderflow | fInexact);
+}
+
 TEST_F(FpuTest, InvalidOperationGivesTheDefaultNaN) {
     runSingles(-1.0f, 0, {fop(S, 0x04, 6, 2)});  // sqrt.s
     EXPECT_EQ(static_cast<uint32_t>(f.cpu.fpr(6)), 0x7FBFFFFFu);

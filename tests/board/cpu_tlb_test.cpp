@@ -84,6 +84,26 @@ TEST_F(TlbTest, LoadsAndStoresGoThroughTheMapping) {
     EXPECT_EQ(f.cpu.gpr(t1), 0xFFFFFFFFCAFEF00Dull);
 }
 
+TEST_F(TlbTest, RemappingIsSeenByTheNextAccess) {
+    f.mem.write32(0x100020, 1);
+    f.mem.write32(0x300020, 2);
+    ASSERT_EQ(access(lw(t1, 0x20, t0), 0x00400000).kind, StopInfo::Kind::Break);
+    EXPECT_EQ(f.cpu.gpr(t1), 1u);
+    f.cpu.setTlbEntry(0, {0, 0x00400000, lo(0x300000, kValid | kDirty | kGlobal), 0});
+    ASSERT_EQ(access(lw(t1, 0x20, t0), 0x00400000).kind, StopInfo::Kind::Break);
+    EXPECT_EQ(f.cpu.gpr(t1), 2u);
+    // A program's TLBWI dropping the mapping makes the same load miss.
+    f.cpu.cp0Write(cp0::Index, 0);
+    f.cpu.cp0Write(cp0::EntryHi, 0x00400000);
+    f.cpu.cp0Write(cp0::EntryLo0, 0);
+    f.cpu.cp0Write(cp0::EntryLo1, 0);
+    f.code({lui(t0, 0x0040), lw(t1, 0x20, t0), tlbwi(), lw(t1, 0x20, t0), brk(1)});
+    f.setPc(CpuFixture::kCode);
+    const StopInfo s = f.cpu.run(10);
+    EXPECT_EQ(s.kind, StopInfo::Kind::Exception);
+    EXPECT_EQ(s.pc, 0xFFFFFFFF8001000Cull);
+}
+
 TEST_F(TlbTest, CodeRunsFromAMappedPage) {
     f.put(0x80100000, {addiu(t1, zero, 42), brk(2)});
     f.setPc(0x00400000);

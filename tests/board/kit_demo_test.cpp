@@ -3,6 +3,7 @@
 // are served from r1/r2, and the run goes on behind the entry.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "elf_image.h"
@@ -50,36 +51,54 @@ protected:
         }
     }
 
+    // A system call as the host sees it: the function (r1 & 0xFF) and r2.
+    // The answer is the new r2.
+    using SystemCall = std::function<uint32_t(uint32_t function, uint32_t argument)>;
+
     // Runs from `entry` until the program stops anywhere but the system-call
-    // entry, serving console calls; returns the console text and the last PC.
-    std::pair<std::string, uint32_t> runServingSystemCalls(uint32_t entry, uint32_t syscallEntry)
+    // entry, serving each call there; returns the last PC.
+    uint32_t runServingSystemCalls(uint32_t entry, uint32_t syscallEntry, const SystemCall& serve)
     {
         writeWords(syscallEntry, {kGoTillBreak});
-        std::string console;
         uint32_t pc = entry;
         for (int calls = 0; calls < 10000; ++calls) {
             go(pc);
             const std::vector<uint8_t> stop = runUntilAnswer(1000);
             EXPECT_EQ(stop, std::vector<uint8_t>{0xFF});
             EXPECT_EQ(exchange(command('U') + command('w')), (std::vector<uint8_t>{kAck, kAck}));
-            const std::vector<uint32_t> gprs = readGprs();
+            std::vector<uint32_t> gprs = readGprs();
             pc = gprs[kPcSlot];
             if (pc != syscallEntry || stop != std::vector<uint8_t>{0xFF})
                 break;
             EXPECT_EQ(gprs[1] & 0xFF00, 0xFE00u);
-            switch (gprs[1] & 0xFF) {
-            case 0:
-                console += char(gprs[2]);
-                break;
-            case 2:
-                console += readString(gprs[2]) + "\n";
-                break;
-            default:
-                ADD_FAILURE() << "unexpected system call " << gprs[1];
-            }
+            gprs[2] = serve(gprs[1] & 0xFF, gprs[2]);
+            writeGprs(gprs);
             pc += 4;  // leave the entry's zero word behind
         }
-        return {console, pc};
+        return pc;
+    }
+
+    // Console calls only, collected into `console`.
+    SystemCall consoleInto(std::string& console)
+    {
+        return [this, &console](uint32_t function, uint32_t argument) {
+            if (function == 0)
+                console += char(argument);
+            else if (function == 2)
+                console += readString(argument) + "\n";
+            else
+                ADD_FAILURE() << "unexpected system call " << function;
+            return argument;
+        };
+    }
+
+    // The three words of a file call's argument block.
+    std::vector<uint32_t> block(uint32_t address)
+    {
+        std::vector<uint32_t> words;
+        for (uint32_t i = 0; i < 3; ++i)
+            words.push_back(le32(exchange(command('B', {address + 4 * i})), 0));
+        return words;
     }
 };
 
@@ -97,7 +116,8 @@ TEST_P(KitDemo, TheShopPrintsItsDayThroughSystemCallsAndEndsOnTheExitBreak)
     ASSERT_TRUE(syscall && exit && status);
 
     load(image);
-    const auto [console, pc] = runServingSystemCalls(image.entry(), *syscall);
+    std::string console;
+    const uint32_t pc = runServingSystemCalls(image.entry(), *syscall, consoleInto(console));
     EXPECT_EQ(console,
               "MELOTAX demo shop\n"
               "Stock:\n"
@@ -136,6 +156,64 @@ TEST_P(KitDemo, TheSpinProgramRunsUntilTheBreakSignalStopsItInsideMain)
     EXPECT_GE(pc, *main);
     EXPECT_LT(pc, *main + 0x100);
     EXPECT_GT(le32(exchange(command('B', {*count})), 0), 0u);
+}
+
+TEST_P(KitDemo, EveryHelperReachesTheHostWithItsArgumentsAndGetsItsResult)
+{
+    const ElfImage image = ElfImage::fromFile(GetParam() ? KIT_CALLS_ELF_EB : KIT_CALLS_ELF_EL);
+    const auto syscall = image.symbol("orvan_syscall");
+    const auto exit = image.symbol("kit_exit");
+    const auto status = image.symbol("kit_exit_status");
+    ASSERT_TRUE(syscall && exit && status);
+    load(image);
+
+    std::vector<uint32_t> functions;
+    const auto serve = [&](uint32_t function, uint32_t argument) -> uint32_t {
+        functions.push_back(function);
+        switch (function) {
+        case 0:  // putchar
+            EXPECT_EQ(argument, uint32_t('K'));
+            return argument;
+        case 1:  // getchar
+            return 'k';
+        case 2:  // puts
+            EXPECT_EQ(readString(argument), "kit");
+            return argument;
+        }
+        const std::vector<uint32_t> words = block(argument);
+        switch (function) {
+        case 3:  // creat
+            EXPECT_EQ(readString(words[0]), "new.txt");
+            EXPECT_EQ(words[1], 0x80u);
+            return 5;
+        case 4:  // open
+            EXPECT_EQ(readString(words[0]), "in.txt");
+            EXPECT_EQ(words[1], 0x101u);
+            EXPECT_EQ(words[2], 0x80u);
+            return 6;
+        case 5:  // close
+            return words[0] == 6 ? 1 : words[0] == 0xFFFFFFFF ? 0 : 0xFFFFFFFF;
+        case 6: {  // read: the host delivers "data"
+            EXPECT_EQ(words[0], 6u);
+            EXPECT_EQ(words[2], 10u);
+            const std::vector<uint8_t> data{'d', 'a', 't', 'a'};
+            EXPECT_EQ(exchange(command('Q', {words[1], words[1] + 4}) + data), std::vector<uint8_t>{kAck});
+            return 4;
+        }
+        case 7:  // write
+            EXPECT_EQ(words[0], 6u);
+            EXPECT_EQ(readString(words[1]), "12345");
+            EXPECT_EQ(words[2], 5u);
+            return 5;
+        case 8:  // lseek
+            EXPECT_EQ(words, (std::vector<uint32_t>{6, 0xFFFFFFFD, 2}));
+            return 123;
+        }
+        return argument;
+    };
+    EXPECT_EQ(runServingSystemCalls(image.entry(), *syscall, serve), *exit);
+    EXPECT_EQ(functions, (std::vector<uint32_t>{0, 2, 1, 3, 4, 7, 6, 8, 5, 5}));
+    EXPECT_EQ(le32(exchange(command('B', {*status})), 0), 0x1FFu);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The monitor core driven in-process: bytes in, bytes out, a hand-moved clock.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 #include "byte_order.h"
@@ -250,42 +251,41 @@ TEST_P(MonitorCore, FpuGroupsMoveThroughTheSaveAreaInTargetOrder)
 
 // ---------------------------------------------------------------- running
 
-TEST_P(MonitorCore, BreakStopsWithFfAndReportsItsPcAndCause)
+TEST_P(MonitorCore, StopsReportTheirByteThePcAndTheCauseAndLeaveTheProgramsRegisters)
 {
-    writeWords(kCode, {mips::kNop, mips::kBreak});
-    go(kCode);
-    EXPECT_EQ(runUntilAnswer(), std::vector<uint8_t>{0xFF});
-    EXPECT_FALSE(monitor_.targetRunning());
-    EXPECT_EQ(exchange(command('U') + command('w')), (std::vector<uint8_t>{kAck, kAck}));
-    EXPECT_EQ(readGprs()[kPcSlot], kCode + 4);
-    EXPECT_EQ((cause() >> 2) & 0x1F, 9u);  // Bp
-    EXPECT_EQ(cause() >> 31, 0u);
-}
-
-TEST_P(MonitorCore, BreakInADelaySlotReportsTheBranch)
-{
-    writeWords(kCode, {mips::kNop, mips::kBranchAhead, mips::kBreak});
-    go(kCode);
-    EXPECT_EQ(runUntilAnswer(), std::vector<uint8_t>{0xFF});
-    EXPECT_EQ(readGprs()[kPcSlot], kCode + 4);
-    EXPECT_EQ(cause() >> 31, 1u);  // BD
-}
-
-TEST_P(MonitorCore, UnhandledExceptionStopsWithFdAndLeavesTheProgramsRegisters)
-{
-    cpu_.setGpr(26, 0x1111);
-    cpu_.setGpr(27, 0x2222);
-    cpu_.setCp0Raw(cp0::EPC, 0x80000444);
-    const uint64_t status = cpu_.cp0(cp0::Status);
-    writeWords(kCode, {mips::kLoadT0FromKuseg});
-    go(kCode);
-    EXPECT_EQ(runUntilAnswer(), std::vector<uint8_t>{0xFD});
-    EXPECT_EQ(readGprs()[kPcSlot], kCode);
-    EXPECT_EQ((cause() >> 2) & 0x1F, 2u);  // TLBL
-    EXPECT_EQ(cpu_.gpr(26), 0x1111u);
-    EXPECT_EQ(cpu_.gpr(27), 0x2222u);
-    EXPECT_EQ(uint32_t(cpu_.cp0(cp0::EPC)), 0x80000444u);
-    EXPECT_EQ(cpu_.cp0(cp0::Status), status);
+    struct Case {
+        const char* name;
+        std::vector<uint32_t> code;
+        uint8_t stopByte;
+        uint32_t pc;
+        uint32_t excCode;
+        bool delaySlot;
+    };
+    const Case cases[] = {
+        {"BREAK", {mips::kNop, mips::kBreak}, 0xFF, kCode + 4, 9, false},
+        {"BREAK in a delay slot", {mips::kNop, mips::kBranchAhead, mips::kBreak}, 0xFF, kCode + 4, 9, true},
+        {"TLB refill, no handler", {mips::kLoadT0FromKuseg}, 0xFD, kCode, 2, false},
+        {"TLB refill in a delay slot", {mips::kBranchAhead, mips::kLoadT0FromKuseg}, 0xFD, kCode, 2, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cpu_.setGpr(26, 0x1111);
+        cpu_.setGpr(27, 0x2222);
+        cpu_.setCp0Raw(cp0::EPC, 0x80000444);
+        const uint64_t status = cpu_.cp0(cp0::Status);
+        writeWords(kCode, c.code);
+        go(kCode);
+        EXPECT_EQ(runUntilAnswer(), std::vector<uint8_t>{c.stopByte});
+        EXPECT_FALSE(monitor_.targetRunning());
+        EXPECT_EQ(exchange(command('U') + command('w')), (std::vector<uint8_t>{kAck, kAck}));
+        EXPECT_EQ(readGprs()[kPcSlot], c.pc);
+        EXPECT_EQ((cause() >> 2) & 0x1F, c.excCode);
+        EXPECT_EQ(cause() >> 31, c.delaySlot ? 1u : 0u);
+        EXPECT_EQ(cpu_.gpr(26), 0x1111u);
+        EXPECT_EQ(cpu_.gpr(27), 0x2222u);
+        EXPECT_EQ(uint32_t(cpu_.cp0(cp0::EPC)), 0x80000444u);
+        EXPECT_EQ(cpu_.cp0(cp0::Status), status);
+    }
 }
 
 TEST_P(MonitorCore, AnExceptionGoesToAHandlerTheProgramInstalled)
@@ -323,6 +323,20 @@ TEST_P(MonitorCore, BreakSignalStopsAnEndlessLoopAtARestartableInstruction)
     monitor_.breakSignal();
     EXPECT_EQ(runUntilAnswer(), std::vector<uint8_t>{0xFF});
     EXPECT_GT(cpu_.gpr(8), count);
+}
+
+TEST_P(MonitorCore, BreakSignalStopShowsAnInterruptAndGivesTheProgramItsCauseBack)
+{
+    const uint32_t programCause = 0x80000000 | 8 << 2;  // Sys, in a delay slot
+    cpu_.setCp0Raw(cp0::Cause, programCause);
+    writeWords(kCode, {mips::kBranchSelf, mips::kNop});
+    go(kCode);
+    monitor_.service();
+    monitor_.breakSignal();
+    ASSERT_EQ(runUntilAnswer(), std::vector<uint8_t>{0xFF});
+    EXPECT_EQ(cause() & 0x8000007C, 0u);
+    go(kCode);
+    EXPECT_EQ(cause(), programCause);
 }
 
 TEST_P(MonitorCore, BreakSignalBeforeABreakStopIsReportedGivesFe)
@@ -420,6 +434,25 @@ TEST_P(MonitorCore, UnknownBytesBetweenCommandsAreIgnored)
 {
     EXPECT_TRUE(exchange({0xF0, 0x01, 'Z'}).empty());
     EXPECT_EQ(exchange({0xAA}), std::vector<uint8_t>{0xAA});
+}
+
+TEST_P(MonitorCore, RandomBytesNeverBreakTheMonitor)
+{
+    std::mt19937 random(GetParam() ? 4300 : 4301);
+    for (int i = 0; i < 20000; ++i) {
+        monitor_.receive(uint8_t(random()));
+        if (i % 16 == 0) {
+            monitor_.service();
+            monitor_.takeOutput();
+            now_ += random() % 50;
+        }
+    }
+    // Whatever state that left, a pause and a probe bring the host back.
+    now_ += 1000;
+    monitor_.service();
+    monitor_.takeOutput();
+    EXPECT_EQ(exchange({0xAA}), std::vector<uint8_t>{0xAA});
+    EXPECT_FALSE(monitor_.targetRunning());
 }
 
 }  // namespace

@@ -86,12 +86,15 @@ INSTANTIATE_TEST_SUITE_P(
         EvalCase{".12", Numeric, sample::kMain + 0x10, 0}, EvalCase{".main.c:11", Numeric, sample::kMain + 8, 0},
         EvalCase{".main", Numeric, sample::kMain, 0}, EvalCase{".main+1", Numeric, sample::kMain + 8, 0},
         EvalCase{".func", Numeric, sample::kFunc + 4, 0}, EvalCase{".func+2", Numeric, sample::kFunc + 8, 0},
-        EvalCase{".nosuch", Numeric, 0, kSyntax}, EvalCase{".main.c:99", Numeric, 0, kSyntax},
+        EvalCase{".nosuch", Numeric, 0, kSyntax}, EvalCase{".main-20", Numeric, 0, kSyntax},
+        EvalCase{".main+2147483647", Numeric, 0, kSyntax}, EvalCase{".main-2147483648", Numeric, 0, kSyntax}, EvalCase{".main.c:99", Numeric, 0, kSyntax},
         EvalCase{".main*", Numeric, 0, kSyntax}, EvalCase{"1 +", Numeric, 0, kSyntax},
         EvalCase{"(1", Numeric, 0, kSyntax}, EvalCase{"", Numeric, 0, kSyntax}, EvalCase{"gi(1)", Numeric, 0, kSyntax},
         EvalCase{"1+=2", Numeric, 0, kSyntax}, EvalCase{"1 2", Numeric, 0, kSyntax},
         EvalCase{"gi=1", Numeric, 0, kSyntax}, EvalCase{"1?2:3", Numeric, 0, kSyntax},
         EvalCase{"pt.x", Numeric, 0, kSyntax}, EvalCase{"#1", Numeric, 0, kSyntax},
+        EvalCase{"gi < 1 && 2 > 1", Numeric, 0, 0}, EvalCase{"gi<1", Numeric, 0, 0},
+        EvalCase{"tmpl<int>", Numeric, 0x8100, 0}, EvalCase{"tmpl<int>+4", Numeric, 0x8104, 0},
         EvalCase{"_PC", Restricted, 0, kSyntax}, EvalCase{"__ERR__", Restricted, 0, kSyntax},
         EvalCase{"*gp", Restricted, 0, kSyntax}, EvalCase{"gi+1", Restricted, sample::kGi + 1, 0}));
 
@@ -179,16 +182,122 @@ TEST(Evaluator, AssignmentsReachMemoryAndRegisters) {
     EXPECT_EQ(p.target.Get32(sample::kArr + 12), 11u);
 }
 
+TEST(Evaluator, TheElsePartRunsEvenWhenTheConditionHolds) {
+    SampleProgram p;
+    Evaluator e(p.db, p.target);
+    ValueRecord v;
+    ASSERT_EQ(e.EvaluateExpression(v, p.target.registers[32], "1 ? 2 : gi++", true), 0);
+    EXPECT_EQ(v.value, 2u);
+    EXPECT_EQ(p.target.Get32(sample::kGi), 301u);
+}
+
+// A register variable whose register an inner frame saved lives in that stack slot.
+class SavedRegisterTarget : public sample::FakeTarget {
+public:
+    std::optional<uint32_t> SavedRegisterSlot(unsigned n) override {
+        return n == 16 ? std::optional<uint32_t>(0x8900) : std::nullopt;
+    }
+};
+
+TEST(Evaluator, RegisterVariablesSavedByInnerFramesAreStoredInTheirSlot) {
+    for (bool little : {true, false}) {
+        SampleProgram p;
+        SavedRegisterTarget target;
+        target.registers = p.target.registers;
+        p.db.settings.targetLittleEndian = little;
+        Evaluator e(p.db, target);
+        ValueRecord v;
+        ASSERT_EQ(e.EvaluateExpression(v, target.registers[32], "r = 0x55", true), 0);
+        EXPECT_EQ(target.registers[16], 0x1234u);  // the register image is untouched
+        EXPECT_EQ(target.memory[little ? 0x900 : 0x903], 0x55);
+    }
+}
+
+TEST(ValueAccess, FloatsFromMemoryAndFpuRegisters) {
+    for (bool little : {true, false}) {
+        SampleProgram p;
+        p.db.settings.targetLittleEndian = little;
+        Evaluator e(p.db, p.target);
+        ValueRecord v;
+        ASSERT_EQ(e.EvaluateExpression(v, p.target.registers[32], "gd = -2.25", true), 0);
+        ASSERT_EQ(e.EvaluateExpression(v, p.target.registers[32], "gf = 0.5", true), 0);
+        double d = 0;
+        ValueRecord gd{kFixedLocation, 0, sample::kGd, BasicType(kDouble)};
+        ASSERT_TRUE(e.Access().ReadFloatValue(gd, d));
+        EXPECT_EQ(d, -2.25);
+        ValueRecord gf{kFixedLocation, 0, sample::kGf, BasicType(kFloat)};
+        ASSERT_TRUE(e.Access().ReadFloatValue(gf, d));
+        EXPECT_EQ(d, 0.5);
+        EXPECT_EQ(e.Access().FloatKindOf(gf), 14);
+        ValueRecord gi{kFixedLocation, 0, sample::kGi, BasicType(kInt)};
+        EXPECT_EQ(e.Access().FloatKindOf(gi), 0);
+        EXPECT_FALSE(e.Access().ReadFloatValue(gi, d));
+    }
+}
+
+class FpuTarget : public sample::FakeTarget {
+public:
+    std::optional<uint64_t> ReadFpuRegister(unsigned n) override {
+        double value = 1.0 + n;
+        uint64_t bits;
+        std::memcpy(&bits, &value, 8);
+        return bits;
+    }
+};
+
+TEST(ValueAccess, RegisterVariablesAboveThirtyOneAreFpuRegisters) {
+    SampleProgram p;
+    FpuTarget target;
+    Evaluator e(p.db, target);
+    double d = 0;
+    ValueRecord f2{kRegisterLocation, 0, 34, BasicType(kDouble)};
+    ASSERT_TRUE(e.Access().ReadFloatValue(f2, d));
+    EXPECT_EQ(d, 3.0);
+    ValueRecord asInt{kRegisterLocation, 0, 34, BasicType(kInt)};
+    EXPECT_TRUE(e.Access().LoadValue(asInt));
+    EXPECT_EQ(asInt.value, 0u);  // the low word of 3.0
+    EXPECT_FALSE(e.Access().AssignValue(asInt, PureValue(1, BasicType(kInt))));
+    Evaluator noFpu(p.db, p.target);
+    ValueRecord again{kRegisterLocation, 0, 34, BasicType(kInt)};
+    EXPECT_FALSE(noFpu.Access().LoadValue(again));
+}
+
+TEST(Evaluator, AFullTypeTableOrPoolGivesFFFF) {
+    SampleProgram p;
+    while (p.db.pool.AddString(std::string(30000, 'x'))) {
+    }
+    while (p.db.pool.AddString("x")) {
+    }
+    Evaluator e(p.db, p.target);
+    ValueRecord v;
+    EXPECT_EQ(e.EvaluateExpression(v, p.target.registers[32], "*(short ***)gi", false), kEvalTableFull);
+    EXPECT_EQ(e.EvaluateExpression(v, p.target.registers[32], "&gs", false), kEvalTableFull);
+    EXPECT_EQ(e.EvaluateExpression(v, p.target.registers[32], "gi + 1", false), 0);  // plain values still work
+}
+
+struct MessageCase {
+    uint16_t code;
+    bool noMatch;
+    int message;
+};
+
+TEST(Evaluator, ResultCodesMapToTheirMessages) {
+    for (const MessageCase& c : {MessageCase{0, false, 0}, MessageCase{kEvalTableFull, false, 45},
+                                 MessageCase{kEvalSideEffect, false, 73}, MessageCase{kEvalSyntax, false, 49},
+                                 MessageCase{kEvalFunctionName, false, 49}, MessageCase{kEvalSyntax, true, 74}})
+        EXPECT_EQ(EvalErrorMessage(c.code, c.noMatch), c.message) << c.code;
+}
+
 TEST(Evaluator, BigEndianTargetsReadAndWriteInTheirOrder) {
     SampleProgram p;
     p.db.settings.targetLittleEndian = false;
     Evaluator e(p.db, p.target);
     ValueRecord v;
-    p.target.memory[sample::kGi - sample::FakeTarget::kBase] = 0x01;  // 0x0100002C read big-endian
+    p.target.memory[sample::kGi - sample::FakeTarget::kBase] = 0x01;  // bytes 01 01 00 00
     ASSERT_EQ(e.EvaluateExpression(v, p.target.registers[32], "(char)gi", false), 0);
     EXPECT_EQ(v.value, 1u);
     ASSERT_EQ(e.EvaluateExpression(v, p.target.registers[32], "gi", false), 0);
-    EXPECT_EQ(v.value, 0x2C010000u);
+    EXPECT_EQ(v.value, 0x01010000u);
 }
 
 TEST(Evaluator, NumberArgumentStopsBeforeAStrayParenthesis) {
@@ -284,6 +393,29 @@ TEST(Evaluator, RepeatedEvaluationDoesNotFillTheTypeTable) {
     }
     EXPECT_EQ(p.db.types.DerivedCount(), before);
     EXPECT_EQ(v.value, 40u);
+}
+
+}  // namespace
+}  // namespace melotax
+
+namespace melotax {
+namespace {
+
+TEST(Evaluator, MembersOfThisAreFoundByTheirNames) {
+    sample::SampleProgram p;
+    ScopeTable& s = p.db.scopes;
+    s.AddRecord(sample::Scope(kUnitScope, 0x1800, 0, 0x100, p.Name("method.cpp")));
+    uint32_t block = s.Count();
+    s.AddRecord(sample::Scope(kBlockScope, 0x1800, 0, 0x100, p.Name("Point::Get")));
+    s.AddRecord(sample::Scope(kFrameVariable, 0x40, p.pointPointer, 0, p.Name("this")));
+    s.AddRecord(sample::Scope(kBlockEnd, 0, 0, 0, 0));
+    ASSERT_EQ(s.Record(block).kind, kBlockScope);
+    p.target.Put32(0x8800 + 0x40, sample::kPt);
+    Evaluator e(p.db, p.target);
+    ValueRecord v;
+    ASSERT_EQ(e.EvaluateExpression(v, 0x1810, "y * 10 + x", false), 0);
+    EXPECT_EQ(v.value, 75u);
+    EXPECT_EQ(e.EvaluateExpression(v, 0x1810, "z", false), kEvalSyntax);
 }
 
 }  // namespace

@@ -191,6 +191,7 @@ struct SampleProgram {
         Global("main", kMain, functionType);
         Global("func", kFunc, functionType);
         Global("untyped", 0x8090, kNoType);
+        Global("tmpl<int>", 0x8100, kNoType);
     }
 
     NameHandle Name(const char* name) { return PoolAddName(db.pool, name); }

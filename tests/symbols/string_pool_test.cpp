@@ -106,7 +106,10 @@ TEST(StringPool, FullPoolReturnsZero) {
     int stored = 0;
     while (db.pool.AddString(big)) ++stored;
     EXPECT_EQ(stored, 39);  // 10 x L pages, the first holding the reserved blocks
+    while (db.pool.AddString("filler")) {
+    }
     EXPECT_EQ(PoolAddName(db.pool, "a_long_name"), 0u);
+    EXPECT_NE(PoolAddName(db.pool, "ab"), 0u);  // packed names need no room
 }
 
 TEST(NameHandle, PackedForms) {
