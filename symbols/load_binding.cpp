@@ -47,6 +47,7 @@ public:
     void ClearStatusError() override { ErrorWord = 0; }
     bool TargetRunning() override { return TargetRunState & 1; }
     uint32_t Pc() override { return EvalTargetHooks.readRegister(kPcRegister); }
+    void CloseSourceFiles() override { Hooks.CloseSourceFile(); }
     bool CanOpen(const std::string& path) override { return std::ifstream(path, std::ios::binary).good(); }
     std::string PrefixWorkDir(const std::string& path) override { return LoadHooks.prefixWorkDir(path); }
     void SetWorkDir(const std::string& directory) override { LoadHooks.setWorkDir(directory); }

@@ -140,6 +140,8 @@ void LoadCommand::LoadTargetProgram(const std::string& name, bool codeOnly) {
     ctx.progress = &progress;
     ctx.toolchain = settings.toolchain;
     if (const char* directory = std::getenv(kBaseTableEnvironment)) ctx.baseTableDirectory = directory;
+    ctx.relocation = relocation_;
+    services_.CloseSourceFiles();
     if (codeOnly) {
         services_.NotifyIdeStatus(kIdeStatusCodeLoad);
         LoadResult result = LoadObjectFile(ctx, name, false, settings.coffReader);
@@ -153,6 +155,7 @@ void LoadCommand::LoadTargetProgram(const std::string& name, bool codeOnly) {
         ResetDatabase();
         LoadResult result = LoadObjectFile(ctx, name, true, settings.coffReader);
         cancelled_ = ctx.cancelled;
+        relocation_ = ctx.relocation;
         if (result.code == kLoadAreaFull) db_.settings.symbolAreaFull = true;
         if (!result.Ok()) ReportFailure(result);
         services_.ClearAllBreakpoints();

@@ -23,6 +23,7 @@ public:
     virtual void ClearStatusError() = 0;
     virtual bool TargetRunning() = 0;
     virtual uint32_t Pc() = 0;
+    virtual void CloseSourceFiles() = 0;
 
     virtual bool CanOpen(const std::string& path) = 0;
     virtual std::string PrefixWorkDir(const std::string& path) = 0;
@@ -94,6 +95,7 @@ private:
     LoadServices& services_;
     bool failed_ = false;
     bool cancelled_ = false;
+    DataRelocation relocation_;  // kept for code-only loads
 };
 
 }  // namespace melotax

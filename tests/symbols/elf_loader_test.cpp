@@ -122,21 +122,43 @@ TEST(ElfLoader, RefusedTargetWriteEndsTheLoad) {
 }
 
 TEST(ElfLoader, ToolchainCwWritesProgramSegmentsToo) {
-    // A program header written by hand after the ELF writer's output.
-    Bytes bytes = SmallElf(true).Build();
-    size_t phoff = bytes.size();
-    ByteWriter ph(true);
-    ph.U32(1).U32(52).U32(0x80005000).U32(0x80005000).U32(16).U32(16).U32(5).U32(4);
-    bytes.insert(bytes.end(), ph.bytes.begin(), ph.bytes.end());
-    ByteWriter fields(true);
-    fields.U32(uint32_t(phoff));
-    std::copy(fields.bytes.begin(), fields.bytes.end(), bytes.begin() + 28);
-    bytes[44] = 1;
+    ElfWriter elf = SmallElf(true);
+    elf.segments.push_back({52, 0x80005000, 0x80005000, 16, 16});
     LoadRun run;
-    run.Load(bytes, true, true, kToolchainCw);
+    run.Load(elf.Build(), true, true, kToolchainCw);
     ASSERT_TRUE(run.result.Ok()) << run.result.detail;
     EXPECT_EQ(run.target.memory.count(0x80005000 + 15), 1u);
     EXPECT_EQ(run.target.memory.size(), 1300u + 16u);
+}
+
+TEST(ElfLoader, ToolchainGnuMapsSegmentsToPhysicalAddresses) {
+    ElfWriter elf(true);
+    elf.Add({".text", 1, 6, 0x00400000, Bytes(8, 1)});
+    elf.segments.push_back({52, 0x00400000, 0xBFC00000, 8, 0x1000});
+    LoadRun run;
+    run.Load(elf.Build(), true, true, kToolchainGnu);
+    ASSERT_TRUE(run.result.Ok()) << run.result.detail;
+    EXPECT_EQ(run.target.memory.count(0xBFC00000), 1u);
+    EXPECT_EQ(run.target.memory.count(0x00400000), 0u);
+    EXPECT_EQ(run.target.pc, 0xBFC00000u);
+}
+
+TEST(ElfLoader, ToolchainGnuRelocatesInitialisedDataAndStopsAtTheDebugSection) {
+    ElfWriter elf(true);
+    elf.Add({".text", 1, 6, 0x80001000, Bytes(8, 1)});
+    elf.Add({".data", 1, 3, 0x80100000, Bytes(8, 2)});
+    elf.Add({".debug", 1, 0, 0, Bytes(4, 0)});
+    elf.Add({".late", 1, 2, 0x80200000, Bytes(8, 3)});
+    elf.Symbols({{"__xfer", 0x80001004, 1}, {"__data", 0x80100000, 1}, {"__edata", 0x80100008, 1},
+                 {"__erdata", 0x80008000, 1}});
+    Bytes program = elf.Build();
+    LoadRun run;
+    run.Load(program, true, true, kToolchainGnu);
+    ASSERT_TRUE(run.result.Ok()) << run.result.detail;
+    EXPECT_EQ(run.target.memory.count(0x80008000 + 7), 1u);  // .data at its load address
+    EXPECT_EQ(run.target.memory.count(0x80100000), 0u);
+    EXPECT_EQ(run.target.memory.count(0x80200000), 0u);      // after .debug nothing is written
+    EXPECT_EQ(run.target.memory.size(), 16u);
 }
 
 TEST(LoadProgressPercent, SmallAndEmptyFilesReachAHundred) {

@@ -46,11 +46,15 @@ Bytes ElfWriter::Build() const {
     out.U32(shstrName).U32(3).U32(0).U32(0).U32(shstrOffset).U32(uint32_t(names.bytes.size()));
     out.U32(0).U32(0).U32(1).U32(0);
 
+    uint32_t phoff = segments.empty() ? 0 : uint32_t(out.Size());
+    for (const ElfSegment& p : segments)
+        out.U32(1).U32(p.offset).U32(p.virtualAddress).U32(p.physicalAddress).U32(p.fileSize).U32(p.memorySize).U32(5).U32(4);
+
     ByteWriter header(little);
     header.U8(0x7F).U8('E').U8('L').U8('F').U8(elfClass).U8(little ? 1 : 2).U8(1);
     header.bytes.resize(16, 0);
-    header.U16(type).U16(machine).U32(1).U32(0).U32(0).U32(shoff).U32(0);
-    header.U16(52).U16(32).U16(0).U16(40).U16(uint32_t(sections.size() + 2)).U16(uint32_t(sections.size() + 1));
+    header.U16(type).U16(machine).U32(1).U32(0).U32(phoff).U32(shoff).U32(0);
+    header.U16(52).U16(32).U16(uint32_t(segments.size())).U16(40).U16(uint32_t(sections.size() + 2)).U16(uint32_t(sections.size() + 1));
     std::copy(header.bytes.begin(), header.bytes.end(), out.bytes.begin());
     return out.bytes;
 }

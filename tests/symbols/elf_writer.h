@@ -69,6 +69,10 @@ struct ElfSection {
     uint32_t size = 0;  // 0: the contents' size
 };
 
+struct ElfSegment {
+    uint32_t offset, virtualAddress, physicalAddress, fileSize, memorySize;
+};
+
 struct ElfSymbol {
     std::string name;
     uint32_t value;
@@ -90,6 +94,7 @@ public:
     uint8_t elfClass = 1;
     uint16_t type = 2, machine = 8;
     std::vector<ElfSection> sections;
+    std::vector<ElfSegment> segments;  // program headers, after the sections
 };
 
 }  // namespace melotax::testing

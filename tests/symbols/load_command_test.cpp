@@ -36,6 +36,7 @@ public:
     void ClearStatusError() override { log.push_back("clear-status"); }
     bool TargetRunning() override { return running; }
     uint32_t Pc() override { return target->pc; }
+    void CloseSourceFiles() override { log.push_back("close-sources"); }
     bool CanOpen(const std::string& path) override { return existing.count(path) != 0; }
     std::string PrefixWorkDir(const std::string& path) override { return path; }
     void SetWorkDir(const std::string& directory) override { workDir = directory; }
@@ -108,7 +109,7 @@ TEST_F(LoadCommandTest, LoadsTheDemoWithRisingTextProgressAndSetsItUp) {
     ASSERT_TRUE(db.globals.LookupAddress("orvan_syscall", syscall));
     EXPECT_EQ(services.syscallEntry, syscall);
     EXPECT_EQ(services.status, std::vector<int>{LoadCommand::kMessageSyscallOn * 100 + 5});
-    for (const char* step : {"save-breakpoints", "save-settings", "load-settings", "BC*", "SYSC OFF", "Y*",
+    for (const char* step : {"close-sources", "save-breakpoints", "save-settings", "load-settings", "BC*", "SYSC OFF", "Y*",
                              "source-at-pc", "repaint", "unlock"})
         EXPECT_TRUE(services.Logged(step)) << step;
     EXPECT_NE(command.mainScope, 0u);
