@@ -30,7 +30,7 @@ struct DwarfParts {
     bool little;
     ByteWriter abbrev, entries, line, str;
 
-    // One abbreviation with its attribute specifications.
+    // One abbreviation with its attributes and forms.
     void Abbrev(uint32_t code, uint32_t tag, bool children, std::initializer_list<std::pair<uint32_t, uint32_t>> specs) {
         abbrev.Uleb(code).Uleb(tag).U8(children ? 1 : 0);
         for (auto [a, f] : specs) abbrev.Uleb(a).Uleb(f);
