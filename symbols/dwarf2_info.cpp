@@ -233,7 +233,7 @@ void Dwarf2InfoReader::ReadEntry(DwarfCursor& c) {
     bool skipping = !open_.empty() && open_.back().skip;
     if (code == kBaseTableCode) {
         uint32_t index = c.U32();
-        if (index > kFirstDerivedType + ctx_.baseTypeCount)
+        if (index >= kFirstDerivedType + ctx_.baseTypeCount)
             FailFormat("a base-table type reference lies beyond the base tables");
         if (!skipping) StoreForEntry(offset, TypeRefDescriptor(index));
         return;
@@ -396,7 +396,7 @@ void Dwarf2InfoReader::Apply(uint32_t attribute, const Dwarf2Value& v, Entry& e)
     case dw::kConstValue: if (number) e.constValue = v.number; break;
     case dw::kStmtList: if (number) e.stmtList = v.number; break;
     case dw::kType:
-    case dw::kSpecification:
+    case dw::kDeclarationRef:
     case dw::kAbstractOrigin:
         if (v.form < dw::kFormRefAddr || v.form > dw::kFormRefUdata || v.form == 0x14) {
             FailFormat("a type reference has a form that is not a reference");

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base_tables.h"
 #include "dwarf2_reader.h"
 #include "text_util.h"
 
@@ -104,8 +105,8 @@ std::string ElfLoader::SectionName(uint32_t offset) const {
 uint32_t ElfLoader::TargetAddress(uint32_t address) const {
     if (ctx_.toolchain != kToolchainGnu) return address;
     if (!segments_.empty()) return PhysicalFromVirtual(segments_, address);
-    if (ctx_.relocateData && address >= ctx_.dataAddress && address < ctx_.edataAddress)
-        return address - ctx_.dataAddress + ctx_.erdataAddress;
+    const DataRelocation& r = ctx_.relocation;
+    if (r.active && address >= r.data && address < r.edata) return address - r.data + r.erdata;
     return address;
 }
 
@@ -216,11 +217,14 @@ void ElfLoader::ReadSymbols(bool skipKnown) {
 
 void ElfLoader::LookUpRelocationSymbols() {
     GlobalSymbolTable& g = ctx_.db.globals;
-    ctx_.relocateData = g.LookupAddress("__xfer", ctx_.xferAddress);
-    if (!ctx_.relocateData) return;
-    g.LookupAddress("__erdata", ctx_.erdataAddress);
-    g.LookupAddress("__data", ctx_.dataAddress);
-    g.LookupAddress("__edata", ctx_.edataAddress);
+    DataRelocation& r = ctx_.relocation;
+    uint32_t xfer = 0;
+    r = {};
+    r.active = g.LookupAddress("__xfer", xfer);
+    if (!r.active) return;
+    g.LookupAddress("__erdata", r.erdata);
+    g.LookupAddress("__data", r.data);
+    g.LookupAddress("__edata", r.edata);
 }
 
 void ElfLoader::SetEntryPc() {
@@ -249,6 +253,8 @@ void ElfLoader::Run() {
     ScanSections(firstScanWrites);
 
     if (flags_.withSymbols && !progress_.Cancelled()) {
+        ctx_.baseTypeCount = 0;
+        LoadElfBaseTables(ctx_, name_);
         ctx_.db.settings.underscoreRule = true;
         bool dwarf2 = sections_.dwarfFlags & 2;
         bool symbolsAfterDwarf = ctx_.toolchain == kToolchainC && dwarf2;
