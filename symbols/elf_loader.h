@@ -1,0 +1,44 @@
+// Loading a 32-bit MIPS ELF executable: its sections into target memory, its
+// symbol table into the global symbols, then its debug information.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "load_context.h"
+#include "load_result.h"
+#include "object_file.h"
+
+namespace melotax {
+
+// A section found by the scan: file offset and size (size 0 = absent).
+struct SectionRef {
+    uint32_t offset = 0;
+    uint32_t size = 0;
+    bool present = false;
+};
+
+struct ElfSections {
+    SectionRef strtab, symtab, dwarf1, line, srcinfo, sfnames;
+    SectionRef debugInfo, debugAbbrev, debugLoc, debugLine, debugStr, vdbstrtab;
+    uint32_t symbolCount = 0;
+    uint8_t dwarfFlags = 0;  // bit 0: .debug_line; bit 1: .debug_info, .debug_abbrev or .debug_loc
+};
+
+struct SegmentMapEntry {
+    uint32_t virtualAddress, physicalAddress, size;
+};
+
+struct ElfLoadFlags {
+    bool withSymbols = true;  // clear for the code-only form
+};
+
+// Loads the ELF image; the result says what failed, if anything.
+LoadResult LoadElfImage(LoadContext& ctx, const std::string& name, std::vector<uint8_t> bytes, ElfLoadFlags flags);
+
+// Address translation of the GNU toolchain's programs through their segment map.
+uint32_t PhysicalFromVirtual(const std::vector<SegmentMapEntry>& map, uint32_t address);
+uint32_t VirtualFromPhysical(const std::vector<SegmentMapEntry>& map, uint32_t address);
+
+}  // namespace melotax
