@@ -21,7 +21,7 @@ void InstallLinkAccess() {
   Hooks.InitTargetEnvironment = InitTargetEnvironment;
   Hooks.ShowMonitorVersion = ShowMonitorVersion;
   Hooks.SendMonitorCommand = SendMonitorCommand;
-  Hooks.InvalidateReadCache = InvalidateReadCache;
+  Hooks.AfterDispatch = InvalidateReadCache;
   Hooks.ResetTarget = ResetTarget;
   Hooks.ReadTarget8 = [](std::uint32_t address) { return static_cast<std::uint8_t>(ReadTarget8(address)); };
   SetCommandHandler(kMapCode, MapCommand);
