@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 namespace melotax {
 
@@ -12,8 +11,10 @@ extern std::uint32_t AsmAddress;
 
 void InstallCodeCommands();
 
-// One disassembly line for the code window: address, word and instruction text
-// of the target's word there, with symbol notes from the symbol database.
-std::string TargetDisasmLine(std::uint32_t address);
+// Gives the kernel's code view its services over the target, the symbol
+// database and the breakpoint table: disassembly rows, labels, source lines,
+// and the start-up disassembly at the PC. Called once, after InstallLinkAccess
+// and InstallSymbolHooks.
+void InstallCodeWindow();
 
 }  // namespace melotax

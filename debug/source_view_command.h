@@ -4,10 +4,18 @@
 #include <optional>
 #include <string_view>
 
+#include <cstdint>
+#include <string>
+
 #include "code_source.h"
-#include "code_window.h"
 
 namespace melotax {
+
+// A place in a source file.
+struct SourceSpot {
+  std::string file;
+  std::uint32_t line = 0;
+};
 
 // Source files and the code window as the V command sees them.
 class SourceViewTarget {

@@ -18,9 +18,6 @@
 
 namespace melotax {
 
-std::uint16_t PcLine = 0;
-std::uint16_t RunStopParam = 0;
-
 namespace {
 
 constexpr MessageId kMsgBreakNumber = 110;

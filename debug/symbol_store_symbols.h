@@ -12,9 +12,10 @@ class SymbolDb;
 
 class SymbolStoreSymbols final : public DisasmSymbols {
  public:
+  // `db` finds the database at each look-up (the program may replace it);
   // `globalPointer` reads r28 of the register image.
-  SymbolStoreSymbols(SymbolDb& db, std::function<std::uint32_t()> globalPointer)
-      : db_(db), globalPointer_(std::move(globalPointer)) {}
+  SymbolStoreSymbols(std::function<SymbolDb&()> db, std::function<std::uint32_t()> globalPointer)
+      : db_(std::move(db)), globalPointer_(std::move(globalPointer)) {}
 
   std::string RegisterVariableText(std::uint32_t codeAddress, unsigned reg) const override;
   std::optional<SymbolCandidate> GlobalAtOrBelow(std::uint32_t value) const override;
@@ -23,7 +24,7 @@ class SymbolStoreSymbols final : public DisasmSymbols {
   std::uint32_t GlobalPointer() const override { return globalPointer_(); }
 
  private:
-  SymbolDb& db_;
+  std::function<SymbolDb&()> db_;
   std::function<std::uint32_t()> globalPointer_;
 };
 

@@ -1,15 +1,16 @@
 #include "task_code_access.h"
 
-#include <cstring>
+#include <cstdio>
 
-#include "code_window.h"
 #include "kernel/arguments.h"
+#include "kernel/code_view.h"
 #include "kernel/console.h"
 #include "kernel/error_report.h"
 #include "kernel/handoff.h"
 #include "kernel/key_input.h"
 #include "kernel/macro_calls.h"
 #include "kernel/statement.h"
+#include "kernel/text_screen.h"
 #include "kernel_binding.h"
 #include "link/access/register_image.h"
 #include "link/access/target_link.h"
@@ -20,6 +21,9 @@ namespace melotax {
 namespace {
 
 constexpr unsigned kGlobalPointer = 28;
+constexpr char kLineNumberColour = 6;  // attribute 0x03
+
+std::uint32_t TopRowEntry() { return CodeRowTable.entry[ScreenWindowContexts[ScreenCodePane].top]; }
 
 }  // namespace
 
@@ -48,17 +52,11 @@ void TaskConsole::Write(std::string_view text) {
 bool TaskConsole::BreakKey() { return CheckBreakKey() != 0; }
 
 TaskCodeSource::TaskCodeSource()
-    : symbols_(melotax::Symbols(), [] { return RegisterImage.low[kGlobalPointer]; }) {}
+    : symbols_([]() -> SymbolDb& { return melotax::Symbols(); }, [] { return RegisterImage.low[kGlobalPointer]; }) {}
 
 std::optional<std::uint32_t> TaskCodeSource::FetchInstructionWord(std::uint32_t address) {
-  if (DeadLinkFlag) return std::nullopt;
-  // An error pending from before stays pending; one of this read is dropped.
-  const std::uint16_t pending = MemoryErrorCode;
-  MemoryErrorCode = 0;
-  const std::uint32_t word = ReadTarget32(address);
-  const bool failed = MemoryErrorCode != 0 || DeadLinkFlag != 0;
-  MemoryErrorCode = pending;
-  if (failed) return std::nullopt;
+  const std::optional<std::uint32_t> word = target_.FetchInstructionWord(address);
+  if (DeadLinkFlag) return std::nullopt;  // the read itself lost the link
   return word;
 }
 
@@ -69,14 +67,31 @@ std::string TaskCodeSource::LabelText(std::uint32_t address, bool allowOffset) c
 }
 
 std::optional<std::string> TaskCodeSource::SourceLineAt(std::uint32_t address) {
-  return CodeWindow.sourceLineAt(address);
+  CodeViewServices* services = CodeViewServicesInstalled();
+  if (!services) return std::nullopt;
+  const std::optional<CodeLinePosition> position = services->LineStartingAt(address);
+  if (!position) return std::nullopt;
+  const std::optional<CodeSourceLine> line = services->SourceLine(position->file, position->line);
+  return ListingSourceLine(position->file, position->line, line ? line->text : std::string{});
 }
 
-bool TaskCodeView::InDisassemblyView() const { return CodeWindow.inDisassemblyView(); }
+std::string ListingSourceLine(const std::string& file, std::uint32_t line, const std::string& text) {
+  char number[16];
+  std::snprintf(number, sizeof number, "%4lu", static_cast<unsigned long>(line));
+  return file + ":" + kAttrEscape + kLineNumberColour + number + kAttrReset + ":" + text;
+}
 
-std::uint32_t TaskCodeView::TopAddress() const { return CodeWindow.topAddress(); }
+bool TaskCodeView::InDisassemblyView() const { return CodeViewMode == ViewDisassembly; }
 
-void TaskCodeView::ShowDisassemblyAt(std::uint32_t address) { CodeWindow.showDisassemblyAt(address); }
+std::uint32_t TaskCodeView::TopAddress() const {
+  return CodeViewMode == ViewDisassembly ? TopRowEntry() : CodeViewAddress;
+}
+
+void TaskCodeView::ShowDisassemblyAt(std::uint32_t address) {
+  CodeViewAddress = address;
+  SetCodeViewMode(ViewDisassembly);
+  melotax::ShowDisassemblyAt(RowInstruction);
+}
 
 std::optional<std::string> TaskAssemblerTarget::FetchLine() {
   FetchCommandLine();  // unwinds to the command loop when input ends
@@ -123,7 +138,7 @@ bool TaskAssemblerTarget::DefineSymbol(std::string_view name, std::uint32_t valu
 }
 
 void TaskAssemblerTarget::RefreshCodeView() {
-  if (MacroDepth == 0) CodeWindow.refresh();
+  if (MacroDepth == 0) RefreshCodeWindow();
 }
 
 }  // namespace melotax

@@ -1,6 +1,6 @@
 // The code commands' views of the running debugger: target memory through the
-// memory layer, symbols from the symbol database, the code window through its
-// hooks and the console of the command task.
+// memory layer, symbols from the symbol database, the code view of the kernel
+// and the console of the command task.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +11,7 @@
 #include "assemble_command.h"
 #include "code_listing.h"
 #include "symbol_store_symbols.h"
+#include "target_code_source.h"
 
 namespace melotax {
 
@@ -24,6 +25,7 @@ class TaskConsole final : public ConsoleSink {
   bool BreakKey() override;
 };
 
+// Target code with the symbol database's names, notes and source lines.
 class TaskCodeSource final : public CodeSource {
  public:
   TaskCodeSource();
@@ -34,6 +36,7 @@ class TaskCodeSource final : public CodeSource {
   const DisasmSymbols* Symbols() const override { return &symbols_; }
 
  private:
+  TargetCodeSource target_;
   SymbolStoreSymbols symbols_;
 };
 
@@ -58,5 +61,9 @@ class TaskAssemblerTarget final : public AssemblerTarget {
 // Whether a command runs and the address lies outside the memory map; the
 // memory layer's error of the look-up is not left pending.
 bool OutsideMapWhileRunning(std::uint32_t address);
+
+// A source line as the console listing prints it: the file name, the line
+// number in the line-number colour, and the text.
+std::string ListingSourceLine(const std::string& file, std::uint32_t line, const std::string& text);
 
 }  // namespace melotax

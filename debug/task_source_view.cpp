@@ -1,10 +1,10 @@
 #include "task_source_view.h"
 
-#include <cstdio>
-
 #include "asm_text.h"
+#include "execution.h"
+#include "kernel/code_view.h"
+#include "kernel/text_screen.h"
 #include "kernel_binding.h"
-#include "source_search.h"
 
 namespace melotax {
 namespace {
@@ -22,20 +22,23 @@ std::optional<std::uint32_t> LineNumber(std::string_view text) {
   return line;
 }
 
-SourceLocator& Locator() {
-  static SourceLocator locator;
-  return locator;
-}
-
 }  // namespace
 
-bool TaskSourceView::InSourceView() const { return CodeWindow.inSourceView(); }
+bool TaskSourceView::InSourceView() const { return CodeViewMode == ViewSource; }
 
 bool TaskSourceView::HasLineInformation() const { return Symbols().modules.Count() != 0; }
 
-void TaskSourceView::EnterSourceStepping() { CodeWindow.enterSourceStepping(); }
+void TaskSourceView::EnterSourceStepping() {
+  StepMode = StepSourceLevel;
+  ToggleCodeViewMode(ViewSource, 0);
+}
 
-std::optional<SourceSpot> TaskSourceView::LastShownLine() { return CodeWindow.lastShownLine(); }
+std::optional<SourceSpot> TaskSourceView::LastShownLine() {
+  if (CodeFileName.empty()) return std::nullopt;
+  const ScreenWindowContext& pane = ScreenWindowContexts[ScreenCodePane];
+  if (pane.bottom <= pane.top) return std::nullopt;
+  return SourceSpot{CodeFileName, CodeRowTable.entry[pane.bottom - 1u]};
+}
 
 std::optional<SourceSpot> TaskSourceView::ParseLocation(std::string_view text) {
   text = TrimBlanks(text);
@@ -46,14 +49,12 @@ std::optional<SourceSpot> TaskSourceView::ParseLocation(std::string_view text) {
     return SourceSpot{std::string(file), *line};
   }
   if (const auto line = LineNumber(text)) {
-    std::string file = Symbols().modules.CodeFileName();
-    if (const auto shown = CodeWindow.lastShownLine()) file = shown->file;
-    if (file.empty()) return std::nullopt;
-    return SourceSpot{file, *line};
+    if (CodeFileName.empty()) return std::nullopt;
+    return SourceSpot{CodeFileName, *line};
   }
   std::uint32_t address = 0;
   if (!Symbols().globals.FindAddress(text, address)) return std::nullopt;
-  const auto line = Symbols().modules.AddressToLine(address);
+  const auto line = Symbols().modules.AddressToLineText(address);
   if (!line) return std::nullopt;
   return SourceSpot{line->fileName, line->line};
 }
@@ -61,14 +62,13 @@ std::optional<SourceSpot> TaskSourceView::ParseLocation(std::string_view text) {
 SourceViewTarget::FileResult TaskSourceView::EnsureModule(const std::string& file) {
   ModuleTable& modules = Symbols().modules;
   if (modules.FindByName(file) != 0) return FileResult::Known;
-  std::FILE* stream = Locator().Open(file);
-  if (!stream) return FileResult::CannotOpen;
-  std::fclose(stream);
+  CodeViewServices* services = CodeViewServicesInstalled();
+  if (!services || !services->SourceAvailable(file)) return FileResult::CannotOpen;
   if (modules.AddModule(file, nullptr) != 0) return FileResult::AreaFull;
   modules.CloseModule();
   return FileResult::Known;
 }
 
-bool TaskSourceView::ShowSourceAt(const SourceSpot& spot) { return CodeWindow.showSourceAt(spot); }
+bool TaskSourceView::ShowSourceAt(const SourceSpot& spot) { return ShowSourceAtPc(spot.file, spot.line) == 0; }
 
 }  // namespace melotax
