@@ -29,6 +29,7 @@
 
 #include "install_code_commands.h"
 #include "kernel_binding.h"
+#include "load_binding.h"
 #include "install_memory_commands.h"
 #include "key_script.h"
 #include "kernel/cmd_task_main.h"
@@ -138,6 +139,7 @@ bool OpenLink(HeadlessFrontEnd& frontEnd) {
   // Arguments of the target's commands may name symbols (the A command's labels).
   InstallSymbolHooks();
   InstallCodeWindow();  // after the symbol hooks: it follows the database they create
+  InstallLoadCommand();
   return true;
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
 #include <sstream>
 
 #include "elf_image.h"
@@ -19,6 +20,44 @@ std::string Hex(std::uint32_t value) {
   char text[16];
   std::snprintf(text, sizeof text, "%08X", value);
   return text;
+}
+
+// melotax-script with the code pane printed first, the demo's sources on the search path.
+std::string RunWithCodePane(const BoardSession& session, const std::string& keys) {
+  std::ofstream(session.directory() + "/code_keys.txt", std::ios::binary) << keys;
+  const std::string command = "cd '" + session.directory() + "' && QVSRC='" DEMO_SOURCE_DIR "' VOZUZO_COM1=" +
+                              session.portMapping() + " '" MELOTAX_SCRIPT_PROGRAM "' --code --utf8 --rows 40 -COM1:3 < code_keys.txt";
+  std::FILE* pipe = ::popen(command.c_str(), "r");
+  std::string output;
+  char buffer[4096];
+  while (pipe && std::fgets(buffer, sizeof buffer, pipe)) output += buffer;
+  if (pipe) ::pclose(pipe);
+  return output;
+}
+
+// The rows of the code pane in the output.
+std::vector<std::string> CodePaneRows(const std::string& output) {
+  std::vector<std::string> rows;
+  std::istringstream lines(output);
+  std::string line;
+  std::getline(lines, line);  // "--- code pane"
+  while (std::getline(lines, line) && line != "--- command pane") rows.push_back(line);
+  return rows;
+}
+
+std::string SourceLine(const std::string& path, int number) {
+  std::ifstream file(path);
+  std::string line;
+  for (int i = 0; i < number && std::getline(file, line); ++i) {
+  }
+  return line;
+}
+
+// A source-view row of the code pane: the line number and the text.
+std::string SourceRow(int number, const std::string& text) {
+  char prefix[16];
+  std::snprintf(prefix, sizeof prefix, "%04d|", number % 10000);
+  return prefix + text;
 }
 
 class CodeScript : public ::testing::Test {
@@ -183,6 +222,50 @@ TEST_F(CodeScript, PositionStackReturnsTheLastEightPositionsNewestFirst) {
   for (std::uint32_t i = 8; i >= 1; --i) expected.push_back(Hex(kFirst + 4 * i));
   EXPECT_EQ(shown, expected);
   EXPECT_EQ(errors, 1u);
+}
+
+TEST_F(CodeScript, LoadedDemoShowsLabelsSourceLinesAndDisassembly) {
+  std::uint32_t main = 0;
+  const std::vector<std::uint32_t> words = DemoWords(main, 1);
+  ASSERT_EQ(words.size(), 1u);
+  const std::string out = RunWithCodePane(session, "L " DEMO_ELF_EB "\nUX main,main+4\nU main\n");
+
+  // The listing: the label, the source line that starts there, then the instruction.
+  std::istringstream listing(From(out, ">UX main"));
+  std::string line;
+  std::getline(listing, line);
+  std::getline(listing, line);
+  EXPECT_EQ(line, "main:");
+  std::getline(listing, line);
+  ASSERT_EQ(line.rfind("MAIN.C:", 0), 0u) << line;
+  const int number = std::atoi(line.c_str() + 7);
+  EXPECT_EQ(line.substr(line.find(':', 7) + 1), SourceLine(DEMO_SOURCE_DIR "/main.c", number));
+  std::getline(listing, line);
+  EXPECT_EQ(line.substr(0, 21), Hex(main) + " " + Hex(words[0]) + "    ");
+
+  // U put the code pane at main: label, source line and instruction rows.
+  const std::vector<std::string> rows = CodePaneRows(out);
+  ASSERT_GE(rows.size(), 3u);
+  EXPECT_EQ(rows[0], "main:");
+  EXPECT_EQ(rows[2].substr(0, 17), Hex(main) + " " + Hex(words[0]));
+}
+
+TEST_F(CodeScript, VShowsTheSourceOfAFunctionOrAFileLine) {
+  const std::string out = RunWithCodePane(session, "L " DEMO_ELF_EB "\nUX main,main\nV main\n");
+  std::istringstream listing(From(out, ">UX main"));
+  std::string line;
+  for (int i = 0; i < 3; ++i) std::getline(listing, line);
+  const int number = std::atoi(line.c_str() + 7);  // "MAIN.C:  28:{"
+  ASSERT_GT(number, 0) << line;
+  const std::vector<std::string> rows = CodePaneRows(out);
+  ASSERT_GE(rows.size(), 2u);
+  EXPECT_EQ(rows[0], SourceRow(number, SourceLine(DEMO_SOURCE_DIR "/main.c", number)));
+  EXPECT_EQ(rows[1], SourceRow(number + 1, SourceLine(DEMO_SOURCE_DIR "/main.c", number + 1)));
+
+  const std::vector<std::string> inventory =
+      CodePaneRows(RunWithCodePane(session, "L " DEMO_ELF_EB "\nV inventory.c#5\n"));
+  ASSERT_FALSE(inventory.empty());
+  EXPECT_EQ(inventory[0], SourceRow(5, SourceLine(DEMO_SOURCE_DIR "/inventory.c", 5)));
 }
 
 TEST_F(CodeScript, VWithoutLineInformationOrFileIsRefused) {
