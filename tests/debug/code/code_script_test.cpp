@@ -195,6 +195,15 @@ TEST_F(CodeScript, AddressesOutsideTheMapOrMisalignedAreRefused) {
             ">\n");
 }
 
+TEST_F(CodeScript, CodePaneShowsWordsBeyondTheMapAsAllOnesAndQuestionMarks) {
+  const std::vector<std::string> rows = CodePaneRows(RunWithCodePane(session, "U 807FFFF8\n"));
+  ASSERT_GE(rows.size(), 4u);
+  EXPECT_EQ(rows[0], "807FFFF8 00000000    NOP");
+  EXPECT_EQ(rows[1], "807FFFFC 00000000    NOP");
+  EXPECT_EQ(rows[2], "80800000 FFFFFFFF    ???");
+  EXPECT_EQ(rows[3], "80800004 FFFFFFFF    ???");
+}
+
 TEST_F(CodeScript, PositionStackReturnsTheLastEightPositionsNewestFirst) {
   // Each UPUSH remembers the window's address and moves it 4 bytes up; a listing up
   // to the last position shows where the window stands after each UPOP.
