@@ -8,7 +8,9 @@
 #include "kernel/handoff.h"
 #include "kernel_binding.h"
 #include "link/access/target_memory.h"
+#include "run_hooks.h"
 #include "kernel/arguments.h"
+#include "kernel/code_view.h"
 #include "kernel/command_table.h"
 #include "kernel/error_report.h"
 #include "kernel/macro_error.h"
@@ -124,6 +126,12 @@ void InstallCodeWindow() {
     previous();
     services.emplace(Symbols(), code, target);
   };
+  // A stop moves the code window to the PC, and the next A starts there.
+  RunHooks.ShowStopPosition = [](std::uint32_t address, const std::optional<SourcePosition>& line) {
+    AsmAddress = address;
+    ShowCodeWindow(line ? line->file.c_str() : nullptr, line ? line->line : 0);
+  };
+  RunHooks.RefreshCodeWindow = [] { RefreshCodeWindow(); };
 }
 
 }  // namespace melotax

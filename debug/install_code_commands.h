@@ -13,8 +13,8 @@ void InstallCodeCommands();
 
 // Gives the kernel's code view its services over the target, the symbol
 // database and the breakpoint table: disassembly rows, labels, source lines,
-// and the start-up disassembly at the PC. Called once, after InstallLinkAccess
-// and InstallSymbolHooks.
+// the start-up disassembly at the PC, and the window's move to a stop.
+// Called once, after InstallLinkAccess and InstallSymbolHooks.
 void InstallCodeWindow();
 
 }  // namespace melotax

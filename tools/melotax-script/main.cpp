@@ -31,6 +31,7 @@
 #include "kernel_binding.h"
 #include "load_binding.h"
 #include "install_memory_commands.h"
+#include "install_run_control.h"
 #include "key_script.h"
 #include "kernel/cmd_task_main.h"
 #include "kernel/command_task.h"
@@ -140,6 +141,7 @@ bool OpenLink(HeadlessFrontEnd& frontEnd) {
   InstallSymbolHooks();
   InstallCodeWindow();  // after the symbol hooks: it follows the database they create
   InstallLoadCommand();
+  InstallRunControl();
   return true;
 }
 

@@ -259,6 +259,14 @@ TEST_F(CodeScript, LoadedDemoShowsLabelsSourceLinesAndDisassembly) {
   EXPECT_EQ(rows[2].substr(0, 17), Hex(main) + " " + Hex(words[0]));
 }
 
+TEST_F(CodeScript, AWithoutAddressStartsWhereTheTargetStopped) {
+  const std::uint32_t entry = board::ElfImage::fromFile(DEMO_ELF_EB).entry();
+  const std::string out = session.RunScript("L " DEMO_ELF_EB "\nT\nT\nA\n\n");
+  char prompt[16];
+  std::snprintf(prompt, sizeof prompt, "%08x", entry + 8);  // the prompt's address is in lower case
+  EXPECT_EQ(From(out, ">A"), ">A\n" + std::string(prompt) + "\n>\n") << out;
+}
+
 TEST_F(CodeScript, VShowsTheSourceOfAFunctionOrAFileLine) {
   const std::string out = RunWithCodePane(session, "L " DEMO_ELF_EB "\nUX main,main\nV main\n");
   std::istringstream listing(From(out, ">UX main"));
