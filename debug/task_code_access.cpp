@@ -116,19 +116,28 @@ std::uint32_t TaskAssemblerTarget::Read32(std::uint32_t address) {
   return word;
 }
 
-std::optional<std::uint32_t> TaskAssemblerTarget::WriteValueList(std::uint32_t address, std::string_view list) {
+AssemblerTarget::ValueListResult TaskAssemblerTarget::WriteValueList(std::uint32_t address, std::string_view list) {
+  // The values are read as the E command reads a DD list, then written one by one.
   std::string text(list);
   char* const savedCursor = ParseCursor;
   ParseCursor = text.data();
   SizeSuffix = 'D';
   const std::uint16_t savedError = ErrorFlag;
   ErrorFlag = 0;
-  const std::uint32_t after = melotax::WriteValueList(address);
-  const bool written = ErrorFlag == 0;
+  ValueList values{};
+  const int count = ParseValueList(values);
+  const bool bad = ErrorFlag != 0 || *SkipBlanksPtr(ParseCursor) != '\0';
   ErrorFlag = savedError;
   ParseCursor = savedCursor;
-  if (!written) return std::nullopt;
-  return after;
+  if (bad) return {true, std::nullopt, address};
+  for (int i = 0; i < count; ++i) {
+    if (OutsideMapWhileRunning(address)) return {false, DebugMessage::MapError, address};
+    if (!WriteVerify32(address, static_cast<std::uint32_t>(values[static_cast<std::size_t>(i)]))) {
+      return {false, DebugMessage::VerifyError, address};
+    }
+    address += 4;
+  }
+  return {false, std::nullopt, address};
 }
 
 bool TaskAssemblerTarget::DefineSymbol(std::string_view name, std::uint32_t value) {

@@ -53,7 +53,7 @@ class TaskAssemblerTarget final : public AssemblerTarget {
   bool IsMapped(std::uint32_t address) const override;
   bool WriteVerify32(std::uint32_t address, std::uint32_t word) override;
   std::uint32_t Read32(std::uint32_t address) override;
-  std::optional<std::uint32_t> WriteValueList(std::uint32_t address, std::string_view list) override;
+  ValueListResult WriteValueList(std::uint32_t address, std::string_view list) override;
   bool DefineSymbol(std::string_view name, std::uint32_t value) override;
   void RefreshCodeView() override;
 };
