@@ -1,20 +1,13 @@
 #include "install_code_commands.h"
 
 #include <optional>
+#include <string>
 
-#include "break_table.h"
-#include "code_pane_services.h"
 #include "code_position_stack.h"
-#include "kernel/handoff.h"
-#include "kernel_binding.h"
-#include "link/access/target_memory.h"
-#include "run_hooks.h"
 #include "kernel/arguments.h"
-#include "kernel/code_view.h"
 #include "kernel/command_table.h"
 #include "kernel/error_report.h"
 #include "kernel/macro_error.h"
-#include "kernel/subsystem_hooks.h"
 #include "kernel/text_screen.h"
 #include "link/access/register_image.h"
 #include "task_code_access.h"
@@ -97,41 +90,6 @@ constexpr CommandEntry kCodeCommands[] = {
 
 void InstallCodeCommands() {
   for (const CommandEntry& entry : kCodeCommands) SetCommandHandler(entry.code, entry.handler);
-}
-
-void InstallCodeWindow() {
-  static TaskCodeSource code;
-  CodePaneTarget target;
-  target.pc = [] { return RegisterImage.pc(); };
-  target.running = [] { return TargetRunState != 0; };
-  target.memoryRange = [](std::uint32_t address) -> std::optional<AddressRange> {
-    const std::uint32_t found = TargetMemoryMap.Find(address);
-    if (found == 0) return std::nullopt;
-    const MapRange& range = TargetMemoryMap.range(static_cast<int>(found / 2));
-    return AddressRange{range.start, range.end};
-  };
-  target.breakAtAddress = [](std::uint32_t address) { return EnabledBreakPointAt(address) != nullptr; };
-  target.breakAtLine = [](std::uint32_t module, std::uint32_t line) {
-    for (const BreakPointEntry& entry : BreakPointTable) {
-      if ((entry.flags & BreakEnabled) && entry.module == module && entry.line == line) return true;
-    }
-    return false;
-  };
-  // The services hold the database, which the task's start-up creates afresh:
-  // they are rebuilt in place then, so that the code view's pointer stays good.
-  static std::optional<CodePaneServices> services;
-  services.emplace(Symbols(), code, target);
-  InstallCodePane(*services);
-  Hooks.InitSymbolDb = [previous = Hooks.InitSymbolDb, target] {
-    previous();
-    services.emplace(Symbols(), code, target);
-  };
-  // A stop moves the code window to the PC, and the next A starts there.
-  RunHooks.ShowStopPosition = [](std::uint32_t address, const std::optional<SourcePosition>& line) {
-    AsmAddress = address;
-    ShowCodeWindow(line ? line->file.c_str() : nullptr, line ? line->line : 0);
-  };
-  RunHooks.RefreshCodeWindow = [] { RefreshCodeWindow(); };
 }
 
 }  // namespace melotax

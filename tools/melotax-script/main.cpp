@@ -28,6 +28,7 @@
 #include <string>
 
 #include "install_code_commands.h"
+#include "install_code_window.h"
 #include "kernel_binding.h"
 #include "load_binding.h"
 #include "install_memory_commands.h"
