@@ -52,7 +52,8 @@ std::int32_t DirectiveNumber(const std::string& line, std::size_t from) {
   return static_cast<std::int32_t>(std::strtol(line.c_str() + from, nullptr, 10));
 }
 
-// "*CODE m,k,c": one raw key event of three expressions.
+// "*CODE m,k,c": one raw key event of three expressions, decimal unless
+// they say otherwise (107 is F10).
 KeyStateRecord CodeLineKey(const std::string& line) {
   std::string text = line.substr(6);
   char* saved = ParseCursor;
@@ -60,9 +61,11 @@ KeyStateRecord CodeLineKey(const std::string& line) {
   const std::uint16_t savedError = ErrorFlag;
   ErrorFlag = 0;
   KeyStateRecord key;
-  key.modifiers = static_cast<std::uint8_t>(GetArg());
-  key.keyCode = static_cast<std::uint8_t>(GetNextArg());
-  key.character = static_cast<std::uint8_t>(GetNextArg());
+  key.modifiers = static_cast<std::uint8_t>(GetDecArg());
+  if (*ParseCursor == ',') ++ParseCursor;
+  key.keyCode = static_cast<std::uint8_t>(GetDecArg());
+  if (*ParseCursor == ',') ++ParseCursor;
+  key.character = static_cast<std::uint8_t>(GetDecArg());
   ErrorFlag = savedError;
   ParseCursor = saved;
   return key;

@@ -139,6 +139,17 @@ int KeyWithoutCharacter() {
 
 }  // namespace
 
+void ResetKeyInput() {
+  DropTypeAhead();
+  initMacroChecked = false;
+  pendingCoreCode = 0;
+  heldKeyWaiting = false;
+  FunctionKeyBar = 0;
+  ChordState = 0;
+  LineEditActive = 0;
+  KeyActionDepth = 0;
+}
+
 void SetTypeAhead(const char* text) {
   typeAhead = text;
   typeAheadNext = 0;
@@ -193,7 +204,9 @@ int GetKey() {
   CheckInitMacro();
   if (typeAheadActive) {
     if (const int ch = NextTypedAhead(); ch != 0) {
-      KeyState.modifiers = (ch >= 1 && ch <= 26) ? ModCtrl : 0;
+      // Control characters count as typed with Ctrl, except TAB, which
+      // pasted text carries as text.
+      KeyState.modifiers = (ch >= 1 && ch <= 26 && ch != '\t') ? ModCtrl : 0;
       KeyState.keyCode = 0;
       KeyState.character = static_cast<std::uint8_t>(ch);
       return Character(ch);

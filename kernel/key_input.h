@@ -27,6 +27,10 @@ extern std::uint16_t FunctionKeyBar;
 inline constexpr std::size_t kFunctionKeyCount = 10;
 extern std::array<std::string, kFunctionKeyCount> FunctionKeyStrings;
 
+// Start-up: no typed-ahead text, key bar and chord cleared, init.mcr to be
+// looked for again.
+void ResetKeyInput();
+
 // Text delivered as typed input before any key is read (pasted text,
 // function-key strings, picked words, the start-up macro file).
 void SetTypeAhead(const char* text);

@@ -16,7 +16,10 @@ SubsystemHooks KernelHooks() {
   hooks.ShowFunctionKeyBar = ShowFunctionKeyBar;
   hooks.LoadDatFile = LoadDatFile;
   hooks.SaveDatFile = SaveDatFile;
-  hooks.OpenKeyFiles = OpenKeyFiles;
+  hooks.OpenKeyFiles = [] {
+    ResetKeyInput();
+    OpenKeyFiles();
+  };
   hooks.CloseKeyRecordFile = CloseKeyRecordFile;
   hooks.ScrollbackPutc = ScrollbackPutc;
   hooks.DropTypeAhead = DropTypeAhead;
