@@ -48,6 +48,11 @@ struct KeyActionHooks {
   std::function<std::uint16_t(char* buffer, std::uint32_t index)> CodeViewLineText = [](char*, std::uint32_t) {
     return std::uint16_t{0xFFFF};
   };
+  // A pane movement scrolled the command or code pane (the code view keeps
+  // a flag of it).
+  std::function<void()> PaneScrolled = [] {};
+  // A key wait of the line editor ended (a pending dump continuation ends).
+  std::function<void()> AfterKeyWait = [] {};
   // A paged listing (TLB, dump, trace) that line down at the end continues.
   std::function<bool()> CanContinueListing = [] { return false; };
   std::function<void()> ContinueListing = [] {};

@@ -289,7 +289,10 @@ int WaitKey() {
   for (;;) {
     PlaceCaret();
     const int key = GetInputChar();
-    if (key != 0 && key != kKeyCtrlC) return key;
+    if (key != 0 && key != kKeyCtrlC) {
+      KeyHooks.AfterKeyWait();
+      return key;
+    }
   }
 }
 

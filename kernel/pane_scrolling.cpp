@@ -126,6 +126,7 @@ void CommandLineUp() {
   ring.view = RingMoveLines(-2, ring.view);
   --ring.viewLine;
   UpdateCommandScrollThumb();
+  KeyHooks.PaneScrolled();
 }
 
 void CommandLineDown() {
@@ -138,9 +139,12 @@ void CommandLineDown() {
     ++ring.viewLine;
     UpdateCommandScrollThumb();
     SetScreenCursor(column, WindowBottom - 1);
+    KeyHooks.PaneScrolled();
     return;
   }
-  if (KeyHooks.CanContinueListing()) ContinueListing();
+  if (!KeyHooks.CanContinueListing()) return;
+  ContinueListing();
+  KeyHooks.PaneScrolled();
 }
 
 void CommandThumbDrag(std::uint32_t position) {
