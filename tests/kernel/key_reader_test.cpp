@@ -165,6 +165,22 @@ TEST_F(KeyReaderTest, HeldModifiersChooseTheKeyBar) {
   EXPECT_EQ(bars, (std::vector<std::uint32_t>{2, 1, 0}));
 }
 
+TEST_F(KeyReaderTest, PastedTextIsTypedLineByLine) {
+  Start();
+  session_->frontEnd().ScriptAnswer(GuiRequestCode::Paste,
+                                    [](GuiRequestRecord&) { SetTypeAhead("PF 'one\\n'\r\nPF 'two\\n'\r\n"); });
+  Press(Code(KeyInsert, ModShift));
+  // The task yields between the lines; the heartbeat carries it on.
+  for (int tick = 0; tick < 100 && CoreState == CoreBusy; ++tick) {
+    session_->frontEnd().Advance(55);
+    StepCmdTask(session_->frontEnd(), false);
+  }
+  const std::string pane = session_->CommandPane();
+  EXPECT_NE(pane.find("\none\n"), std::string::npos) << pane;
+  EXPECT_NE(pane.find("\ntwo\n"), std::string::npos) << pane;
+  EXPECT_FALSE(TypeAheadPending());
+}
+
 TEST_F(KeyReaderTest, InitMacroIsTypedAtTheFirstKeyWait) {
   ScratchDirectory scratch;
   Start();

@@ -3,6 +3,7 @@
 // length limit and the history and symbol lists.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -200,6 +201,25 @@ TEST(LineEditorTest, HistoryListShowsMatchingEntriesAndCancelKeepsTheText) {
   EXPECT_EQ(editor.frontEnd().listedLines(), (std::vector<std::string>{"dw 2", "db 1"}));
   editor.Type("x\n");
   EXPECT_EQ(editor.LastLine(), "dx");
+}
+
+TEST(LineEditorTest, TheLineChosenFromTheHistoryListBecomesTheText) {
+  EditorHarness editor;
+  editor.Type("db 1\ng\ndw 2\n");
+  std::vector<std::string> listed;
+  // As the list dialog does: one switch into the task per line, then the
+  // chosen line is copied back into the edit text.
+  editor.frontEnd().ScriptAnswer(GuiRequestCode::HistoryDialog, [&](GuiRequestRecord& request) {
+    for (std::uint32_t i = 0; i < request.params.w[1]; ++i) {
+      SwitchToCmdTask();
+      listed.emplace_back(request.params.editText);
+    }
+    std::strcpy(request.params.editText, listed[1].c_str());
+  });
+  editor.Press(kHistoryList);
+  EXPECT_EQ(listed, (std::vector<std::string>{"dw 2", "g", "db 1"}));
+  editor.Type("0\n");
+  EXPECT_EQ(editor.LastLine(), "g0");
 }
 
 TEST(LineEditorTest, SymbolListCompletesThePartialNameFromTheSymbols) {
