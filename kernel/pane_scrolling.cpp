@@ -8,6 +8,7 @@
 #include "kernel/error_trap.h"
 #include "kernel/handoff.h"
 #include "kernel/key_hooks.h"
+#include "kernel/scroll_positions.h"
 #include "kernel/scrollback_ring.h"
 #include "kernel/statement.h"
 #include "kernel/text_screen.h"
@@ -148,11 +149,7 @@ void CommandLineDown() {
 }
 
 void CommandThumbDrag(std::uint32_t position) {
-  auto& ring = Ring();
-  const int rows = PaneRows();
-  ring.viewLine = std::max<std::int32_t>(static_cast<std::int32_t>(position * static_cast<std::uint32_t>(
-                                                                         std::max(ring.lineCount, 0)) / 1000),
-                                         rows - 1);
+  Ring().viewLine = CommandViewLineForThumb(position, Ring().lineCount, PaneRows());
   RedrawCommandWindow(1);
 }
 
@@ -282,9 +279,9 @@ void UpdateCommandScrollThumb() {
   const int rows = ScreenWindowContexts[ScreenConsole].bottom - ScreenWindowContexts[ScreenConsole].top;
   const int paneRows = CurrentScreenWindow == ScreenConsole ? PaneRows() : rows;
   const std::int32_t v = Ring().viewLine, n = Ring().lineCount;
-  std::uint32_t position = 0;
+  const std::uint32_t position = CommandThumbPosition(v, n, paneRows);
   if ((v == n || v > paneRows - 1) && n > paneRows) {
-    position = static_cast<std::uint32_t>(std::max(v - paneRows, 0)) * 1000u / static_cast<std::uint32_t>(n - paneRows);
+    // Output streaming at the end sends its position once.
     const bool skip = CmdThumbAtEnd == 1 && v == n;
     CmdThumbAtEnd = v == n ? 1 : 0;
     if (skip) return;
