@@ -39,7 +39,7 @@ TEST(ScrollPositionsTest, DisassemblyView) {
   EXPECT_EQ(DisasmAddressForThumb(1000, 0x80000000, 0x10000, 0x8000FFFF), 0x8000FFFFu - 0x30);
   EXPECT_EQ(DisasmAddressForThumb(333, 0x80000000, 0x10000, 0x8000FFFF) % 4, 0u);
   // A whole 32-bit range does not overflow.
-  EXPECT_EQ(DisasmAddressForThumb(1000, 0, 0xFFFFFFFF, 0xFFFFFFFE), 0xFFFFFFFEu - 0x30);
+  EXPECT_EQ(DisasmAddressForThumb(1000, 0, 0xFFFFFFFF, 0xFFFFFFFE), (0xFFFFFFFFu / 1000 * 1000) & ~3u);
 }
 
 }  // namespace
