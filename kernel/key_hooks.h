@@ -1,5 +1,6 @@
-// What the key actions and the line editor need from the code view, run
-// control, the symbol database and the window front end. Each starts as a
+// What the key actions, the line editor, OPTION and the settings file need
+// from the code view, run control, the symbol database and the window front
+// end. Each starts as a
 // harmless default; the owning subsystem installs its function.
 #pragma once
 
@@ -87,6 +88,9 @@ struct KeyActionHooks {
   std::function<bool(const char* pattern, const char* name)> WildcardMatch = [](const char*, const char*) {
     return false;
   };
+
+  // OPTION changed whether symbol names compare with case (CaseSensitive).
+  std::function<void(bool caseSensitive)> CaseModeChanged = [](bool) {};
 
   // The #define texts of the expression language, in slot order (for the
   // settings file).

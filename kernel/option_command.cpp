@@ -3,6 +3,7 @@
 #include "kernel/arguments.h"
 #include "kernel/error_report.h"
 #include "kernel/handoff.h"
+#include "kernel/key_hooks.h"
 #include "kernel/key_input.h"
 #include "kernel/startup_options.h"
 #include "kernel/statement.h"
@@ -50,6 +51,7 @@ void ApplyOptionState(const OptionState& state) {
   if (state[3] == 0) word |= 0x40;
   ExecModeWord = word;
   CaseSensitive = state[4] == 0 ? 1 : 0;
+  KeyHooks.CaseModeChanged(CaseSensitive != 0);
   CodeModel = state[5] == 1 ? 2 : 1;
   DataModel = state[6] == 1 ? 4 : 2;
 }
