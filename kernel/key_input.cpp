@@ -46,11 +46,13 @@ void CheckInitMacro() {
   SetTypeAhead("<init.mcr\r");
 }
 
-// Takes the core command code left in the mailbox by PollIdle.
+// Takes the core command code left in the mailbox by PollIdle. The end
+// code ends the task wherever it arrives, so closing always works.
 void TakeCoreCode() {
   if (!IsCoreCommandCode(KeyEvent.keyCode)) return;
   pendingCoreCode = KeyEvent.keyCode;
   KeyEvent.keyCode = 0;
+  if (pendingCoreCode == KeyEndTask) EndCmdTask();
 }
 
 // The key bar follows the modifiers held while no key comes.
@@ -86,11 +88,10 @@ int NextTypedAhead() {
   return static_cast<std::uint8_t>(ch);
 }
 
+// Core commands act only at the line editor's own key wait; elsewhere (a
+// command running) they are dropped.
 int ServeCoreCommand(std::uint16_t code, bool mapped) {
-  if (code == KeyEndTask) EndCmdTask();
-  if (mapped) {
-    if (!HandleScrollCommand(code)) KeyHooks.HandleCoreCommand(code);
-  }
+  if (mapped && !HandleScrollCommand(code)) KeyHooks.HandleCoreCommand(code);
   return 0;
 }
 
@@ -121,15 +122,13 @@ int KeyWithoutCharacter() {
   }
   const std::uint8_t mods = KeyState.modifiers;
   const int index = KeyTableIndex(code);
-  if ((mods & ModShift) && (mods & ModCtrl)) {
-    if (index >= 11) {
-      const std::string& text = FunctionKeyStrings[static_cast<std::size_t>(index - 11)];
-      if (!text.empty()) {
-        const std::size_t n = std::min(text.size(), ExprTextSize - 1);
-        std::memcpy(ExprText, text.data(), n);
-        ExprText[n] = '\0';
-        SetTypeAhead(ExprText);
-      }
+  if ((mods & ModShift) && (mods & ModCtrl) && index >= 11) {
+    const std::string& text = FunctionKeyStrings[static_cast<std::size_t>(index - 11)];
+    if (!text.empty()) {
+      const std::size_t n = std::min(text.size(), ExprTextSize - 1);
+      std::memcpy(ExprText, text.data(), n);
+      ExprText[n] = '\0';
+      SetTypeAhead(ExprText);
     }
     return 0;
   }
@@ -242,15 +241,12 @@ int PollKey() {
   if (KeyReplayActive()) {
     PollIdle(CoreBusy);
     TakeCoreCode();
-    if (pendingCoreCode == KeyEndTask) EndCmdTask();
     pendingCoreCode = 0;
     return ReplayPollTick() ? kKeyEnter : 0;
   }
   const int waiting = PollTimerTick();
   TakeCoreCode();
-  // Only the end code acts while a command runs; other core commands drop.
-  if (pendingCoreCode == KeyEndTask) EndCmdTask();
-  pendingCoreCode = 0;
+  pendingCoreCode = 0;  // dropped while a command runs
   if (!waiting) return 0;
   const int ch = KeyState.character;
   KeyState.character = 0;
@@ -263,8 +259,7 @@ int ReadMenuKey(int& character) {
     character = 0;
     if (!ReadRawKey()) continue;
     if (pendingCoreCode != 0) {
-      ServeCoreCommand(pendingCoreCode, false);
-      pendingCoreCode = 0;
+      pendingCoreCode = 0;  // no core command acts inside a menu
       continue;
     }
     if (KeyState.character == 0) return KeyTableIndex(KeyState.keyCode);

@@ -118,6 +118,15 @@ TEST_F(KeyReaderTest, ShiftCtrlFunctionKeyTypesItsStringWhenDefined) {
   FunctionKeyStrings[2].clear();
 }
 
+TEST_F(KeyReaderTest, ShiftCtrlWithACursorKeyUsesTheShiftMap) {
+  Start();
+  session_->Type("PF 'again\\n'\n");
+  Press(Code(KeyUp, ModShift | ModCtrl));  // Shift+Up: back in the history
+  Press({'\r', 0, 0});
+  const std::string pane = session_->CommandPane();
+  EXPECT_NE(pane.find("again\n>PF 'again\\n'\nagain"), std::string::npos) << pane;
+}
+
 TEST_F(KeyReaderTest, RunKeysStartTheirRunsWithErrorsAsBoxes) {
   std::vector<int> runs;
   std::vector<int> boxesDuringRun;
