@@ -190,6 +190,16 @@ TEST_F(KeyReaderTest, PastedTextIsTypedLineByLine) {
   EXPECT_FALSE(TypeAheadPending());
 }
 
+TEST_F(KeyReaderTest, ScrollBarCommandsMoveTheCommandPaneAtTheKeyWait) {
+  Start();
+  for (int i = 1; i <= 40; ++i) session_->Type("PF 'n" + std::to_string(i) + "\\n'\n");
+  Press({0, 0x8003, 0});  // page up
+  EXPECT_EQ(session_->CommandPane().find("n40\n"), std::string::npos);
+  Press({0, 0x8006, 0});  // to the end
+  EXPECT_NE(session_->CommandPane().find("n40\n"), std::string::npos);
+  EXPECT_GT(Served(GuiRequestCode::SetScrollThumb), 0);
+}
+
 TEST_F(KeyReaderTest, InitMacroIsTypedAtTheFirstKeyWait) {
   ScratchDirectory scratch;
   Start();
