@@ -76,6 +76,8 @@ int NextTypedAhead() {
   }
   if (lastTypedAhead == '\r') {
     // Let the GUI run between typed lines; a key typed meanwhile waits.
+    KeyState.character = 0;
+    KeyState.keyCode = 0;
     PollIdle(CoreBusy);
     TakeCoreCode();
     if (KeyState.character || KeyState.keyCode) {

@@ -186,7 +186,7 @@ TEST_F(KeyReaderTest, PastedTextIsTypedLineByLine) {
   }
   const std::string pane = session_->CommandPane();
   EXPECT_NE(pane.find("\none\n"), std::string::npos) << pane;
-  EXPECT_NE(pane.find("\ntwo\n"), std::string::npos) << pane;
+  EXPECT_NE(pane.find("\ntwo\n>\n"), std::string::npos) << pane;  // no stray Enter after it
   EXPECT_FALSE(TypeAheadPending());
 }
 
