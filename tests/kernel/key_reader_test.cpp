@@ -186,7 +186,8 @@ TEST_F(KeyReaderTest, PastedTextIsTypedLineByLine) {
   }
   const std::string pane = session_->CommandPane();
   EXPECT_NE(pane.find("\none\n"), std::string::npos) << pane;
-  EXPECT_NE(pane.find("\ntwo\n>\n"), std::string::npos) << pane;  // no stray Enter after it
+  const std::string end = "\ntwo\n>\n";  // no stray Enter after the last line
+  EXPECT_EQ(pane.substr(pane.size() - std::min(pane.size(), end.size())), end) << pane;
   EXPECT_FALSE(TypeAheadPending());
 }
 
