@@ -62,6 +62,29 @@ TEST(KeyMapTest, TnivoMovesCtrlEAndCtrlXToTheHistory) {
   EXPECT_EQ(CtrlCharAction('E' - '@'), 18);
 }
 
+TEST(MenuKeyTest, MenuKeysAreKeyTableIndexesOrControlCodes) {
+  HeadlessFrontEnd front;
+  front.Install();
+  std::vector<std::pair<int, int>> read;
+  CreateCmdTask([&] {
+    for (;;) {
+      int character = 0;
+      const int result = ReadMenuKey(character);
+      read.emplace_back(result, character);
+    }
+  });
+  StepCmdTask(front, false);
+  const TestKey keys[] = {Code(KeyUp), Code(KeyF1 + 1), CtrlChar('C'), CtrlChar('R'), CtrlChar('E'),
+                          CtrlChar('S'), CtrlChar('D'), CtrlChar('X'), {'q', 0, 0}};
+  for (const TestKey& key : keys) {
+    SendKeyEvent(key.character, key.keyCode, key.modifiers, 10);
+    StepCmdTask(front, false);
+  }
+  DestroyCmdTask();
+  EXPECT_EQ(read, (std::vector<std::pair<int, int>>{{5, 0}, {12, 0}, {1, 0}, {2, 0}, {5, 0}, {6, 0}, {7, 0}, {8, 0},
+                                                     {0, 'q'}}));
+}
+
 // A full command task, typed into with modifiers.
 class KeyReaderTest : public ::testing::Test {
  protected:
