@@ -252,20 +252,20 @@ void RedrawCommandWindow(int mode) {
 
 bool HandleScrollCommand(std::uint16_t code) {
   switch (code) {
-    case 0x8001: PageDownPane(0); return true;
-    case 0x8002: LineDownPane(); return true;
-    case 0x8003: PageUpPane(0); return true;
-    case 0x8004: LineUpPane(); return true;
-    case 0x8005: PageUpPane(1); return true;
-    case 0x8006: PageDownPane(1); return true;
-    case 0x8007:
+    case CorePageDown: PageDownPane(0); return true;
+    case CoreLineDown: LineDownPane(); return true;
+    case CorePageUp: PageUpPane(0); return true;
+    case CoreLineUp: LineUpPane(); return true;
+    case CoreToTop: PageUpPane(1); return true;
+    case CoreToBottom: PageDownPane(1); return true;
+    case CoreThumbDrag:
       if (CodeWindowFocus)
         KeyHooks.CodeThumbDrag(KeyEvent.scrollPosition);
       else
         CommandThumbDrag(KeyEvent.scrollPosition);
       return true;
     case 0x8008: return true;
-    case 0x8009:
+    case CoreResendScrollPos:
       KeyHooks.UpdateCodeScrollThumb();
       CmdThumbAtEnd = 0;
       UpdateCommandScrollThumb();
