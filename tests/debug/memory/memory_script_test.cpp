@@ -243,5 +243,15 @@ TEST(MemoryScriptConfig, AMissingOrMalformedConfigurationEndsTheProgram) {
   EXPECT_EQ(status, 255);
 }
 
+TEST(MemoryScriptConfig, ANoBoardEndsTheProgramBeforeTheTaskStarts) {
+  if (linktest::boardProgram().empty()) GTEST_SKIP() << "no simulated board in this build";
+  BoardSession gone;
+  const std::string mapping = gone.portMapping();
+  gone.StopBoard();
+  int status = 0;
+  EXPECT_EQ(gone.RunScript("D 80000000\n", &status, mapping), "");
+  EXPECT_EQ(status, 1);
+}
+
 }  // namespace
 }  // namespace memorytest
