@@ -85,18 +85,6 @@ std::string AddressField(std::uint32_t address, int mode) {
   return text;
 }
 
-// Reads the size letter that follows the command's first letter.
-char ReadDumpSize() {
-  char* start = SkipBlanksPtr(CommandLine);
-  ParseCursor = *start != '\0' ? start + 1 : start;
-  if (*ParseCursor == 'A' || *ParseCursor == 'a') {
-    ++ParseCursor;
-    return 'A';
-  }
-  ParseSizeSuffix();
-  return static_cast<char>(SizeSuffix);
-}
-
 // ",/O", ",/D" or ",/H" at the cursor: the radix index, or -1.
 int ReadRadixOption() {
   if (ParseCursor[0] != ',' || ParseCursor[1] != '/') return -1;
@@ -107,6 +95,17 @@ int ReadRadixOption() {
 }
 
 }  // namespace
+
+char ReadSizeLetter(bool characters) {
+  char* start = SkipBlanksPtr(CommandLine);
+  ParseCursor = *start != '\0' ? start + 1 : start;
+  if (characters && (*ParseCursor == 'A' || *ParseCursor == 'a')) {
+    ++ParseCursor;
+    return 'A';
+  }
+  ParseSizeSuffix();
+  return static_cast<char>(SizeSuffix);
+}
 
 int DumpUnitSize(char size) {
   switch (size) {
@@ -130,7 +129,7 @@ void DumpCommand() { ParseAndDump(kDumpConsole); }
 void ParseAndDump(int mode) {
   int radix = mode == kDumpConsole ? DumpState.radix : kDumpHex;
   std::uint32_t start = DumpState.next;
-  const char size = ReadDumpSize();
+  const char size = ReadSizeLetter(true);
   SkipBlanks();
   bool bad = size != 'A' && size != 'B' && size != 'W' && size != 'D' && !IsFloatSize(size);
   const bool startGiven = *ParseCursor != '\0' && *ParseCursor != ',';

@@ -44,13 +44,6 @@ const EditShape* ShapeOf(char size) {
   return nullptr;
 }
 
-char ReadEditSize() {
-  char* start = SkipBlanksPtr(CommandLine);
-  ParseCursor = *start != '\0' ? start + 1 : start;
-  ParseSizeSuffix();
-  return static_cast<char>(SizeSuffix);
-}
-
 void ShowUnit(std::uint32_t address, char size) {
   Print("\n%08lx ", address);
   switch (size) {
@@ -164,7 +157,7 @@ std::uint32_t WriteValueList(std::uint32_t address) {
 }
 
 void EditMemoryCommand() {
-  const char size = ReadEditSize();
+  const char size = ReadSizeLetter(false);
   SkipBlanks();
   std::uint32_t start = LastEditAddress;
   if (*ParseCursor != '\0' && *ParseCursor != ',') start = GetArg();
