@@ -48,7 +48,7 @@ constexpr int kDefaultLines = 8;
 constexpr std::size_t kDeadLinkWidth = 53;
 constexpr char kViewLetters[] = "BWDSLTA";
 
-bool IsFloatSize(char size) { return size == 'S' || size == 'L'; }
+bool IsFloatSize(char size) { return size == 'S' || size == 'L' || size == 'T'; }
 
 int SizeIndex(char size) { return size == 'W' ? 1 : size == 'D' ? 2 : 0; }
 
@@ -99,9 +99,13 @@ int ReadRadixOption() {
 char ReadSizeLetter(bool characters) {
   char* start = SkipBlanksPtr(CommandLine);
   ParseCursor = *start != '\0' ? start + 1 : start;
-  if (characters && (*ParseCursor == 'A' || *ParseCursor == 'a')) {
+  // A (characters) and T (80-bit floats) are letters of their own beside
+  // the size suffixes.
+  const char letter = static_cast<char>(*ParseCursor & ~0x20);
+  if ((characters && letter == 'A') || letter == 'T') {
     ++ParseCursor;
-    return 'A';
+    SizeSuffix = static_cast<std::uint8_t>(letter);
+    return letter;
   }
   ParseSizeSuffix();
   return static_cast<char>(SizeSuffix);
@@ -112,8 +116,8 @@ int DumpUnitSize(char size) {
     case 'W': return 2;
     case 'D':
     case 'S': return 4;
-    case 'L':
-    case 'T': return 8;
+    case 'L': return 8;
+    case 'T': return kExtendedBytes;
     default: return 1;
   }
 }
@@ -236,7 +240,8 @@ std::uint32_t DumpLine(std::uint32_t address, int radix, int format, int units, 
         if (units % 2 == 0 && i + 1 == units / 2) line.push_back(' ');
       }
     } else {
-      const std::string text = FormatDouble(FloatUnit(unit, size), size == 'S' ? 6 : 15);
+      const std::string text = size == 'T' ? FormatExtended(ExtendedFromTargetBytes(unit), 15)
+                                           : FormatDouble(FloatUnit(unit, size), size == 'S' ? 6 : 15);
       if (mode == kDumpConsole) {
         for (int b = 0; b < unitSize; ++b) line += Format("%02lx ", unit[b]);
         line += "    ";

@@ -62,8 +62,9 @@ struct MemoryViewRecord {
 // Formats row `line` of the memory window into buffer (at least 200 bytes).
 void DumpForWindow(char* buffer, int line, MemoryViewRecord& view, int markedColumn);
 
-// The size letter that follows a command's first letter (B when none); with
-// characters, an 'A' there is taken too. Leaves the cursor behind it.
+// The size letter that follows a command's first letter (B when none; T for
+// 80-bit floats); with characters, an 'A' there is taken too. Leaves the
+// cursor behind it.
 char ReadSizeLetter(bool characters);
 
 // Unit size and default units per line of a size letter and format.

@@ -36,6 +36,7 @@ constexpr EditShape kEditShapes[] = {
     {'D', "  asc      oct         dec       hex       data"},
     {'S', "       float            data"},
     {'L', "             float                data"},
+    {'T', "             float                data"},
 };
 
 const EditShape* ShapeOf(char size) {
@@ -63,7 +64,8 @@ void ShowUnit(std::uint32_t address, char size) {
       break;
     }
     case 'S': PrintIndented(FormatDouble(FloatToDouble(ReadTarget32(address)), 6).c_str()); break;
-    default: PrintIndented(FormatDouble(ReadTargetDouble(address), 15).c_str()); break;
+    case 'L': PrintIndented(FormatDouble(ReadTargetDouble(address), 15).c_str()); break;
+    default: PrintIndented(FormatExtended(ReadTargetExtended(address), 15).c_str()); break;
   }
   ConsolePuts("  ");
 }
@@ -112,7 +114,8 @@ int ParseValueList(ValueList& values) {
       ErrorFlag = ErrFailed;
       break;
     }
-    const std::uint64_t value = size == 'S' || size == 'L' ? ReadListFloat(size) : ReadListInteger();
+    const bool floating = size == 'S' || size == 'L' || size == 'T';
+    const std::uint64_t value = floating ? ReadListFloat(size) : ReadListInteger();
     if (ErrorFlag) break;
     values[static_cast<std::size_t>(count++)] = value;
   }
@@ -136,6 +139,7 @@ std::uint32_t WriteValueList(std::uint32_t address) {
       case 'D':
       case 'S': WriteVerify32(address, static_cast<std::uint32_t>(value)); break;
       case 'L': WriteTargetDouble(address, DoubleFromBits(value)); break;
+      case 'T': WriteTargetExtended(address, DoubleFromBits(value)); break;
       default: WriteVerify8(address, static_cast<std::uint32_t>(value)); break;
     }
     // A unit outside the memory map is refused, not written and then found wrong.
