@@ -13,6 +13,7 @@
 #include <string>
 
 #include "install_memory_commands.h"
+#include "memory_dump.h"
 #include "kernel/error_report.h"
 #include "kernel_session.h"
 #include "link/access/install_link_access.h"
@@ -198,6 +199,27 @@ TEST_F(LinkedSession, ARunningTargetIsReadThroughTheCacheAndPausedForWrites) {
   EXPECT_EQ(Count(writes, "BEGIN { LumBreak()"), 5);
   // Most significant byte first: 11 at the lowest address of a big-endian target.
   EXPECT_LT(writes.find("LumWriteMemory() address - 80001020"), writes.find("LumWriteMemory() address - 80001023"));
+}
+
+TEST_F(LinkedSession, MemoryWindowRowsAreDumpLines) {
+  Run("F 80000100,8000013F,11,22,33,44");
+  char row[200];
+  MemoryViewRecord view;
+  view.base = 0x80000100;
+  view.letterIndex = 2;  // D
+  view.recompute = 2;    // settle the layout, no row this time
+  DumpForWindow(row, 0, view, 0);
+  EXPECT_STREQ(row, "");
+  EXPECT_EQ(view.units, 4);
+  EXPECT_EQ(view.unitSize, 4);
+  EXPECT_EQ(view.columnWidth, 8);
+  DumpForWindow(row, 1, view, 0);
+  EXPECT_STREQ(row, "80000110   11223344 11223344  11223344 11223344 ");
+  DumpForWindow(row, 2, view, 3);
+  EXPECT_STREQ(row, "80000120+C 11223344 11223344  11223344 11223344 ");
+  view.base = 0x807FFFF8;  // the row runs out of the map
+  DumpForWindow(row, 0, view, 0);
+  EXPECT_STREQ(row, "807FFFF8   00000000 00000000  ????");
 }
 
 TEST_F(LinkedSession, PortsOfEveryWidth) {
