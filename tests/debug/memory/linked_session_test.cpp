@@ -222,6 +222,45 @@ TEST_F(LinkedSession, MemoryWindowRowsAreDumpLines) {
   EXPECT_STREQ(row, "807FFFF8   00000000 00000000  ????");
 }
 
+TEST_F(LinkedSession, StopsAreClassifiedWithTheirTexts) {
+  const uint32_t program[] = {
+      0x24020005,  // 80010000  addiu v0, zero, 5
+      0x24030007,  // 80010004  addiu v1, zero, 7
+      0x0000000D,  // 80010008  break
+      0x08004003,  // 8001000C  j 8001000C
+      0x00000000,  // 80010010  nop
+  };
+  for (uint32_t i = 0; i < 5; ++i) WriteTarget32(0x80010000 + 4 * i, program[i]);
+  const auto runUntilStopped = [](int mode) {
+    StartTargetRun(mode);
+    while (PollTargetStop() == 0) {
+    }
+  };
+  RegisterImage.pc() = 0x80010000;
+  StepKind = 1;
+  runUntilStopped(1);
+  StepKind = 0;
+  EXPECT_EQ(LastStopCode, kStopCodeStepEnd);
+  EXPECT_EQ(ExceptionStop, 0);
+  EXPECT_EQ(BreakAddressMask, 0xFFFFFFFFu);
+  EXPECT_EQ(RegisterImage.pc(), 0x80010004u);
+
+  SetTargetBreakpoint(0x80010008);
+  runUntilStopped(0);
+  EXPECT_EQ(LastStopCode, kStopCodeSoftwareBreak);
+  EXPECT_EQ(RegisterImage.pc(), 0x80010008u);
+  EXPECT_EQ(RegisterImage.low[3], 7u);  // all registers fetched after a run
+  EXPECT_EQ(TargetBusy, 0);
+  RemoveTargetBreakpoint(0x80010008);
+
+  runUntilStopped(0);  // into the BREAK instruction: an exception with its text
+  EXPECT_EQ(LastStopCode, kStopCodeBase + 17);
+  EXPECT_EQ(ExceptionStop, 1);
+  EXPECT_EQ(StepKind, kStepKindEnd);
+  EXPECT_NE(std::string(LinkErrorText).find(" code="), std::string::npos) << LinkErrorText;
+  StepKind = 0;
+}
+
 TEST_F(LinkedSession, PortsOfEveryWidth) {
   Run("POD 80000200,89ABCDEF");
   Run("POQ 80000208,0123456789ABCDEF");
