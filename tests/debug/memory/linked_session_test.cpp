@@ -261,6 +261,16 @@ TEST_F(LinkedSession, StopsAreClassifiedWithTheirTexts) {
   StepKind = 0;
 }
 
+TEST_F(LinkedSession, MonitorCommandsPassThrough) {
+  ASSERT_TRUE(Emulator()->log().byteLogFlag);
+  Run("&LOGOFF");
+  EXPECT_FALSE(Emulator()->log().byteLogFlag);
+  session->Type("&\nLOGON\nERRON\n&\n");
+  EXPECT_TRUE(Emulator()->log().byteLogFlag);
+  EXPECT_TRUE(Emulator()->log().errorLogFlag);
+  EXPECT_NE(session->CommandPane().find("#LOGON\n\n#ERRON\n\n#&\n>"), std::string::npos) << session->CommandPane();
+}
+
 TEST_F(LinkedSession, PortsOfEveryWidth) {
   Run("POD 80000200,89ABCDEF");
   Run("POQ 80000208,0123456789ABCDEF");
