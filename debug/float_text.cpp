@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "kernel/error_report.h"
 #include "kernel/startup_options.h"
 #include "link/access/target_memory.h"
 
@@ -92,6 +93,35 @@ std::string FormatExtended(const ExtendedFloat& extended, int digits) {
   double value = 0;
   if (ExtendedToDouble(extended, value) != 0) return "      ???            ";
   return FormatDouble(value, digits);
+}
+
+ExtendedFloat ExtendedFromTargetBytes(const std::uint8_t* bytes) {
+  std::uint8_t ordered[kExtendedBytes];
+  for (int i = 0; i < kExtendedBytes; ++i) ordered[i] = bytes[TargetLittleEndian ? i : kExtendedBytes - 1 - i];
+  ExtendedFloat value;
+  for (int i = 7; i >= 0; --i) value.mantissa = value.mantissa << 8 | ordered[i];
+  value.signExponent = static_cast<std::uint16_t>(ordered[8] | ordered[9] << 8);
+  return value;
+}
+
+ExtendedFloat ReadTargetExtended(std::uint32_t address) {
+  std::uint8_t bytes[kExtendedBytes];
+  ReadTargetMemory(bytes, address, kExtendedBytes);
+  return ExtendedFromTargetBytes(bytes);
+}
+
+void WriteTargetExtended(std::uint32_t address, double value) {
+  const ExtendedFloat extended = DoubleToExtended(value);
+  std::uint8_t ordered[kExtendedBytes];
+  for (int i = 0; i < 8; ++i) ordered[i] = static_cast<std::uint8_t>(extended.mantissa >> (8 * i));
+  ordered[8] = static_cast<std::uint8_t>(extended.signExponent);
+  ordered[9] = static_cast<std::uint8_t>(extended.signExponent >> 8);
+  std::uint8_t bytes[kExtendedBytes];
+  for (int i = 0; i < kExtendedBytes; ++i) bytes[TargetLittleEndian ? i : kExtendedBytes - 1 - i] = ordered[i];
+  WriteTargetMemory(bytes, address, kExtendedBytes);
+  std::uint8_t back[kExtendedBytes];
+  ReadTargetMemory(back, address, kExtendedBytes);
+  if (std::memcmp(back, bytes, kExtendedBytes) != 0) ErrorFlag = ErrFailed;
 }
 
 double ReadTargetDouble(std::uint32_t address) {

@@ -28,6 +28,14 @@ ExtendedFloat DoubleToExtended(double value);
 int ExtendedToDouble(const ExtendedFloat& extended, double& value);
 std::string FormatExtended(const ExtendedFloat& extended, int digits);
 
+// An extended value in target memory: 10 bytes, least significant first on a
+// little-endian target, the sign and exponent first on a big-endian one.
+inline constexpr int kExtendedBytes = 10;
+ExtendedFloat ExtendedFromTargetBytes(const std::uint8_t* bytes);
+ExtendedFloat ReadTargetExtended(std::uint32_t address);
+// Writes and verifies (the command error flag on a mismatch).
+void WriteTargetExtended(std::uint32_t address, double value);
+
 // A double in target memory: two 32-bit words in the target's order.
 double ReadTargetDouble(std::uint32_t address);
 // Writes and verifies (the command error flag on a mismatch).

@@ -26,14 +26,13 @@ bool TargetRunning() { return (TargetRunState & 1) != 0; }
 
 // The unit letter: M and C always work in bytes.
 char ReadBlockUnit(BlockOperation operation) {
-  char* start = SkipBlanksPtr(CommandLine);
-  ParseCursor = *start != '\0' ? start + 1 : start;
   if (operation == BlockOperation::Move || operation == BlockOperation::Compare) {
+    char* start = SkipBlanksPtr(CommandLine);
+    ParseCursor = *start != '\0' ? start + 1 : start;
     SizeSuffix = 'B';
     return 'B';
   }
-  ParseSizeSuffix();
-  return static_cast<char>(SizeSuffix);
+  return ReadSizeLetter(false);
 }
 
 std::uint32_t UnitMask(int unit) { return unit == 1 ? 0xFF : unit == 2 ? 0xFFFF : 0xFFFFFFFFu; }

@@ -48,7 +48,7 @@ constexpr int kDefaultLines = 8;
 constexpr std::size_t kDeadLinkWidth = 53;
 constexpr char kViewLetters[] = "BWDSLTA";
 
-bool IsFloatSize(char size) { return size == 'S' || size == 'L'; }
+bool IsFloatSize(char size) { return size == 'S' || size == 'L' || size == 'T'; }
 
 int SizeIndex(char size) { return size == 'W' ? 1 : size == 'D' ? 2 : 0; }
 
@@ -85,18 +85,6 @@ std::string AddressField(std::uint32_t address, int mode) {
   return text;
 }
 
-// Reads the size letter that follows the command's first letter.
-char ReadDumpSize() {
-  char* start = SkipBlanksPtr(CommandLine);
-  ParseCursor = *start != '\0' ? start + 1 : start;
-  if (*ParseCursor == 'A' || *ParseCursor == 'a') {
-    ++ParseCursor;
-    return 'A';
-  }
-  ParseSizeSuffix();
-  return static_cast<char>(SizeSuffix);
-}
-
 // ",/O", ",/D" or ",/H" at the cursor: the radix index, or -1.
 int ReadRadixOption() {
   if (ParseCursor[0] != ',' || ParseCursor[1] != '/') return -1;
@@ -108,13 +96,28 @@ int ReadRadixOption() {
 
 }  // namespace
 
+char ReadSizeLetter(bool characters) {
+  char* start = SkipBlanksPtr(CommandLine);
+  ParseCursor = *start != '\0' ? start + 1 : start;
+  // A (characters) and T (80-bit floats) are letters of their own beside
+  // the size suffixes.
+  const char letter = static_cast<char>(*ParseCursor & ~0x20);
+  if ((characters && letter == 'A') || letter == 'T') {
+    ++ParseCursor;
+    SizeSuffix = static_cast<std::uint8_t>(letter);
+    return letter;
+  }
+  ParseSizeSuffix();
+  return static_cast<char>(SizeSuffix);
+}
+
 int DumpUnitSize(char size) {
   switch (size) {
     case 'W': return 2;
     case 'D':
     case 'S': return 4;
-    case 'L':
-    case 'T': return 8;
+    case 'L': return 8;
+    case 'T': return kExtendedBytes;
     default: return 1;
   }
 }
@@ -130,7 +133,7 @@ void DumpCommand() { ParseAndDump(kDumpConsole); }
 void ParseAndDump(int mode) {
   int radix = mode == kDumpConsole ? DumpState.radix : kDumpHex;
   std::uint32_t start = DumpState.next;
-  const char size = ReadDumpSize();
+  const char size = ReadSizeLetter(true);
   SkipBlanks();
   bool bad = size != 'A' && size != 'B' && size != 'W' && size != 'D' && !IsFloatSize(size);
   const bool startGiven = *ParseCursor != '\0' && *ParseCursor != ',';
@@ -237,7 +240,8 @@ std::uint32_t DumpLine(std::uint32_t address, int radix, int format, int units, 
         if (units % 2 == 0 && i + 1 == units / 2) line.push_back(' ');
       }
     } else {
-      const std::string text = FormatDouble(FloatUnit(unit, size), size == 'S' ? 6 : 15);
+      const std::string text = size == 'T' ? FormatExtended(ExtendedFromTargetBytes(unit), 15)
+                                           : FormatDouble(FloatUnit(unit, size), size == 'S' ? 6 : 15);
       if (mode == kDumpConsole) {
         for (int b = 0; b < unitSize; ++b) line += Format("%02lx ", unit[b]);
         line += "    ";

@@ -62,7 +62,12 @@ struct MemoryViewRecord {
 // Formats row `line` of the memory window into buffer (at least 200 bytes).
 void DumpForWindow(char* buffer, int line, MemoryViewRecord& view, int markedColumn);
 
-// Unit size, default units per line and column width of a size letter and radix.
+// The size letter that follows a command's first letter (B when none; T for
+// 80-bit floats); with characters, an 'A' there is taken too. Leaves the
+// cursor behind it.
+char ReadSizeLetter(bool characters);
+
+// Unit size and default units per line of a size letter and format.
 int DumpUnitSize(char size);
 int DumpDefaultUnits(char size, int format);
 

@@ -36,19 +36,13 @@ constexpr EditShape kEditShapes[] = {
     {'D', "  asc      oct         dec       hex       data"},
     {'S', "       float            data"},
     {'L', "             float                data"},
+    {'T', "             float                data"},
 };
 
 const EditShape* ShapeOf(char size) {
   for (const EditShape& shape : kEditShapes)
     if (shape.size == size) return &shape;
   return nullptr;
-}
-
-char ReadEditSize() {
-  char* start = SkipBlanksPtr(CommandLine);
-  ParseCursor = *start != '\0' ? start + 1 : start;
-  ParseSizeSuffix();
-  return static_cast<char>(SizeSuffix);
 }
 
 void ShowUnit(std::uint32_t address, char size) {
@@ -70,7 +64,8 @@ void ShowUnit(std::uint32_t address, char size) {
       break;
     }
     case 'S': PrintIndented(FormatDouble(FloatToDouble(ReadTarget32(address)), 6).c_str()); break;
-    default: PrintIndented(FormatDouble(ReadTargetDouble(address), 15).c_str()); break;
+    case 'L': PrintIndented(FormatDouble(ReadTargetDouble(address), 15).c_str()); break;
+    default: PrintIndented(FormatExtended(ReadTargetExtended(address), 15).c_str()); break;
   }
   ConsolePuts("  ");
 }
@@ -119,7 +114,8 @@ int ParseValueList(ValueList& values) {
       ErrorFlag = ErrFailed;
       break;
     }
-    const std::uint64_t value = size == 'S' || size == 'L' ? ReadListFloat(size) : ReadListInteger();
+    const bool floating = size == 'S' || size == 'L' || size == 'T';
+    const std::uint64_t value = floating ? ReadListFloat(size) : ReadListInteger();
     if (ErrorFlag) break;
     values[static_cast<std::size_t>(count++)] = value;
   }
@@ -143,6 +139,7 @@ std::uint32_t WriteValueList(std::uint32_t address) {
       case 'D':
       case 'S': WriteVerify32(address, static_cast<std::uint32_t>(value)); break;
       case 'L': WriteTargetDouble(address, DoubleFromBits(value)); break;
+      case 'T': WriteTargetExtended(address, DoubleFromBits(value)); break;
       default: WriteVerify8(address, static_cast<std::uint32_t>(value)); break;
     }
     // A unit outside the memory map is refused, not written and then found wrong.
@@ -164,7 +161,7 @@ std::uint32_t WriteValueList(std::uint32_t address) {
 }
 
 void EditMemoryCommand() {
-  const char size = ReadEditSize();
+  const char size = ReadSizeLetter(false);
   SkipBlanks();
   std::uint32_t start = LastEditAddress;
   if (*ParseCursor != '\0' && *ParseCursor != ',') start = GetArg();

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "install_memory_commands.h"
+#include "memory_dump.h"
 #include "kernel/error_report.h"
 #include "kernel_session.h"
 #include "link/access/install_link_access.h"
@@ -198,6 +199,76 @@ TEST_F(LinkedSession, ARunningTargetIsReadThroughTheCacheAndPausedForWrites) {
   EXPECT_EQ(Count(writes, "BEGIN { LumBreak()"), 5);
   // Most significant byte first: 11 at the lowest address of a big-endian target.
   EXPECT_LT(writes.find("LumWriteMemory() address - 80001020"), writes.find("LumWriteMemory() address - 80001023"));
+}
+
+TEST_F(LinkedSession, MemoryWindowRowsAreDumpLines) {
+  Run("F 80000100,8000013F,11,22,33,44");
+  char row[200];
+  MemoryViewRecord view;
+  view.base = 0x80000100;
+  view.letterIndex = 2;  // D
+  view.recompute = 2;    // settle the layout, no row this time
+  DumpForWindow(row, 0, view, 0);
+  EXPECT_STREQ(row, "");
+  EXPECT_EQ(view.units, 4);
+  EXPECT_EQ(view.unitSize, 4);
+  EXPECT_EQ(view.columnWidth, 8);
+  DumpForWindow(row, 1, view, 0);
+  EXPECT_STREQ(row, "80000110   11223344 11223344  11223344 11223344 ");
+  DumpForWindow(row, 2, view, 3);
+  EXPECT_STREQ(row, "80000120+C 11223344 11223344  11223344 11223344 ");
+  view.base = 0x807FFFF8;  // the row runs out of the map
+  DumpForWindow(row, 0, view, 0);
+  EXPECT_STREQ(row, "807FFFF8   00000000 00000000  ????");
+}
+
+TEST_F(LinkedSession, StopsAreClassifiedWithTheirTexts) {
+  const uint32_t program[] = {
+      0x24020005,  // 80010000  addiu v0, zero, 5
+      0x24030007,  // 80010004  addiu v1, zero, 7
+      0x0000000D,  // 80010008  break
+      0x08004003,  // 8001000C  j 8001000C
+      0x00000000,  // 80010010  nop
+  };
+  for (uint32_t i = 0; i < 5; ++i) WriteTarget32(0x80010000 + 4 * i, program[i]);
+  const auto runUntilStopped = [](int mode) {
+    StartTargetRun(mode);
+    while (PollTargetStop() == 0) {
+    }
+  };
+  RegisterImage.pc() = 0x80010000;
+  StepKind = 1;
+  runUntilStopped(1);
+  StepKind = 0;
+  EXPECT_EQ(LastStopCode, kStopCodeStepEnd);
+  EXPECT_EQ(ExceptionStop, 0);
+  EXPECT_EQ(BreakAddressMask, 0xFFFFFFFFu);
+  EXPECT_EQ(RegisterImage.pc(), 0x80010004u);
+
+  SetTargetBreakpoint(0x80010008);
+  runUntilStopped(0);
+  EXPECT_EQ(LastStopCode, kStopCodeSoftwareBreak);
+  EXPECT_EQ(RegisterImage.pc(), 0x80010008u);
+  EXPECT_EQ(RegisterImage.low[3], 7u);  // all registers fetched after a run
+  EXPECT_EQ(TargetBusy, 0);
+  RemoveTargetBreakpoint(0x80010008);
+
+  runUntilStopped(0);  // into the BREAK instruction: an exception with its text
+  EXPECT_EQ(LastStopCode, kStopCodeBase + 17);
+  EXPECT_EQ(ExceptionStop, 1);
+  EXPECT_EQ(StepKind, kStepKindEnd);
+  EXPECT_NE(std::string(LinkErrorText).find(" code="), std::string::npos) << LinkErrorText;
+  StepKind = 0;
+}
+
+TEST_F(LinkedSession, MonitorCommandsPassThrough) {
+  ASSERT_TRUE(Emulator()->log().byteLogFlag);
+  Run("&LOGOFF");
+  EXPECT_FALSE(Emulator()->log().byteLogFlag);
+  session->Type("&\nLOGON\nERRON\n&\n");
+  EXPECT_TRUE(Emulator()->log().byteLogFlag);
+  EXPECT_TRUE(Emulator()->log().errorLogFlag);
+  EXPECT_NE(session->CommandPane().find("#LOGON\n\n#ERRON\n\n#&\n>"), std::string::npos) << session->CommandPane();
 }
 
 TEST_F(LinkedSession, PortsOfEveryWidth) {

@@ -202,27 +202,37 @@ TEST_F(MemoryScript, FloatsAreEditedAndShownAndTheLinkCommandsAnswer) {
   const std::string out = session.RunScript(
       "EL 80005000,1.5,-2.25E-3\n"
       "ES 80005010,-2.25\n"
+      "ET 80005020,-1.5,2\n"
       "DL 80005000,8000500F\n"
       "DS 80005010\n"
+      "DT 80005020,80005029\n"
       "EL 80005000\n"
       ".\n"
       "ES 80005010\n"
+      ".\n"
+      "ET 8000502A\n"
       ".\n"
       "TRC\n"
       "RTC\n");
   EXPECT_EQ(From(out, ">EL 80005000,"), ">EL 80005000,1.5,-2.25E-3\n"
             ">ES 80005010,-2.25\n"
+            ">ET 80005020,-1.5,2\n"
             ">DL 80005000,8000500F\n"
             "80005000  3F F8 00 00 00 00 00 00      1.500000000000000e+000\n"
             "80005008  BF 62 6E 97 8D 4F DF 3B     -2.250000000000000e-003\n"
             ">DS 80005010\n"
             "80005010  C0 10 00 00     -2.250000e+00\n"
+            ">DT 80005020,80005029\n"
+            "80005020  BF FF C0 00 00 00 00 00 00 00     -1.500000000000000e+000\n"
             ">EL 80005000\n"
             "address               float                data\n"
             "80005000      1.500000000000000e+000  .\n"
             ">ES 80005010\n"
             "address         float            data\n"
             "80005010     -2.250000e+00  .\n"
+            ">ET 8000502A\n"
+            "address               float                data\n"
+            "8000502A      2.000000000000000e+000  .\n"
             ">TRC\n"
             " コマンド エラー\n"
             ">RTC\n"
@@ -241,6 +251,16 @@ TEST(MemoryScriptConfig, AMissingOrMalformedConfigurationEndsTheProgram) {
   std::remove((missing.directory() + "/VKDVR4300X.CFG").c_str());
   EXPECT_EQ(missing.RunScript("D 80000000\n", &status), "");
   EXPECT_EQ(status, 255);
+}
+
+TEST(MemoryScriptConfig, ANoBoardEndsTheProgramBeforeTheTaskStarts) {
+  if (linktest::boardProgram().empty()) GTEST_SKIP() << "no simulated board in this build";
+  BoardSession gone;
+  const std::string mapping = gone.portMapping();
+  gone.StopBoard();
+  int status = 0;
+  EXPECT_EQ(gone.RunScript("D 80000000\n", &status, mapping), "");
+  EXPECT_EQ(status, 1);
 }
 
 }  // namespace

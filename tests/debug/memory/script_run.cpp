@@ -47,9 +47,9 @@ void BoardSession::StartBoard() {
 
 std::string BoardSession::portMapping() const { return "tcp:127.0.0.1:" + std::to_string(board_->port()); }
 
-std::string BoardSession::RunScript(const std::string& keys, int* status) const {
+std::string BoardSession::RunScript(const std::string& keys, int* status, const std::string& mapping) const {
   WriteFile(directory_ + "/keys.txt", keys);
-  const std::string command = "cd '" + directory_ + "' && VOZUZO_COM1=" + portMapping() + " '" +
+  const std::string command = "cd '" + directory_ + "' && VOZUZO_COM1=" + (mapping.empty() ? portMapping() : mapping) + " '" +
                               MELOTAX_SCRIPT_PROGRAM + "' --utf8 --rows 60 -COM1:3 < keys.txt";
   std::FILE* pipe = ::popen(command.c_str(), "r");
   std::string output;

@@ -32,8 +32,8 @@ public:
   void StartBoard();
 
   // Runs melotax-script with the keys (UTF-8) and returns its output (UTF-8)
-  // and exit status.
-  std::string RunScript(const std::string& keys, int* status = nullptr) const;
+  // and exit status; COM1 leads to the board unless a mapping is given.
+  std::string RunScript(const std::string& keys, int* status = nullptr, const std::string& mapping = "") const;
 
 private:
   std::string directory_;
