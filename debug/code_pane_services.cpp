@@ -1,7 +1,6 @@
 #include "code_pane_services.h"
 
 #include "code_listing.h"
-#include "kernel/code_navigation.h"
 #include "kernel/startup_options.h"
 #include "kernel/string_table.h"
 #include "kernel/subsystem_hooks.h"
@@ -114,17 +113,8 @@ void CodePaneServices::ResetSources() {
 
 void InstallCodePane(CodePaneServices& services) {
   InstallCodeViewServices(&services);
-  Hooks.SetCodeViewMode = [](int mode) { SetCodeViewMode(static_cast<std::uint16_t>(mode)); };
-  // At start-up the view opens on the PC.
-  Hooks.ShowDisassemblyAt = [&services](std::uint32_t kindAbove) {
-    CodeViewAddress = services.Pc();
-    ShowDisassemblyAt(static_cast<std::uint8_t>(kindAbove));
-  };
+  InstallCodeViewHooks();
   Hooks.CloseSourceFile = [&services] { services.CloseSourceFiles(); };
-  Hooks.InitSymbolDb = [previous = Hooks.InitSymbolDb] {
-    previous();
-    InitViewHistory();
-  };
 }
 
 }  // namespace melotax

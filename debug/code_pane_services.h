@@ -80,9 +80,8 @@ class CodePaneServices final : public CodeViewServices {
   SourceLineRing ring_;
 };
 
-// Installs the services into the code view and fills the kernel hooks that
-// the code view serves (mode switch, the first disassembly, closing source
-// files, the view history's set-up).
+// Installs the services into the code view, fills the kernel hooks that the
+// code view serves, and closes source files when key waits begin.
 void InstallCodePane(CodePaneServices& services);
 
 }  // namespace melotax

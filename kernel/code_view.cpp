@@ -114,6 +114,18 @@ void DrawDisassemblyPane() {
 void InstallCodeViewServices(CodeViewServices* services) { installedServices = services; }
 CodeViewServices* CodeViewServicesInstalled() { return installedServices; }
 
+void InstallCodeViewHooks() {
+  Hooks.SetCodeViewMode = [](int mode) { SetCodeViewMode(static_cast<std::uint16_t>(mode)); };
+  Hooks.ShowDisassemblyAt = [](std::uint32_t kindAbove) {
+    CodeViewAddress = Pc();
+    ShowDisassemblyAt(static_cast<std::uint8_t>(kindAbove));
+  };
+  Hooks.InitSymbolDb = [previous = Hooks.InitSymbolDb] {
+    previous();
+    InitViewHistory();
+  };
+}
+
 int CodePaneTop() { return ScreenWindowContexts[ScreenCodePane].top; }
 int CodePaneBottom() {
   const ScreenWindowContext& pane = ScreenWindowContexts[ScreenCodePane];

@@ -113,6 +113,10 @@ class CodeViewServices {
 
 // Installs the services (null: the view shows nothing but what the screen holds).
 void InstallCodeViewServices(CodeViewServices* services);
+// Fills the command task's hooks that the code view serves: the mode switch
+// and the first disassembly at the PC at start-up, and the view history's
+// set-up with the symbol database.
+void InstallCodeViewHooks();
 CodeViewServices* CodeViewServicesInstalled();
 
 // View state.
