@@ -158,6 +158,11 @@ void ShowCursorSymbolTitle();
 // Posts the scroll-box position (0-1000) of the code pane and returns it.
 std::uint16_t UpdateCodeScrollThumb();
 
+// The code window's line provider in source view: the text of the line
+// (from 1) into the buffer; 0, or 0xFFFF when there is no such line. The
+// disassembly half belongs to the window's text search.
+std::uint16_t GetCodeViewLineText(char* buffer, std::size_t size, std::uint32_t index);
+
 // Bars and marks.
 void HighlightRow(int row, std::uint8_t attribute);
 void RestorePcRow();
