@@ -99,6 +99,17 @@ bool BarSourceRowAtPc() {
   return false;
 }
 
+// With source stepping and a file: the source view (false when the file
+// cannot be shown; the view then stays in disassembly).
+bool ShowSourceForStop(const char* file, const std::string& fileName, std::uint32_t firstLine) {
+  if (StepMode != 2 || file == nullptr) return false;
+  const std::uint16_t mode = CodeViewMode;
+  CodeViewMode = ViewSource;
+  if (ShowSourceFile(fileName, firstLine, true) == 0) return true;
+  CodeViewMode = mode;
+  return false;
+}
+
 void DrawDisassemblyPane() {
   CodePaneSelection pane;
   PcBarRow = 0;
@@ -157,19 +168,11 @@ void ShowCodeWindow(const char* file, std::uint32_t line) {
     RestorePcRow();
     switch (CodeViewMode) {
       case ViewNothing:
-        if (StepMode == 2 && file != nullptr) {
-          CodeViewMode = ViewSource;
-          ShowSourceFile(fileName, firstLine, true);
-        } else {
-          ShowDisassemblyFrom(Pc());
-        }
+        if (!ShowSourceForStop(file, fileName, firstLine)) ShowDisassemblyFrom(Pc());
         break;
       case ViewDisassembly:
         if (AskCodeTakeover(false, caller)) StepMode = 0;
-        if (StepMode == 2 && file != nullptr) {
-          CodeViewMode = ViewSource;
-          ShowSourceFile(fileName, firstLine, true);
-        } else if (!BarInstructionRowAtPc()) {
+        if (!ShowSourceForStop(file, fileName, firstLine) && !BarInstructionRowAtPc()) {
           ShowDisassemblyFrom(Pc());
         }
         break;
@@ -262,7 +265,7 @@ void ShowDisassemblyAt(std::uint8_t kindAbove) {
 
 int ShowSourceFile(const std::string& file, std::uint32_t line, bool resetCursor) {
   CodeViewServices* services = installedServices;
-  if (services == nullptr || file.empty()) return 1;
+  if (services == nullptr || file.empty() || !services->SourceAvailable(file)) return 1;  // the pane stays as it was
   CodePaneSelection pane;
   if (file != CodeFileName) {
     if (LastDrawnView == ViewSource) {
@@ -274,7 +277,7 @@ int ShowSourceFile(const std::string& file, std::uint32_t line, bool resetCursor
     RestoreModuleViewState();
   }
   const std::uint32_t probe = line != 0 ? line : std::max<std::uint32_t>(CodeRowTable.entry[TopRow()], 1);
-  if (!services->SourceAvailable(file) || !services->SourceLine(file, probe)) {
+  if (!services->SourceLine(file, probe)) {
     if (line <= 1 || !services->SourceLine(file, 1)) return 1;
     line = 1;  // beyond the file's end (it may have changed): show its start
   }

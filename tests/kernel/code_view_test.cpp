@@ -177,6 +177,17 @@ TEST_F(CodeViewTest, RefreshRedrawsInPlaceWithNewBreakpoints) {
   EXPECT_EQ(PcBarRow, RowOf("80000100 00000000    nop"));
 }
 
+TEST_F(CodeViewTest, AStopInAFileThatCannotBeShownStaysInDisassembly) {
+  ShowSource("main.c", 20);
+  SetCodeViewMode(ViewDisassembly);
+  StepMode = 2;
+  ShowCodeWindow("absent.c", 5);
+  EXPECT_EQ(CodeViewMode, ViewDisassembly);
+  EXPECT_EQ(CodeFileName, "main.c");
+  EXPECT_EQ(Row(PcBarRow), "80000100 00000000    nop");
+  EXPECT_EQ(StepMode, 2);  // the next stop tries source again
+}
+
 TEST_F(CodeViewTest, Titles) {
   SetCodeWindowTitle("");
   EXPECT_EQ(CodeTitle, "\x83\x52\x81\x5B\x83\x68");
