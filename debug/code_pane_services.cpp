@@ -1,5 +1,7 @@
 #include "code_pane_services.h"
 
+#include <cstdio>
+
 #include "code_listing.h"
 #include "kernel/startup_options.h"
 #include "kernel/string_table.h"
@@ -104,6 +106,19 @@ std::string CodePaneServices::SourceNote(std::string_view file) {
     return japanese ? "\x83\x8d\x81[\x83h\x8c\xe3\x82\xc9\x95\xcf\x8dX\x82\xb3\x82\xea\x82\xc4\x82\xa2\x82\xdc\x82\xb7"
                     : "changed since the load";
   return {};
+}
+
+std::optional<std::string> CodePaneServices::ListingSourceLine(std::uint32_t address) {
+  const std::optional<CodeLinePosition> position = LineStartingAt(address);
+  if (!position) return std::nullopt;
+  reader_.tabWidth = TabWidth;
+  const std::optional<SourceText> text = reader_.Line(position->file, position->line);
+  char number[8];
+  std::snprintf(number, sizeof number, "%04u", static_cast<unsigned>(position->line % 10000));
+  // Escape 6 selects the line-number attribute; 0xFE returns to normal.
+  std::string line = position->file + ":\xFF\x06" + number + "\xFE:";
+  if (text) line += text->text;
+  return line;
 }
 
 void CodePaneServices::ResetSources() {

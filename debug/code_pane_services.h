@@ -61,6 +61,10 @@ class CodePaneServices final : public CodeViewServices {
   std::uint32_t ReadSourceToEnd(std::string_view file) override;
   std::string SourceNote(std::string_view file) override;
 
+  // The source line that starts at the address as console listings print it:
+  // file name, ':', the line number in the line-number colour, ':', the text.
+  std::optional<std::string> ListingSourceLine(std::uint32_t address);
+
   // Where source files are looked for (the loaded program's directory, -SD).
   SourceLocator& Locator() { return locator_; }
   // Recently shown lines of the code window's file, for repaints and word picking.

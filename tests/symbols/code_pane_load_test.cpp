@@ -179,6 +179,12 @@ TEST_F(CodePaneLoadTest, PagingAndTheViewHistory) {
   EXPECT_EQ(CodeRowTable.entry[kTop], later);
 }
 
+TEST_F(CodePaneLoadTest, ListingLinesNameTheFileAndLine) {
+  EXPECT_EQ(services->ListingSourceLine(AddressOf(32)).value_or(""),
+            MainFile() + ":\xFF\x06" "0032\xFE:    stock_shop(&stock);");
+  EXPECT_FALSE(services->ListingSourceLine(AddressOf(32) + 4).has_value());
+}
+
 TEST_F(CodePaneLoadTest, ASourceThatCannotBeFoundSaysSo) {
   services->Locator().settings.startupText = std::string("/nonexistent");
   services->Locator().Forget();
