@@ -125,7 +125,12 @@ void DrawDisassemblyPane() {
 void InstallCodeViewServices(CodeViewServices* services) { installedServices = services; }
 CodeViewServices* CodeViewServicesInstalled() { return installedServices; }
 
+void RequestRepaint() {
+  if (InCmdTask) PostGuiRequest(GuiRequestCode::RefreshDataWindows);
+}
+
 void InstallCodeViewHooks() {
+  Hooks.RequestRepaint = RequestRepaint;
   Hooks.SetCodeViewMode = [](int mode) { SetCodeViewMode(static_cast<std::uint16_t>(mode)); };
   Hooks.ShowDisassemblyAt = [](std::uint32_t kindAbove) {
     CodeViewAddress = Pc();
@@ -187,7 +192,7 @@ void ShowCodeWindow(const char* file, std::uint32_t line) {
     }
     PushViewHistory();
   }
-  Hooks.RequestRepaint();
+  RequestRepaint();
   ErrorFlag = savedError;
 }
 

@@ -28,6 +28,7 @@ enum : std::uint8_t {
 };
 
 inline constexpr std::uint16_t kPcLineNone = 0x8000;
+inline constexpr std::uint32_t kLastLineNotKnown = 32767;  // what the source side says before the file's end is read
 inline constexpr std::uint16_t kFirstTextColumn = 5;  // columns 0-4 hold the line-number prefix
 
 // Per TextScreen row: the address (disassembly) or line (source) it shows,
@@ -104,7 +105,7 @@ class CodeViewServices {
   // Whether the file can be shown at all (found, or known to the program).
   virtual bool SourceAvailable(std::string_view file) = 0;
   virtual std::optional<CodeSourceLine> SourceLine(std::string_view file, std::uint32_t line) = 0;
-  // The file's last line when known, else 32767.
+  // The file's last line when known, else kLastLineNotKnown.
   virtual std::uint32_t SourceLastLine(std::string_view file) = 0;
   virtual std::uint32_t ReadSourceToEnd(std::string_view file) = 0;
   // A note on what is wrong with the file ("not found", "changed since the load"), or empty.
@@ -153,6 +154,8 @@ int ShowSourceFile(const std::string& file, std::uint32_t line, bool resetCursor
 int ShowSourceKeepMode(const std::string& file, std::uint32_t line);
 int ShowSourceAtPc(const std::string& file, std::uint32_t line);
 void RefreshCodeWindow();
+// Inside the command task: asks the GUI to refresh its data windows.
+void RequestRepaint();
 void SetCodeWindowTitle(std::string_view text);
 void ShowCursorSymbolTitle();
 // Posts the scroll-box position (0-1000) of the code pane and returns it.
