@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -81,6 +82,7 @@ LinkFigures linkThroughput(uint16_t port, int blocks) {
   LinkEnvironment env;
   env.driver = vozuzo::directDriverTable();
   env.clock = &clock;
+  env.logDirectory = std::filesystem::temp_directory_path().string();
   EmulatorLink link(env, LinkOptions{1, 1152, false, false});
   LumOpenParams params;
   LinkFigures f;

@@ -43,9 +43,9 @@ void storeHostValue(uint8_t* buffer, uint32_t value, uint32_t width) {
 uint32_t EmulatorLink::LumReadMemory(const MemRequest& request, uint32_t& length, uint8_t* buffer) {
   static const char* kName = "LumReadMemory()";
   log_.VkdLogApi(LogTag::Begin, kName, "address", request.address);
+  if (refuses(kName)) return monitor_.linkError();
   logArgument(kReadBlankWidth, "kind   ", request.kind);
   logArgument(kReadBlankWidth, "len    ", length);
-  if (refuses(kName)) return monitor_.linkError();
   if (request.kind == kBlockKind && length == kBlockKind) {
     monitor_.VkdRcvBlock(request.address, buffer, length, 4);
   } else if (isValueKind(request.kind) && request.kind == length) {
@@ -62,9 +62,9 @@ uint32_t EmulatorLink::LumReadMemory(const MemRequest& request, uint32_t& length
 uint32_t EmulatorLink::LumWriteMemory(const MemRequest& request, uint32_t& length, const uint8_t* buffer) {
   static const char* kName = "LumWriteMemory()";
   log_.VkdLogApi(LogTag::Begin, kName, "address", request.address);
+  if (refuses(kName)) return monitor_.linkError();
   logArgument(kWriteBlankWidth, "kind   ", request.kind);
   logArgument(kWriteBlankWidth, "len    ", length);
-  if (refuses(kName)) return monitor_.linkError();
   monitor_.invalidateCacheOverlapping(request.address, length);
   monitor_.forgetOriginalWords(request.address, length);
   if (request.kind == kBlockKind && length == kBlockKind) {
@@ -74,6 +74,8 @@ uint32_t EmulatorLink::LumWriteMemory(const MemRequest& request, uint32_t& lengt
   } else {
     monitor_.VkdSndBlock(request.address, buffer, length, request.kind);
   }
+  // An unaligned value is merged through the cache: the line it loaded holds the old bytes.
+  monitor_.invalidateCacheOverlapping(request.address, length);
   if (monitor_.linkError() != 0) length = 0;
   return finish(kName, "vkderr ");
 }
@@ -82,10 +84,10 @@ uint32_t EmulatorLink::LumFillMemory(const MemRequest& request, uint32_t length,
                                      const uint8_t* pattern) {
   static const char* kName = "LumFillMemory()";
   log_.VkdLogApi(LogTag::Begin, kName, "address", request.address);
+  if (refuses(kName)) return monitor_.linkError();
   logArgument(kReadBlankWidth, "kind   ", request.kind);
   logArgument(kReadBlankWidth, "len    ", length);
   logArgument(kReadBlankWidth, "count  ", patternLength);
-  if (refuses(kName)) return monitor_.linkError();
   monitor_.invalidateCacheOverlapping(request.address, length);
   monitor_.forgetOriginalWords(request.address, length);
   const bool single = patternLength == request.kind && (isValueKind(request.kind) || request.kind == kBlockKind);
@@ -98,55 +100,38 @@ uint32_t EmulatorLink::LumFillMemory(const MemRequest& request, uint32_t length,
   return finish(kName, "vkderr");
 }
 
-uint32_t EmulatorLink::LumInIo(MemRequest& request, uint32_t& length, uint8_t* buffer) {
-  static const char* kName = "LumInIo()";
-  log_.VkdLogApi(LogTag::Begin, kName, "address", request.address);
+// Moves I/O units one by one, advancing the request's address in place; a
+// 64-bit port is two 32-bit accesses, the lower address first.
+template <typename Access>
+uint32_t EmulatorLink::moveIoUnits(const char* name, MemRequest& request, uint32_t& length, Access access) {
+  log_.VkdLogApi(LogTag::Begin, name, "address", request.address);
+  if (refuses(name)) return monitor_.linkError();
   logArgument(kIoBlankWidth, "kind   ", request.kind);
   logArgument(kIoBlankWidth, "len    ", length);
-  if (refuses(kName)) return monitor_.linkError();
   const uint32_t step = (isValueKind(request.kind) || request.kind == kBlockKind) ? request.kind : 1;
+  const uint32_t unit = step == kBlockKind ? 4 : step;
   uint32_t moved = 0;
   while (moved + step <= length && monitor_.linkError() == 0) {
-    if (step == kBlockKind) {
-      // A 64-bit port: two 32-bit accesses, the lower address first.
-      for (uint32_t half = 0; half < 2; ++half) {
-        uint32_t v = 0;
-        monitor_.VkdInIo(request.address + 4 * half, v, 4);
-        storeHostValue(buffer + moved + 4 * half, v, 4);
-      }
-    } else {
-      uint32_t v = 0;
-      monitor_.VkdInIo(request.address, v, step);
-      storeHostValue(buffer + moved, v, step);
-    }
+    for (uint32_t part = 0; part < step; part += unit) access(request.address + part, moved + part, unit);
     request.address += step;
     moved += step;
   }
   length = monitor_.linkError() != 0 ? 0 : moved;
-  return finish(kName, "vkderr");
+  return finish(name, "vkderr");
+}
+
+uint32_t EmulatorLink::LumInIo(MemRequest& request, uint32_t& length, uint8_t* buffer) {
+  return moveIoUnits("LumInIo()", request, length, [&](uint32_t address, uint32_t offset, uint32_t unit) {
+    uint32_t v = 0;
+    monitor_.VkdInIo(address, v, unit);
+    storeHostValue(buffer + offset, v, unit);
+  });
 }
 
 uint32_t EmulatorLink::LumOutIo(MemRequest& request, uint32_t& length, const uint8_t* buffer) {
-  static const char* kName = "LumOutIo()";
-  log_.VkdLogApi(LogTag::Begin, kName, "address", request.address);
-  logArgument(kIoBlankWidth, "kind   ", request.kind);
-  logArgument(kIoBlankWidth, "len    ", length);
-  if (refuses(kName)) return monitor_.linkError();
-  const uint32_t step = (isValueKind(request.kind) || request.kind == kBlockKind) ? request.kind : 1;
-  uint32_t moved = 0;
-  while (moved + step <= length && monitor_.linkError() == 0) {
-    if (step == kBlockKind) {
-      for (uint32_t half = 0; half < 2; ++half) {
-        monitor_.VkdOutIo(request.address + 4 * half, loadHostValue(buffer + moved + 4 * half, 4), 4);
-      }
-    } else {
-      monitor_.VkdOutIo(request.address, loadHostValue(buffer + moved, step), step);
-    }
-    request.address += step;
-    moved += step;
-  }
-  length = monitor_.linkError() != 0 ? 0 : moved;
-  return finish(kName, "vkderr");
+  return moveIoUnits("LumOutIo()", request, length, [&](uint32_t address, uint32_t offset, uint32_t unit) {
+    monitor_.VkdOutIo(address, loadHostValue(buffer + offset, unit), unit);
+  });
 }
 
 }  // namespace melotax

@@ -57,8 +57,8 @@ uint32_t EmulatorLink::LumGetReg(uint32_t registerNumber, uint32_t& value) {
 
 uint32_t EmulatorLink::LumSetReg(uint32_t registerNumber, uint32_t value) {
   log_.VkdLogApi(LogTag::Begin, "LumSetReg()", "regn  ", registerNumber);
-  log_.VkdLogApi(LogTag::Info, "LumSetReg()", "regv  ", value);
   if (refuses("LumSetReg()")) return monitor_.linkError();
+  log_.VkdLogApi(LogTag::Info, "LumSetReg()", "regv  ", value);
   if (uint32_t* slot = registerSlot(registerNumber)) *slot = value;
   monitor_.VkdRegisterChanged(registerNumber);
   return finish("LumSetReg()", "vkderr");

@@ -2,6 +2,7 @@
 // unaligned values in target byte order, fills, and the 16-byte read cache.
 #include <algorithm>
 
+#include "melotax/link/lum_errors.h"
 #include "melotax/link/monitor_link.h"
 
 namespace melotax {
@@ -217,11 +218,16 @@ uint32_t MonitorLink::VkdFill(uint32_t start, uint32_t pattern, uint32_t length,
   VkdSndLong(first);
   VkdSndLong(first + (length & ~(unit - 1)));
   VkdSndLong(masked);
-  // The monitor sends non-zero bytes while it is busy and 0 when done.
+  // The monitor sends non-zero bytes while it is busy and 0 when done. It has no
+  // reason to report progress more often than once per 16 bytes filled: one that
+  // keeps talking is out of step, and must not hold the debugger for ever.
+  const uint32_t busyLimit = length / 16 + 16;
   uint8_t reply = 0xFF;
-  do {
+  for (uint32_t busy = 0; linkError_ == 0; ++busy) {
     VkdRcvAck(reply, kFillReplyTimeoutMs);
-  } while (linkError_ == 0 && reply != 0);
+    if (reply == 0) break;
+    if (busy == busyLimit) linkError_ = LumErrSequence;
+  }
   return linkError_;
 }
 

@@ -9,7 +9,7 @@ constexpr uint32_t kByteTimeoutMs = 5000;
 }
 
 MonitorLink::MonitorLink(const DriverTable& driver, LinkClock& clock, LinkLog& log, const LinkOptions& options)
-    : driver_(driver), clock_(clock), log_(log), options_(options) {}
+    : driver_(UsableDriverTable(driver)), clock_(clock), log_(log), options_(options) {}
 
 void MonitorLink::logFailure(const char* label, uint32_t beginValue, uint32_t before, uint32_t timeoutMs,
                              uint32_t after, const char* endName, const char* endLabel, uint32_t endValue) {

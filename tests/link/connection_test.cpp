@@ -125,6 +125,19 @@ TEST_F(ConnectionTest, OpenTwiceLeavesTheDriverAlone) {
   EXPECT_EQ(driverOpens, 1);
 }
 
+TEST(MissingDriver, OpenFailsWithDriverNotFound) {
+  linktest::FakeClock clock;
+  LinkEnvironment env;  // no driver functions at all
+  env.clock = &clock;
+  env.logDirectory = ::testing::TempDir();
+  EmulatorLink link(env, LinkOptions{});
+  LumOpenParams params;
+  EXPECT_EQ(link.LumOpen(params), 0u);
+  EXPECT_EQ(params.errorCode, 5);
+  EXPECT_EQ(link.LumInit(), 5u);
+  EXPECT_EQ(link.LumInit(), 14u);  // the reconnection finds no monitor either
+}
+
 TEST_F(ConnectionTest, CloseEndsTheConversation) {
   connect();
   EXPECT_EQ(link->LumClose(), 0u);

@@ -76,6 +76,30 @@ TEST_F(LumOperationsTest, LogKeywordsSwitchTheLogs) {
   EXPECT_TRUE(link->log().errorLogFlag);
 }
 
+TEST_F(LumOperationsTest, ByteLogOfOneMemoryRead) {
+  options.byteLog = true;
+  makeLink();
+  connect();
+  const std::string before = linktest::readText(logDir / "VkdMon.log");
+  uint32_t value = 0;
+  uint32_t length = 4;
+  ASSERT_EQ(link->LumReadMemory(MemRequest{4, 0x100}, length, reinterpret_cast<uint8_t*>(&value)), 0u);
+  const LogTime t = clock.localTime();
+  char stamp[32];
+  std::snprintf(stamp, sizeof stamp, "\n%02u:%02u:%02u.%03u: ", t.hour, t.minute, t.second, t.millisecond);
+  const std::string s(stamp);
+  const std::string blanks(15, ' ');
+  // The block's payload is not logged; its command, fields and acknowledge are.
+  EXPECT_EQ(linktest::readText(logDir / "VkdMon.log").substr(before.size()),
+            s + "BEGIN { LumReadMemory() address - 00000100" +
+            s + "  INFO  " + blanks + " kind    - 00000004" +
+            s + "  INFO  " + blanks + " len     - 00000004" +
+            s + "SND(T-C) 50 " +
+            s + "SND(T-D) 00 01 00 00 10 01 00 00 " +
+            s + "RCV(T-R) 00 " +
+            s + "} END   LumReadMemory() vkderr - 00000000");
+}
+
 TEST_F(LumOperationsTest, UnsupportedOperationsOnlyLog) {
   options.byteLog = true;
   makeLink();
@@ -149,12 +173,13 @@ TEST_P(FpuTransfer, ReadsAndWritesEveryRegister) {
   FpuBlock block;
   ASSERT_EQ(link->LumReadAllFPUReg(block), 0u);
   EXPECT_EQ(block.fcr31, 0x01000003u);
-  for (int r = 0; r < 32; ++r) {
-    const uint64_t expected = !GetParam().fr && (r & 1)
-                                  ? (monitor.fpr[static_cast<size_t>(r)] & 0xFFFFFFFF00000000ull) |
-                                        (monitor.fpr[static_cast<size_t>(r - 1)] >> 32)
-                                  : monitor.fpr[static_cast<size_t>(r)];
-    if (GetParam().fr || !(r & 1)) EXPECT_EQ(block.fpr[static_cast<size_t>(r)], expected) << r;
+  for (size_t r = 0; r < 32; ++r) {
+    if (GetParam().fr || r % 2 == 0) {
+      EXPECT_EQ(block.fpr[r], monitor.fpr[r]) << r;
+    } else {
+      // With FR clear an odd register's low word is the high word of the even one.
+      EXPECT_EQ(block.fpr[r] & 0xFFFFFFFFu, monitor.fpr[r - 1] >> 32) << r;
+    }
   }
   for (int r = 0; r < 32; ++r) block.fpr[static_cast<size_t>(r)] = 0xABCD000000000000ull | static_cast<unsigned>(r * 3);
   ASSERT_EQ(link->LumWriteAllFPUReg(block), 0u);

@@ -79,6 +79,8 @@ TEST_F(MemoryTransferTest, UnalignedWriteMergesIntoBothWords) {
   // Little-endian target: the lower word is written first.
   EXPECT_EQ(monitor.commands, (Commands{"P 1000 1010", "E 1000 C3D40100", "E 1004 706A1B2"}));
   EXPECT_EQ(monitor.readUnit(0x1002, 4), value);
+  // The line loaded for the merge is not served afterwards with the old bytes.
+  EXPECT_EQ(readValue(0x1002, 4), value);
 }
 
 TEST_F(MemoryTransferTest, BigEndianUnalignedWordTakesHalvesFromBothWords) {
@@ -121,6 +123,13 @@ TEST_F(MemoryTransferTest, FillWaitsForTheZeroReply) {
   EXPECT_EQ(readValue(0x5000, 2), 0xBEEFu);
 }
 
+TEST_F(MemoryTransferTest, FillThatNeverEndsIsASequenceError) {
+  connect();
+  monitor.fillReplies.assign(100, 1);
+  const uint8_t pattern = 0x11;
+  EXPECT_EQ(link->LumFillMemory(MemRequest{1, 0x5000}, 64, 1, &pattern), 20u);
+}
+
 TEST_F(MemoryTransferTest, IoPortsBypassTheCache) {
   connect();
   monitor.writeUnit(0x6000, 0x11223344, 4);
@@ -135,6 +144,20 @@ TEST_F(MemoryTransferTest, IoPortsBypassTheCache) {
   request = MemRequest{1, 0x7000};
   ASSERT_EQ(link->LumOutIo(request, length, out), 0u);
   EXPECT_EQ(monitor.commands, (Commands{"B 6000", "C 7000 AB", "C 7001 CD"}));
+}
+
+TEST_F(MemoryTransferTest, SixtyFourBitPortIsTwoWords) {
+  connect();
+  monitor.writeUnit(0x6000, 0x11223344, 4);
+  monitor.writeUnit(0x6004, 0x55667788, 4);
+  uint32_t value[2] = {};
+  uint32_t length = 8;
+  MemRequest request{8, 0x6000};
+  ASSERT_EQ(link->LumInIo(request, length, reinterpret_cast<uint8_t*>(value)), 0u);
+  EXPECT_EQ(length, 8u);
+  EXPECT_EQ(value[0], 0x11223344u);
+  EXPECT_EQ(value[1], 0x55667788u);
+  EXPECT_EQ(monitor.commands, (Commands{"B 6000", "B 6004"}));
 }
 
 TEST_F(MemoryTransferTest, StickyErrorStopsEveryLaterTransfer) {
@@ -157,12 +180,27 @@ TEST_F(MemoryTransferTest, StickyErrorStopsEveryLaterTransfer) {
   EXPECT_EQ(link->LumReadMemory(MemRequest{4, 0x1000}, length, buffer), 0u);
 }
 
-TEST_F(MemoryTransferTest, MissingAckIsASequenceError) {
+TEST_F(MemoryTransferTest, MissingAckIsASequenceErrorWithFiveErrorEntries) {
+  options.errorLog = true;
+  makeLink();
   connect();
   monitor.silent = true;
   uint32_t v = 0x1234;
   uint32_t length = 4;
+  const uint32_t before = clock.now;
   EXPECT_EQ(link->LumWriteMemory(MemRequest{4, 0x1000}, length, reinterpret_cast<uint8_t*>(&v)), 20u);
+  const LogTime t = clock.localTime();
+  char expected[512];
+  std::snprintf(expected, sizeof expected,
+                "\n%02u:%02u:%02u.%03u: BEGIN { LumWriteMemory(): VkdRcvAck() - 00000014"
+                "\n%02u:%02u:%02u.%03u:   INFO  B_TIME    - %08X"
+                "\n%02u:%02u:%02u.%03u:   INFO  D_TIME    - 00001388"
+                "\n%02u:%02u:%02u.%03u:   INFO  E_TIME    - %08X"
+                "\n%02u:%02u:%02u.%03u: } END   VkdRcvAck()  Ack.code - 000000FF",
+                t.hour, t.minute, t.second, t.millisecond, t.hour, t.minute, t.second, t.millisecond, before,
+                t.hour, t.minute, t.second, t.millisecond, t.hour, t.minute, t.second, t.millisecond, before + 5000,
+                t.hour, t.minute, t.second, t.millisecond);
+  EXPECT_EQ(linktest::readText(logDir / "VkdMon.err"), expected);
 }
 
 TEST_F(MemoryTransferTest, BlockReadTimeOutGrowsWithLengthAtLowRates) {

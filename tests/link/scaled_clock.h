@@ -1,5 +1,5 @@
 // A clock for tests over real sockets: real ticks, but the link's fixed waits
-// (500 ms before a probe, and so on) shortened fifty-fold.
+// (500 ms before a probe, and so on) shortened ten-fold.
 #pragma once
 
 #include <chrono>
@@ -14,7 +14,7 @@ public:
   uint32_t tickMs() override { return system_.tickMs(); }
   void wait(uint32_t ms) override {
     if (ms == 0) std::this_thread::yield();
-    else std::this_thread::sleep_for(std::chrono::microseconds(ms * 1000 / 50));
+    else std::this_thread::sleep_for(std::chrono::microseconds(ms * 1000 / 10));
   }
   melotax::LogTime localTime() override { return system_.localTime(); }
 

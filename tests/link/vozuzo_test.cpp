@@ -197,8 +197,11 @@ TEST_F(TcpBackend, PeerGoneIsACommunicationError) {
   connectPeer();
   ::close(peer);
   peer = -1;
+  // The broken line shows as a waiting byte whose read reports the failure.
+  EXPECT_EQ(waitForBytes(1), 1);
   uint8_t b = 0;
   EXPECT_EQ(LumGetCharCommonDriver(&b, 1000), VOZUZO_ERR_COMMUNICATION);
+  EXPECT_EQ(LumPutCharCommonDriver(0x41), VOZUZO_ERR_COMMUNICATION);
 }
 
 TEST_F(TcpBackend, NoListenerCannotConnect) {

@@ -25,6 +25,7 @@ private:
   bool telnet_;
   TelnetDecoder decoder_;
   std::deque<uint8_t> input_;
+  int32_t failed_ = 0;  // the line broke: every later transfer reports it
 };
 
 }  // namespace vozuzo

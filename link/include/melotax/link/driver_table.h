@@ -18,4 +18,10 @@ struct DriverTable {
   int32_t (*getCheck)();                                           // LumGetCheckCommonDriver: bytes waiting
 };
 
+bool DriverTableComplete(const DriverTable& table);
+
+// The table itself when every function is there; otherwise one whose every call
+// fails with the "driver not found" code, so a missing driver is an error, not a crash.
+DriverTable UsableDriverTable(const DriverTable& table);
+
 }  // namespace melotax

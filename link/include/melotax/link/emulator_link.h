@@ -99,6 +99,8 @@ private:
   uint32_t* registerSlot(uint32_t registerNumber);
   void setByteOrderFromConfig();
   void logArgument(int blankWidth, const char* label, uint32_t value);
+  template <typename Access>
+  uint32_t moveIoUnits(const char* name, MemRequest& request, uint32_t& length, Access access);
 
   std::unique_ptr<LinkClock> ownClock_;
   LinkEnvironment environment_;
