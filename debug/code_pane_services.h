@@ -35,7 +35,8 @@ struct CodePaneTarget {
 
 class CodePaneServices final : public CodeViewServices {
  public:
-  CodePaneServices(SymbolDb& db, CodeSource& code, CodePaneTarget target);
+  // The database is reached through the accessor: a symbol reset may replace it.
+  CodePaneServices(std::function<SymbolDb&()> db, CodeSource& code, CodePaneTarget target);
 
   std::uint32_t Pc() override { return target_.pc(); }
   bool TargetRunning() override { return target_.running(); }
@@ -71,11 +72,12 @@ class CodePaneServices final : public CodeViewServices {
   const SourceLineRing& LineRing() const { return ring_; }
   // No source file stays open while the user works.
   void CloseSourceFiles() { reader_.Close(); }
-  // After a symbol reset: offsets and remembered lines belong to the old program.
-  void ResetSources();
+  // After a symbol reset: offsets and remembered lines belong to the old
+  // program; the view shows nothing and forgets its history.
+  void OnSymbolReset();
 
  private:
-  SymbolDb& db_;
+  std::function<SymbolDb&()> db_;
   CodeSource& code_;
   CodePaneTarget target_;
   SourceLocator locator_;
@@ -85,7 +87,8 @@ class CodePaneServices final : public CodeViewServices {
 };
 
 // Installs the services into the code view, fills the kernel hooks that the
-// code view serves, and closes source files when key waits begin.
+// code view serves, closes source files when key waits begin, and starts
+// afresh with each new symbol database.
 void InstallCodePane(CodePaneServices& services);
 
 }  // namespace melotax
