@@ -144,7 +144,7 @@ void LoadCommand::LoadTargetProgram(const std::string& name, bool codeOnly) {
     services_.CloseSourceFiles();
     if (codeOnly) {
         services_.NotifyIdeStatus(kIdeStatusCodeLoad);
-        LoadResult result = LoadObjectFile(ctx, name, false, settings.coffReader);
+        LoadResult result = LoadObjectFile(ctx, name, false, settings.readers);
         cancelled_ = ctx.cancelled;
         if (!result.Ok()) {
             ReportFailure(result);
@@ -153,7 +153,7 @@ void LoadCommand::LoadTargetProgram(const std::string& name, bool codeOnly) {
     } else {
         services_.SaveBreakPointsQuietly();
         ResetDatabase();
-        LoadResult result = LoadObjectFile(ctx, name, true, settings.coffReader);
+        LoadResult result = LoadObjectFile(ctx, name, true, settings.readers);
         cancelled_ = ctx.cancelled;
         relocation_ = ctx.relocation;
         if (result.code == kLoadAreaFull) db_.settings.symbolAreaFull = true;

@@ -161,6 +161,45 @@ TEST(ElfLoader, ToolchainGnuRelocatesInitialisedDataAndStopsAtTheDebugSection) {
     EXPECT_EQ(run.target.memory.size(), 16u);
 }
 
+TEST(ElfLoader, OtherDebugFormatsGoToTheirReaders) {
+    struct Case {
+        uint8_t toolchain;
+        std::vector<std::string> sections;
+        std::vector<std::string> called;
+    } cases[] = {
+        {kToolchainNone, {".debug", ".line"}, {"dwarf1"}},
+        {kToolchainGnu, {".debug", ".debug_srcinfo", ".debug_sfnames"}, {"dwarf1", "srcinfo"}},
+        {kToolchainD, {".debug_srcinfo"}, {}},
+        {kToolchainVdebug, {".vdebug", ".vline"}, {"vdebug", "vlines"}},
+        {kToolchainNone, {".debug", ".debug_info", ".debug_abbrev"}, {}},  // DWARF 2 wins
+    };
+    for (const Case& c : cases) {
+        ElfWriter elf(true);
+        elf.Add({".text", 1, 6, 0x80001000, Bytes(8, 0)});
+        for (const std::string& name : c.sections) elf.Add({name, 1, 0, 0, Bytes(name == ".debug_abbrev" ? 1 : 0, 0)});
+        std::vector<std::string> called;
+        auto note = [&called](const char* what) {
+            return [&called, what](LoadContext&, const ObjectFile&, const ElfSections&) { called.push_back(what); };
+        };
+        LoadRun run;
+        run.readers.elf = {note("dwarf1"), note("vdebug"), note("vlines"), note("srcinfo")};
+        run.Load(elf.Build(), true, true, c.toolchain);
+        EXPECT_TRUE(run.result.Ok()) << run.result.detail;
+        EXPECT_EQ(called, c.called) << c.sections.front();
+    }
+}
+
+TEST(ElfLoader, AFailingDebugReaderEndsTheLoadWithItsCode) {
+    ElfWriter elf(true);
+    elf.Add({".text", 1, 6, 0x80001000, Bytes(8, 0)});
+    elf.Add({".debug", 1, 0, 0, Bytes(4, 0)});
+    LoadRun run;
+    run.readers.elf.dwarf1Info = [](LoadContext&, const ObjectFile&, const ElfSections&) { FailFull("full"); };
+    run.Load(elf.Build(), true);
+    EXPECT_EQ(run.result.code, kLoadAreaFull);
+    EXPECT_FALSE(run.target.pcSet);
+}
+
 TEST(LoadProgressPercent, SmallAndEmptyFilesReachAHundred) {
     EXPECT_EQ(LoadProgress::Percent(0, 0), 100);
     EXPECT_EQ(LoadProgress::Percent(50, 50), 100);

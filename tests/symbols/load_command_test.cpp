@@ -250,7 +250,6 @@ public:
         shown.push_back(p);
         return false;
     }
-    bool SetText(std::string_view) override { return false; }
     void Close() override { closed = true; }
     std::string title;
     std::vector<int> shown;
