@@ -102,7 +102,9 @@ void LoadCommand::LoadProgramFile(std::string_view argument, bool codeOnly) {
         if (progress.cancel || cancelled_) errorFlag = 0;  // a cancel is not an error
         failed_ = false;
         uint32_t pc = services_.Pc();
+        bool areaFull = db_.settings.symbolAreaFull;
         ResetDatabase();
+        db_.settings.symbolAreaFull = areaFull;  // told to the user until the next load
         programFile.clear();
         stepMode = 0;
         services_.ShowCodeAt(pc);

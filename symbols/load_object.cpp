@@ -11,7 +11,10 @@ LoadResult LoadObjectBytes(LoadContext& ctx, const std::string& name, std::vecto
     if (elf) return LoadElfImage(ctx, name, std::move(bytes), ElfLoadFlags{withSymbols, &readers.elf});
     ctx.db.settings.debugFormat = 0;
     if (!readers.coff) return {kLoadBadFormat, "not an ELF file, and COFF programs cannot be read here"};
-    return readers.coff(ctx, name, std::move(bytes), withSymbols);
+    LoadResult result = readers.coff(ctx, name, std::move(bytes), withSymbols);
+    uint32_t start = 0;
+    if (result.Ok() && !ctx.cancelled && ctx.db.globals.LookupAddress("__start", start)) ctx.target.SetPc(start);
+    return result;
 }
 
 LoadResult LoadObjectFile(LoadContext& ctx, const std::string& name, bool withSymbols, const ObjectReaders& readers) {

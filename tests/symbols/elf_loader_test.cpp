@@ -200,6 +200,22 @@ TEST(ElfLoader, AFailingDebugReaderEndsTheLoadWithItsCode) {
     EXPECT_FALSE(run.target.pcSet);
 }
 
+TEST(LoadDispatch, OtherFilesGoToTheCoffReaderAndStartAtStart) {
+    LoadRun run;
+    std::vector<uint8_t> seen;
+    run.readers.coff = [&seen](LoadContext& ctx, const std::string&, std::vector<uint8_t> bytes, bool symbols) {
+        seen = bytes;
+        EXPECT_TRUE(symbols);
+        ctx.db.globals.Add("__start", 0xA0001000, 0);
+        return LoadResult{};
+    };
+    run.Load(Bytes{0x01, 0x60, 0, 3}, true);
+    EXPECT_TRUE(run.result.Ok());
+    EXPECT_EQ(seen, (Bytes{0x01, 0x60, 0, 3}));
+    EXPECT_EQ(run.db.settings.debugFormat, 0);
+    EXPECT_EQ(run.target.pc, 0xA0001000u);
+}
+
 TEST(LoadProgressPercent, SmallAndEmptyFilesReachAHundred) {
     EXPECT_EQ(LoadProgress::Percent(0, 0), 100);
     EXPECT_EQ(LoadProgress::Percent(50, 50), 100);
