@@ -6,6 +6,14 @@
 namespace melotax {
 namespace dwarf2 {
 
+void InfoReader::CloseOpenEntries() {
+    while (!open_.empty()) {
+        OpenEntry last = open_.back();
+        open_.pop_back();
+        Close(last);
+    }
+}
+
 size_t InfoReader::ReadUnit(size_t pos) {
     DwarfCursor header(info_.subspan(pos), little_, ".debug_info");
     uint32_t length = header.U32();
@@ -32,11 +40,7 @@ size_t InfoReader::ReadUnit(size_t pos) {
     DwarfCursor c(unit_, little_, "a compilation unit");
     c.Seek(11);
     while (!c.AtEnd()) ReadEntry(c);
-    while (!open_.empty()) {  // a unit may leave out its final terminators
-        OpenEntry last = open_.back();
-        open_.pop_back();
-        Close(last);
-    }
+    CloseOpenEntries();  // a unit may leave out its final terminators
     if (root_) FinishUnit();
     CheckValueChains();
     return pos + unitSize_;
@@ -70,6 +74,10 @@ void InfoReader::ReadEntry(DwarfCursor& c) {
 
     OpenEntry open;
     open.tag = abbrev.tag;
+    if (abbrev.tag == dw::kCompileUnit) {
+        CloseOpenEntries();  // a unit inside another ends everything the other left open
+        skipping = false;
+    }
     if (skipping) {
         open.skip = true;
         if (abbrev.children) open_.push_back(open);

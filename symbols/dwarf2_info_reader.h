@@ -110,6 +110,7 @@ public:
 private:
     size_t ReadUnit(size_t pos);
     void ReadEntry(DwarfCursor& c);
+    void CloseOpenEntries();
     void ReadAttributes(DwarfCursor& c, const Dwarf2Abbrev& abbrev, Entry& e);
     void CompleteFromOrigin(Entry& e, int depth);
     void Apply(uint32_t attribute, const Dwarf2Value& v, Entry& e);

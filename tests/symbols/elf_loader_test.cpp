@@ -318,6 +318,27 @@ TEST(Dwarf2Reader, FunctionWithoutLowPcAddsNoSymbolOrScope) {
     EXPECT_EQ(s.Record(4).kind, kBlockEnd);
 }
 
+TEST(Dwarf2Reader, AUnitInsideAnOpenFunctionClosesItFirst) {
+    LoadRun run;
+    run.Load(MakeDwarfProgram(true, [](DwarfParts& d) {
+                 Unit(d);
+                 d.Abbrev(2, dwc::kSubprogram, true,
+                          {{dwc::kName, dwc::kString}, {dwc::kLowPc, dwc::kAddr}, {dwc::kHighPc, dwc::kAddr}});
+                 d.Abbrev(3, dwc::kVariable, false, {{dwc::kName, dwc::kString}, {dwc::kLocation, dwc::kBlock1}});
+                 d.entries.Uleb(2).Str("outer").U32(0x80001000).U32(0x80001010);
+                 d.entries.Uleb(3).Str("a").U8(2).U8(0x91).U8(4);
+                 d.entries.Uleb(1).Str("second.c").U32(0x80001020).U32(0x80001040);  // no terminators before it
+                 d.entries.Uleb(2).Str("inner").U32(0x80001020).U32(0x80001030);
+                 d.entries.Uleb(3).Str("b").U8(2).U8(0x91).U8(8);
+             }),
+             true);
+    ASSERT_TRUE(run.result.Ok()) << run.result.detail;
+    std::vector<std::string> names;
+    for (uint32_t i = 0; i < run.db.scopes.Count(); ++i) names.push_back(run.db.scopes.RecordName(i));
+    EXPECT_EQ(names, (std::vector<std::string>{"unit.c", "outer", "outer", "a", "", "second.c", "inner", "inner",
+                                               "b", ""}));
+}
+
 TEST(Dwarf2Reader, BitFieldPositionsCountFromTheStorageUnitsTop) {
     LoadRun run;
     run.Load(MakeDwarfProgram(true, [](DwarfParts& d) {
