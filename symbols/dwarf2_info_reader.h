@@ -19,7 +19,9 @@ namespace melotax::dwarf2 {
 
 constexpr uint32_t kNone = 0xFFFFFFFF;
 constexpr uint32_t kBaseTableCode = 0x1FFFFF;
-constexpr size_t kMemberRoom = 32641;  // members stop being added beyond this descriptor length
+// Members stop being added beyond this descriptor length, so that the last
+// one (with a name of up to 255 bytes) still fits one pool entry.
+constexpr size_t kMemberRoom = 32400;
 constexpr size_t kMaxNestedBuilders = 32;
 constexpr TypeIndex kIntType = BasicType(kInt);
 

@@ -339,6 +339,30 @@ TEST(Dwarf2Reader, AUnitInsideAnOpenFunctionClosesItFirst) {
                                                "b", ""}));
 }
 
+TEST(Dwarf2Reader, AStructureTooLargeToDescribeKeepsTheMembersThatFit) {
+    LoadRun run;
+    run.Load(MakeDwarfProgram(true, [](DwarfParts& d) {
+                 Unit(d);
+                 d.Abbrev(2, dwc::kStructure, true, {{dwc::kName, dwc::kString}, {dwc::kByteSize, dwc::kData4}});
+                 d.Abbrev(3, dwc::kMember, false, {{dwc::kName, dwc::kString}, {dwc::kMemberLocation, dwc::kBlock1}});
+                 d.entries.Uleb(2).Str("huge").U32(4 * 3000);
+                 for (uint32_t i = 0; i < 3000; ++i) {
+                     ByteWriter location(true);
+                     location.U8(0x23).Uleb(4 * i);
+                     d.entries.Uleb(3).Str("member_with_a_long_name_" + std::to_string(i));
+                     d.entries.U8(uint32_t(location.Size())).Raw(location.bytes);
+                 }
+                 d.entries.U8(0).U8(0);
+             }),
+             true);
+    ASSERT_TRUE(run.result.Ok()) << run.result.detail;
+    StructLayout layout = run.db.types.Layout(run.db.types.FindStructTag("huge"));
+    ASSERT_TRUE(layout.valid);
+    EXPECT_GT(layout.members.size(), 500u);
+    EXPECT_LT(layout.members.size(), 3000u);
+    EXPECT_EQ(layout.members.back().offset, 4 * (layout.members.size() - 1));
+}
+
 TEST(Dwarf2Reader, BitFieldPositionsCountFromTheStorageUnitsTop) {
     LoadRun run;
     run.Load(MakeDwarfProgram(true, [](DwarfParts& d) {
