@@ -1,7 +1,8 @@
 #include "code_pane_services.h"
 
+#include <cstdio>
+
 #include "code_listing.h"
-#include "kernel/code_navigation.h"
 #include "kernel/startup_options.h"
 #include "kernel/string_table.h"
 #include "kernel/subsystem_hooks.h"
@@ -20,51 +21,51 @@ CodeLinePosition Position(const AddressLine& line) { return {line.module, line.l
 
 }  // namespace
 
-CodePaneServices::CodePaneServices(SymbolDb& db, CodeSource& code, CodePaneTarget target)
-    : db_(db), code_(code), target_(std::move(target)), index_(db), reader_(locator_, index_) {}
+CodePaneServices::CodePaneServices(std::function<SymbolDb&()> db, CodeSource& code, CodePaneTarget target)
+    : db_(db), code_(code), target_(std::move(target)), index_(db_), reader_(locator_, index_) {}
 
 std::string CodePaneServices::InstructionText(std::uint32_t address) { return FormatDisasmLine(address, code_); }
 
 std::optional<std::string> CodePaneServices::LabelAt(std::uint32_t address) {
-  std::optional<std::string> name = db_.AddressToSymbol(address, false);
+  std::optional<std::string> name = db_().AddressToSymbol(address, false);
   if (name) name = PlainText(*name);
   return name;
 }
 
 std::string CodePaneServices::SymbolTitle(std::uint32_t address) {
-  return PlainText(db_.AddressToSymbol(address, true).value_or(""));
+  return PlainText(db_().AddressToSymbol(address, true).value_or(""));
 }
 
 std::optional<CodeLinePosition> CodePaneServices::LineStartingAt(std::uint32_t address) {
-  const std::optional<AddressLine> line = db_.modules.AddressToLine(address);
+  const std::optional<AddressLine> line = db_().modules.AddressToLine(address);
   return line ? std::optional<CodeLinePosition>(Position(*line)) : std::nullopt;
 }
 
 std::optional<CodeLinePosition> CodePaneServices::LineHolding(std::uint32_t address) {
-  const std::optional<AddressLine> line = db_.modules.AddressToLineText(address);
+  const std::optional<AddressLine> line = db_().modules.AddressToLineText(address);
   return line ? std::optional<CodeLinePosition>(Position(*line)) : std::nullopt;
 }
 
 std::optional<std::uint32_t> CodePaneServices::LineAddress(std::string_view file, std::uint32_t line) {
-  const melotax::LineAddress found = db_.modules.LineToAddress(file, line);
+  const melotax::LineAddress found = db_().modules.LineToAddress(file, line);
   return found.status == melotax::LineAddress::Found ? std::optional<std::uint32_t>(found.address) : std::nullopt;
 }
 
-std::uint32_t CodePaneServices::FindModule(std::string_view file) { return db_.modules.FindByName(file); }
+std::uint32_t CodePaneServices::FindModule(std::string_view file) { return db_().modules.FindByName(file); }
 
 std::string CodePaneServices::ModuleFile(std::uint32_t module) {
-  return module >= 1 && module <= db_.modules.Count() ? db_.modules.FileName(module) : std::string();
+  return module >= 1 && module <= db_().modules.Count() ? db_().modules.FileName(module) : std::string();
 }
 
 std::optional<ModuleViewState> CodePaneServices::LoadViewState(std::uint32_t module) {
-  if (module == 0 || module > db_.modules.Count()) return std::nullopt;
-  const ModuleRecord& m = db_.modules.Module(module);
+  if (module == 0 || module > db_().modules.Count()) return std::nullopt;
+  const ModuleRecord& m = db_().modules.Module(module);
   return ModuleViewState{m.viewCursorLine, m.viewTopRow, m.viewWord2, m.viewWord3, m.viewHorizontal};
 }
 
 void CodePaneServices::SaveViewState(std::uint32_t module, const ModuleViewState& state) {
-  if (module == 0 || module > db_.modules.Count()) return;
-  ModuleRecord& m = db_.modules.Module(module);
+  if (module == 0 || module > db_().modules.Count()) return;
+  ModuleRecord& m = db_().modules.Module(module);
   m.viewCursorLine = state.firstLine;
   m.viewTopRow = state.screenColumn;
   m.viewWord2 = state.cursorRow;
@@ -107,23 +108,32 @@ std::string CodePaneServices::SourceNote(std::string_view file) {
   return {};
 }
 
-void CodePaneServices::ResetSources() {
+std::optional<std::string> CodePaneServices::ListingSourceLine(std::uint32_t address) {
+  const std::optional<CodeLinePosition> position = LineStartingAt(address);
+  if (!position) return std::nullopt;
+  reader_.tabWidth = TabWidth;
+  const std::optional<SourceText> text = reader_.Line(position->file, position->line);
+  char number[8];
+  std::snprintf(number, sizeof number, "%04u", static_cast<unsigned>(position->line % 10000));
+  // Escape 6 selects the line-number attribute; 0xFE returns to normal.
+  std::string line = position->file + ":\xFF\x06" + number + "\xFE:";
+  if (text) line += text->text;
+  return line;
+}
+
+void CodePaneServices::OnSymbolReset() {
   reader_.Reset();
   ring_.Clear();
+  ResetCodeView();
 }
 
 void InstallCodePane(CodePaneServices& services) {
   InstallCodeViewServices(&services);
-  Hooks.SetCodeViewMode = [](int mode) { SetCodeViewMode(static_cast<std::uint16_t>(mode)); };
-  // At start-up the view opens on the PC.
-  Hooks.ShowDisassemblyAt = [&services](std::uint32_t kindAbove) {
-    CodeViewAddress = services.Pc();
-    ShowDisassemblyAt(static_cast<std::uint8_t>(kindAbove));
-  };
+  InstallCodeViewHooks();
   Hooks.CloseSourceFile = [&services] { services.CloseSourceFiles(); };
-  Hooks.InitSymbolDb = [previous = Hooks.InitSymbolDb] {
+  Hooks.InitSymbolDb = [previous = Hooks.InitSymbolDb, &services] {
     previous();
-    InitViewHistory();
+    services.OnSymbolReset();
   };
 }
 

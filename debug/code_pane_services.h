@@ -35,7 +35,8 @@ struct CodePaneTarget {
 
 class CodePaneServices final : public CodeViewServices {
  public:
-  CodePaneServices(SymbolDb& db, CodeSource& code, CodePaneTarget target);
+  // The database is reached through the accessor: a symbol reset may replace it.
+  CodePaneServices(std::function<SymbolDb&()> db, CodeSource& code, CodePaneTarget target);
 
   std::uint32_t Pc() override { return target_.pc(); }
   bool TargetRunning() override { return target_.running(); }
@@ -61,17 +62,22 @@ class CodePaneServices final : public CodeViewServices {
   std::uint32_t ReadSourceToEnd(std::string_view file) override;
   std::string SourceNote(std::string_view file) override;
 
+  // The source line that starts at the address as console listings print it:
+  // file name, ':', the line number in the line-number colour, ':', the text.
+  std::optional<std::string> ListingSourceLine(std::uint32_t address);
+
   // Where source files are looked for (the loaded program's directory, -SD).
   SourceLocator& Locator() { return locator_; }
   // Recently shown lines of the code window's file, for repaints and word picking.
   const SourceLineRing& LineRing() const { return ring_; }
   // No source file stays open while the user works.
   void CloseSourceFiles() { reader_.Close(); }
-  // After a symbol reset: offsets and remembered lines belong to the old program.
-  void ResetSources();
+  // After a symbol reset: offsets and remembered lines belong to the old
+  // program; the view shows nothing and forgets its history.
+  void OnSymbolReset();
 
  private:
-  SymbolDb& db_;
+  std::function<SymbolDb&()> db_;
   CodeSource& code_;
   CodePaneTarget target_;
   SourceLocator locator_;
@@ -80,9 +86,9 @@ class CodePaneServices final : public CodeViewServices {
   SourceLineRing ring_;
 };
 
-// Installs the services into the code view and fills the kernel hooks that
-// the code view serves (mode switch, the first disassembly, closing source
-// files, the view history's set-up).
+// Installs the services into the code view, fills the kernel hooks that the
+// code view serves, closes source files when key waits begin, and starts
+// afresh with each new symbol database.
 void InstallCodePane(CodePaneServices& services);
 
 }  // namespace melotax

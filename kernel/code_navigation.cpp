@@ -181,7 +181,7 @@ bool CodePageDown(bool toEnd) {
     std::uint32_t line = next;
     std::uint32_t last = services->SourceLastLine(CodeFileName);
     if (toEnd) {
-      if (last == 32767) last = services->ReadSourceToEnd(CodeFileName);
+      if (last == kLastLineNotKnown) last = services->ReadSourceToEnd(CodeFileName);
       const auto rows = static_cast<std::uint32_t>(CodePaneRows());
       line = last + 2 > rows ? last + 2 - rows : 1;
       CodeCursor.screenRow = static_cast<std::uint16_t>(CodePaneBottom() - 1);
@@ -190,6 +190,36 @@ bool CodePageDown(bool toEnd) {
   }
   FinishMove();
   return moved;
+}
+
+void CodeThumbDrag(std::uint32_t position) {
+  constexpr std::uint64_t kScale = 1000;
+  constexpr std::uint32_t kEndMargin = 0x30;
+  CodeViewServices* services = CodeViewServicesInstalled();
+  if (services == nullptr) return;
+  const std::uint64_t p = std::min<std::uint64_t>(position, kScale);
+  if (CodeViewMode == ViewSource) {
+    if (CodeFileLines == 0 || CodeFileLines >= kLastLineNotKnown)
+      CodeFileLines = static_cast<std::uint16_t>(std::min<std::uint32_t>(services->ReadSourceToEnd(CodeFileName), kLastLineNotKnown));
+    const std::uint64_t last = CodeFileLines;
+    const auto line = static_cast<std::uint32_t>(std::max<std::uint64_t>(p * last / kScale, 1));
+    if (last < static_cast<std::uint64_t>(CodePaneRows()) + line) {
+      CodePageDown(true);
+    } else {
+      CodePaneSelection pane;
+      ShowSourceFile(CodeFileName, line, false);
+    }
+    return;
+  }
+  if (CodeViewMode != ViewDisassembly) return;
+  const std::optional<AddressRange> range = services->MemoryRange(CodeRowTable.entry[Top()]);
+  if (!range) return;
+  // 64-bit length: the default map spans the whole 32-bit space.
+  const std::uint64_t length = std::uint64_t{range->end} - range->start + 1;
+  std::uint64_t address = (range->start + p * length / kScale) & ~std::uint64_t{3};
+  if (address + kEndMargin > range->end) address = range->end >= kEndMargin ? (range->end - kEndMargin + 1) & ~0x3u : range->start;
+  CodeViewAddress = static_cast<std::uint32_t>(std::max<std::uint64_t>(address, range->start));
+  ShowDisassemblyAt(RowInstruction);
 }
 
 }  // namespace melotax

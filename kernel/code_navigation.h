@@ -16,6 +16,10 @@ bool CodeLineDown();
 bool CodePageUp(bool toTop = false);
 bool CodePageDown(bool toEnd = false);
 
+// The scroll box dragged to a position 0-1000: source view goes to that
+// part of the file, disassembly to that part of the memory-map range.
+void CodeThumbDrag(std::uint32_t position);
+
 // The address and drawing state of the row n rows above the first
 // disassembly row; sets CodeViewAddress and returns the state.
 std::uint8_t FindRowsBefore(int n);

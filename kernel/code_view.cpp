@@ -99,6 +99,17 @@ bool BarSourceRowAtPc() {
   return false;
 }
 
+// With source stepping and a file: the source view (false when the file
+// cannot be shown; the view then stays in disassembly).
+bool ShowSourceForStop(const char* file, const std::string& fileName, std::uint32_t firstLine) {
+  if (StepMode != 2 || file == nullptr) return false;
+  const std::uint16_t mode = CodeViewMode;
+  CodeViewMode = ViewSource;
+  if (ShowSourceFile(fileName, firstLine, true) == 0) return true;
+  CodeViewMode = mode;
+  return false;
+}
+
 void DrawDisassemblyPane() {
   CodePaneSelection pane;
   PcBarRow = 0;
@@ -113,6 +124,23 @@ void DrawDisassemblyPane() {
 
 void InstallCodeViewServices(CodeViewServices* services) { installedServices = services; }
 CodeViewServices* CodeViewServicesInstalled() { return installedServices; }
+
+void RequestRepaint() {
+  if (InCmdTask) PostGuiRequest(GuiRequestCode::RefreshDataWindows);
+}
+
+void InstallCodeViewHooks() {
+  Hooks.RequestRepaint = RequestRepaint;
+  Hooks.SetCodeViewMode = [](int mode) { SetCodeViewMode(static_cast<std::uint16_t>(mode)); };
+  Hooks.ShowDisassemblyAt = [](std::uint32_t kindAbove) {
+    CodeViewAddress = Pc();
+    ShowDisassemblyAt(static_cast<std::uint8_t>(kindAbove));
+  };
+  Hooks.InitSymbolDb = [previous = Hooks.InitSymbolDb] {
+    previous();
+    InitViewHistory();
+  };
+}
 
 int CodePaneTop() { return ScreenWindowContexts[ScreenCodePane].top; }
 int CodePaneBottom() {
@@ -145,19 +173,11 @@ void ShowCodeWindow(const char* file, std::uint32_t line) {
     RestorePcRow();
     switch (CodeViewMode) {
       case ViewNothing:
-        if (StepMode == 2 && file != nullptr) {
-          CodeViewMode = ViewSource;
-          ShowSourceFile(fileName, firstLine, true);
-        } else {
-          ShowDisassemblyFrom(Pc());
-        }
+        if (!ShowSourceForStop(file, fileName, firstLine)) ShowDisassemblyFrom(Pc());
         break;
       case ViewDisassembly:
         if (AskCodeTakeover(false, caller)) StepMode = 0;
-        if (StepMode == 2 && file != nullptr) {
-          CodeViewMode = ViewSource;
-          ShowSourceFile(fileName, firstLine, true);
-        } else if (!BarInstructionRowAtPc()) {
+        if (!ShowSourceForStop(file, fileName, firstLine) && !BarInstructionRowAtPc()) {
           ShowDisassemblyFrom(Pc());
         }
         break;
@@ -172,7 +192,7 @@ void ShowCodeWindow(const char* file, std::uint32_t line) {
     }
     PushViewHistory();
   }
-  Hooks.RequestRepaint();
+  RequestRepaint();
   ErrorFlag = savedError;
 }
 
@@ -250,7 +270,7 @@ void ShowDisassemblyAt(std::uint8_t kindAbove) {
 
 int ShowSourceFile(const std::string& file, std::uint32_t line, bool resetCursor) {
   CodeViewServices* services = installedServices;
-  if (services == nullptr || file.empty()) return 1;
+  if (services == nullptr || file.empty() || !services->SourceAvailable(file)) return 1;  // the pane stays as it was
   CodePaneSelection pane;
   if (file != CodeFileName) {
     if (LastDrawnView == ViewSource) {
@@ -262,7 +282,7 @@ int ShowSourceFile(const std::string& file, std::uint32_t line, bool resetCursor
     RestoreModuleViewState();
   }
   const std::uint32_t probe = line != 0 ? line : std::max<std::uint32_t>(CodeRowTable.entry[TopRow()], 1);
-  if (!services->SourceAvailable(file) || !services->SourceLine(file, probe)) {
+  if (!services->SourceLine(file, probe)) {
     if (line <= 1 || !services->SourceLine(file, 1)) return 1;
     line = 1;  // beyond the file's end (it may have changed): show its start
   }
@@ -309,6 +329,17 @@ void RefreshCodeWindow() {
     CodePaneSelection pane;
     ShowSourceFile(CodeFileName, CodeRowTable.entry[TopRow()], false);
   }
+}
+
+std::uint16_t GetCodeViewLineText(char* buffer, std::size_t size, std::uint32_t index) {
+  constexpr std::uint16_t kNoLine = 0xFFFF;
+  if (CodeViewMode != ViewSource || installedServices == nullptr || index < 1 || size == 0) return kNoLine;
+  const std::optional<CodeSourceLine> line = installedServices->SourceLine(CodeFileName, index);
+  if (!line) return kNoLine;
+  const std::size_t n = std::min(line->text.size(), size - 1);
+  std::copy_n(line->text.data(), n, buffer);
+  buffer[n] = '\0';
+  return 0;
 }
 
 void SetCodeWindowTitle(std::string_view text) {

@@ -28,6 +28,7 @@ enum : std::uint8_t {
 };
 
 inline constexpr std::uint16_t kPcLineNone = 0x8000;
+inline constexpr std::uint32_t kLastLineNotKnown = 32767;  // what the source side says before the file's end is read
 inline constexpr std::uint16_t kFirstTextColumn = 5;  // columns 0-4 hold the line-number prefix
 
 // Per TextScreen row: the address (disassembly) or line (source) it shows,
@@ -104,7 +105,7 @@ class CodeViewServices {
   // Whether the file can be shown at all (found, or known to the program).
   virtual bool SourceAvailable(std::string_view file) = 0;
   virtual std::optional<CodeSourceLine> SourceLine(std::string_view file, std::uint32_t line) = 0;
-  // The file's last line when known, else 32767.
+  // The file's last line when known, else kLastLineNotKnown.
   virtual std::uint32_t SourceLastLine(std::string_view file) = 0;
   virtual std::uint32_t ReadSourceToEnd(std::string_view file) = 0;
   // A note on what is wrong with the file ("not found", "changed since the load"), or empty.
@@ -113,6 +114,10 @@ class CodeViewServices {
 
 // Installs the services (null: the view shows nothing but what the screen holds).
 void InstallCodeViewServices(CodeViewServices* services);
+// Fills the command task's hooks that the code view serves: the mode switch
+// and the first disassembly at the PC at start-up, and the view history's
+// set-up with the symbol database.
+void InstallCodeViewHooks();
 CodeViewServices* CodeViewServicesInstalled();
 
 // View state.
@@ -149,10 +154,17 @@ int ShowSourceFile(const std::string& file, std::uint32_t line, bool resetCursor
 int ShowSourceKeepMode(const std::string& file, std::uint32_t line);
 int ShowSourceAtPc(const std::string& file, std::uint32_t line);
 void RefreshCodeWindow();
+// Inside the command task: asks the GUI to refresh its data windows.
+void RequestRepaint();
 void SetCodeWindowTitle(std::string_view text);
 void ShowCursorSymbolTitle();
 // Posts the scroll-box position (0-1000) of the code pane and returns it.
 std::uint16_t UpdateCodeScrollThumb();
+
+// The code window's line provider in source view: the text of the line
+// (from 1) into the buffer; 0, or 0xFFFF when there is no such line. The
+// disassembly half belongs to the window's text search.
+std::uint16_t GetCodeViewLineText(char* buffer, std::size_t size, std::uint32_t index);
 
 // Bars and marks.
 void HighlightRow(int row, std::uint8_t attribute);

@@ -4,7 +4,9 @@
 
 #include "kernel/code_view.h"
 #include "kernel/code_view_internal.h"
+#include "kernel/code_navigation.h"
 #include "kernel/command_task.h"
+#include "kernel/error_report.h"
 #include "kernel/string_table.h"
 
 namespace melotax {
@@ -148,6 +150,9 @@ void DrawSourceRow(int row) {
 }
 
 void DrawDisassemblyRow(int row) {
+  // A row that failed to read keeps the caller's error state, except while
+  // a key file plays back (the replay then sees what the row left).
+  const std::uint16_t savedError = ErrorFlag;
   const auto at = static_cast<std::size_t>(row);
   const std::uint8_t above = CodeRowTable.kind[at - 1];
   const std::uint32_t address = CodeRowTable.entry[at];
@@ -178,6 +183,7 @@ void DrawDisassemblyRow(int row) {
     if (services && address == services->Pc()) HighlightRow(row, AttrPcBar);
   }
   CodeRowTable.entry[at + 1] = CodeViewAddress;
+  if (!KeyReplayPlaying()) ErrorFlag = savedError;
 }
 
 }  // namespace melotax

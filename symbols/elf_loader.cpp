@@ -26,6 +26,11 @@ std::string Hex(uint32_t value) {
     return text;
 }
 
+std::string DirectoryOf(const std::string& path) {
+    size_t tail = path.size() - PathTail(path).size();
+    return path.substr(0, tail);
+}
+
 struct ElfHeader {
     uint32_t phoff = 0, shoff = 0;
     uint16_t phnum = 0, shnum = 0, shstrndx = 0;
@@ -53,6 +58,8 @@ private:
     void ReadSymbols(bool skipKnown);
     void LookUpRelocationSymbols();
     void SetEntryPc();
+    void ReadDebugInformation(bool dwarf2, bool symbolsAfterDwarf);
+    void RunReader(const ElfDebugReader ElfDebugReaders::*which);
     std::string SectionName(uint32_t offset) const;
     uint32_t TargetAddress(uint32_t address) const;
 
@@ -238,10 +245,28 @@ void ElfLoader::SetEntryPc() {
     }
 }
 
-std::string DirectoryOf(const std::string& path) {
-    size_t tail = path.size() - PathTail(path).size();
-    return path.substr(0, tail);
+void ElfLoader::RunReader(const ElfDebugReader ElfDebugReaders::*which) {
+    if (flags_.readers && flags_.readers->*which) (flags_.readers->*which)(ctx_, file_, sections_);
 }
+
+void ElfLoader::ReadDebugInformation(bool dwarf2, bool symbolsAfterDwarf) {
+    Dwarf2Directories directories;
+    if (ctx_.toolchain == kToolchainVdebug) {
+        ctx_.db.settings.debugFormat = 2;
+        RunReader(&ElfDebugReaders::vdebugInfo);
+    } else if (dwarf2) {
+        if (sections_.debugInfo.present) ReadDwarf2Info(ctx_, file_, sections_, directories);
+        if (symbolsAfterDwarf) ReadSymbols(true);
+    } else if (sections_.dwarf1.present) {
+        RunReader(&ElfDebugReaders::dwarf1Info);
+    }
+    if (ctx_.toolchain == kToolchainVdebug) RunReader(&ElfDebugReaders::vdebugLines);
+    if (sections_.dwarfFlags & 1) ReadDwarf2Lines(ctx_, file_, sections_, directories, DirectoryOf(name_));
+    if ((ctx_.toolchain == kToolchainGnu || ctx_.toolchain == kToolchainD) && sections_.srcinfo.present &&
+        sections_.sfnames.present)
+        RunReader(&ElfDebugReaders::srcInfoLines);
+}
+
 
 void ElfLoader::Run() {
     ctx_.db.settings.debugFormat = 1;
@@ -263,14 +288,7 @@ void ElfLoader::Run() {
             LookUpRelocationSymbols();
             ScanSections(true);
         }
-        Dwarf2Directories directories;
-        if (dwarf2 && sections_.debugInfo.present && !progress_.Cancelled()) {
-            ReadDwarf2Info(ctx_, file_, sections_, directories);
-        }
-        if (symbolsAfterDwarf) ReadSymbols(true);
-        if ((sections_.dwarfFlags & 1) && !progress_.Cancelled()) {
-            ReadDwarf2Lines(ctx_, file_, sections_, directories, DirectoryOf(name_));
-        }
+        if (!progress_.Cancelled()) ReadDebugInformation(dwarf2, symbolsAfterDwarf);
     }
     ctx_.cancelled = progress_.Cancelled();
     if (!ctx_.cancelled) SetEntryPc();
@@ -282,13 +300,6 @@ uint32_t PhysicalFromVirtual(const std::vector<SegmentMapEntry>& map, uint32_t a
     for (const SegmentMapEntry& e : map)
         if (address >= e.virtualAddress && address - e.virtualAddress < e.size)
             return address - e.virtualAddress + e.physicalAddress;
-    return address;
-}
-
-uint32_t VirtualFromPhysical(const std::vector<SegmentMapEntry>& map, uint32_t address) {
-    for (const SegmentMapEntry& e : map)
-        if (address >= e.physicalAddress && address - e.physicalAddress < e.size)
-            return address - e.physicalAddress + e.virtualAddress;
     return address;
 }
 

@@ -7,6 +7,7 @@
 #include "kernel/command_table.h"
 #include "kernel/console.h"
 #include "kernel/error_report.h"
+#include "kernel/file_services.h"
 #include "kernel/handoff.h"
 #include "kernel/key_input.h"
 #include "kernel/startup_options.h"
@@ -48,9 +49,14 @@ public:
     bool TargetRunning() override { return TargetRunState & 1; }
     uint32_t Pc() override { return EvalTargetHooks.readRegister(kPcRegister); }
     void CloseSourceFiles() override { Hooks.CloseSourceFile(); }
-    bool CanOpen(const std::string& path) override { return std::ifstream(path, std::ios::binary).good(); }
-    std::string PrefixWorkDir(const std::string& path) override { return LoadHooks.prefixWorkDir(path); }
-    void SetWorkDir(const std::string& directory) override { LoadHooks.setWorkDir(directory); }
+    bool CanOpen(const std::string& path) override {
+        return std::ifstream(ResolveFileName(path), std::ios::binary).good();
+    }
+    // The working directory is the process's own, so relative names already start there.
+    std::string PrefixWorkDir(const std::string& path) override { return path; }
+    void SetWorkDir(const std::string& directory) override {
+        if (!directory.empty()) SetWorkDirectory(directory.c_str());
+    }
     void SaveSettings() override { Hooks.SaveDatFile(); }
     void LoadSettings() override { Hooks.LoadDatFile(); }
     void SaveBreakPointsQuietly() override { LoadHooks.saveBreakPointsQuietly(); }

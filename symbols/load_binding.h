@@ -24,8 +24,6 @@ struct LoadCommandHooks {
     std::function<void()> showSourceAtPc = [] {};
     std::function<void(uint32_t address)> showCodeAt = [](uint32_t) {};
     std::function<void(int status)> notifyIdeStatus = [](int) {};
-    std::function<std::string(const std::string& path)> prefixWorkDir = [](const std::string& p) { return p; };
-    std::function<void(const std::string& directory)> setWorkDir = [](const std::string&) {};
     LoadProgressDialog* progressDialog = nullptr;  // set by the window front end
 };
 extern LoadCommandHooks LoadHooks;

@@ -102,7 +102,9 @@ void LoadCommand::LoadProgramFile(std::string_view argument, bool codeOnly) {
         if (progress.cancel || cancelled_) errorFlag = 0;  // a cancel is not an error
         failed_ = false;
         uint32_t pc = services_.Pc();
+        bool areaFull = db_.settings.symbolAreaFull;
         ResetDatabase();
+        db_.settings.symbolAreaFull = areaFull;  // told to the user until the next load
         programFile.clear();
         stepMode = 0;
         services_.ShowCodeAt(pc);
@@ -144,7 +146,7 @@ void LoadCommand::LoadTargetProgram(const std::string& name, bool codeOnly) {
     services_.CloseSourceFiles();
     if (codeOnly) {
         services_.NotifyIdeStatus(kIdeStatusCodeLoad);
-        LoadResult result = LoadObjectFile(ctx, name, false, settings.coffReader);
+        LoadResult result = LoadObjectFile(ctx, name, false, settings.readers);
         cancelled_ = ctx.cancelled;
         if (!result.Ok()) {
             ReportFailure(result);
@@ -153,7 +155,7 @@ void LoadCommand::LoadTargetProgram(const std::string& name, bool codeOnly) {
     } else {
         services_.SaveBreakPointsQuietly();
         ResetDatabase();
-        LoadResult result = LoadObjectFile(ctx, name, true, settings.coffReader);
+        LoadResult result = LoadObjectFile(ctx, name, true, settings.readers);
         cancelled_ = ctx.cancelled;
         relocation_ = ctx.relocation;
         if (result.code == kLoadAreaFull) db_.settings.symbolAreaFull = true;

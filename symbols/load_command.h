@@ -53,7 +53,7 @@ public:
 
 struct LoadCommandSettings {
     uint8_t toolchain = kToolchainNone;
-    CoffReader coffReader;  // the COFF family's reader, when there is one
+    ObjectReaders readers;  // the COFF family's and the other debug formats' readers, when there are some
 };
 
 class LoadCommand {

@@ -41,17 +41,6 @@ bool LoadProgressDisplay::ShowPercent(int percent) {
     return cancel;
 }
 
-bool LoadProgressDisplay::ShowText(std::string_view text, const std::function<void(std::string_view)>& notice) {
-    if (!Showing()) return false;
-    if (cancel) return true;
-    if (dialogOpen_) {
-        if (dialog_->SetText(text)) cancel = true;
-    } else {
-        notice(text);
-    }
-    return cancel;
-}
-
 void LoadProgressDisplay::Close(bool error) {
     if (dialogOpen_) {
         dialog_->Close();

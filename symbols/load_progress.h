@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -29,7 +28,6 @@ public:
     // Shows the percentage and dispatches a pending window message; returns
     // true once Esc was pressed in the dialog.
     virtual bool SetPercent(int percent) = 0;
-    virtual bool SetText(std::string_view text) = 0;
     // Posts the close and dispatches messages for a moment; the dialog's
     // close handler ends the progress mode.
     virtual void Close() = 0;
@@ -50,8 +48,6 @@ public:
     bool Open(std::string_view name);
     // ProgressSetPercent; returns true once cancelled.
     bool ShowPercent(int percent) override;
-    // Shows a text instead of a percentage; true once cancelled.
-    bool ShowText(std::string_view text, const std::function<void(std::string_view)>& notice);
     // ProgressClose: prints how it ended (text progress) or closes the dialog.
     void Close(bool error);
 

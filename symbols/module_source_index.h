@@ -2,6 +2,8 @@
 // the per-module table of line offsets reserved when modules are finished.
 #pragma once
 
+#include <functional>
+
 #include "source_reader.h"
 #include "symbol_db.h"
 
@@ -9,7 +11,8 @@ namespace melotax {
 
 class ModuleSourceIndex final : public SourceIndex {
  public:
-  explicit ModuleSourceIndex(SymbolDb& db) : db_(db) {}
+  // The database is reached through the accessor: a symbol reset may replace it.
+  explicit ModuleSourceIndex(std::function<SymbolDb&()> db) : db_(std::move(db)) {}
 
   std::uint32_t FindModule(std::string_view file) override;
   std::uint32_t HighestLine(std::uint32_t module) override;
@@ -20,7 +23,7 @@ class ModuleSourceIndex final : public SourceIndex {
   // The slot's bytes, or null when the module or its table is absent.
   std::uint8_t* Slot(std::uint32_t module, std::uint32_t slot);
 
-  SymbolDb& db_;
+  std::function<SymbolDb&()> db_;
 };
 
 }  // namespace melotax

@@ -23,9 +23,6 @@ class SourceLineRing {
   void UseFile(std::string_view file);
   void Clear();
 
-  std::uint32_t First() const { return first_; }
-  std::uint32_t Last() const { return last_; }
-
  private:
   std::array<std::string, kSlots> slots_{};
   std::string file_;

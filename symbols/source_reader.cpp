@@ -84,7 +84,7 @@ bool SourceReader::ValidLineStart(std::uint32_t offset) {
 
 void SourceReader::SeekToward(std::uint32_t line) {
   std::uint32_t k = std::min(line, range_) / kOffsetStride;
-  if (positioned_ && counter_ <= line && counter_ >= k * kOffsetStride) return;  // read on from here
+  if (positioned_ && !atEnd_ && counter_ <= line && counter_ >= k * kOffsetStride) return;  // read on from here
   while (k > 0 && index_.OffsetSlot(module_, k - 1) == 0) --k;
   std::uint32_t offset = k > 0 ? index_.OffsetSlot(module_, k - 1) : 0;
   if (k > 0 && !ValidLineStart(offset)) {
@@ -112,11 +112,15 @@ int SourceReader::NextByte() {
   return byte;
 }
 
-// Passes one line; false when the file ended before a line feed.
+// Passes one line; false when the file ended before a line feed (a last
+// line without one still counts).
 bool SourceReader::SkipLine() {
-  for (;;) {
+  for (bool any = false;; any = true) {
     const int byte = NextByte();
-    if (byte == kEndOfFile) return false;
+    if (byte == kEndOfFile) {
+      if (any) ++counter_;
+      return false;
+    }
     if (byte != '\n') continue;
     ++counter_;
     if (counter_ % kOffsetStride == 0 && counter_ < range_)
@@ -161,7 +165,7 @@ std::optional<SourceText> SourceReader::Line(std::string_view file, std::uint32_
     return SourceText{};
   }
   if (lastLine_ != kLastLineUnknown && line > lastLine_) return std::nullopt;
-  if (!positioned_ || counter_ != n) SeekToward(n);
+  if (!positioned_ || atEnd_ || counter_ != n) SeekToward(n);
   while (counter_ < n) {
     if (!SkipLine()) {
       ReachedEnd();

@@ -103,6 +103,39 @@ TEST_F(CodeViewTest, LineUpStopsAtAddressZeroAndTheMapEdge) {
   EXPECT_EQ(FirstEntry(), 0x80000000u);
 }
 
+TEST_F(CodeViewTest, ScrollBoxDragInSource) {
+  ShowSource("main.c", 20);
+  struct Case {
+    std::uint32_t position;
+    std::uint32_t first;
+  } cases[] = {{500, 20}, {0, 1}, {1000, 34}, {800, 32}, {825, 34}};
+  for (const Case& c : cases) {
+    CodeThumbDrag(c.position);
+    EXPECT_EQ(FirstEntry(), c.first) << c.position;
+  }
+}
+
+// The default memory map spans the whole 32-bit space: no range length of 0.
+TEST_F(CodeViewTest, ScrollBoxDragInDisassembly) {
+  struct Case {
+    AddressRange range;
+    std::uint32_t position;
+    std::uint32_t first;
+  } cases[] = {
+      {{0, 0xFFFFFFFFu}, 500, 0x80000000u},
+      {{0, 0xFFFFFFFFu}, 1000, 0xFFFFFFD0u},
+      {{0, 0xFFFFFFFFu}, 0, 0},
+      {{0x80000000u, 0x800FFFFFu}, 250, 0x80040000u},
+      {{0x80000000u, 0x8000001Fu}, 500, 0x80000000u},  // a range smaller than the margin
+  };
+  for (const Case& c : cases) {
+    services.map = {c.range};
+    ShowDisassembly(c.range.start);
+    CodeThumbDrag(c.position);
+    EXPECT_EQ(FirstEntry(), c.first) << c.position;
+  }
+}
+
 TEST_F(CodeViewTest, HorizontalScrollMovesInStepsOfFive) {
   services.files["long.c"] = {std::string(100, 'x')};
   CodeWindowFocus = 1;

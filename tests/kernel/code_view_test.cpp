@@ -145,6 +145,49 @@ TEST_F(CodeViewTest, MissingSourceLeavesThePaneAsItWas) {
   EXPECT_EQ(Rows(), before);
 }
 
+TEST_F(CodeViewTest, LineProviderGivesSourceLinesByNumber) {
+  ShowSource("main.c", 20);
+  char buffer[8];
+  EXPECT_EQ(GetCodeViewLineText(buffer, sizeof buffer, 3), 0);
+  EXPECT_STREQ(buffer, "main li");  // cut to the buffer
+  EXPECT_EQ(GetCodeViewLineText(buffer, sizeof buffer, 0), 0xFFFF);
+  EXPECT_EQ(GetCodeViewLineText(buffer, sizeof buffer, 41), 0xFFFF);
+  SetCodeViewMode(ViewDisassembly);
+  EXPECT_EQ(GetCodeViewLineText(buffer, sizeof buffer, 3), 0xFFFF);
+}
+
+// A double-byte character cut by the horizontal scroll shows as a blank.
+TEST_F(CodeViewTest, HorizontalScrollNeverSplitsADoubleByteCharacter) {
+  services.files["j.c"] = {"a\x83\x52" "bcdefg"};
+  ShowSource("j.c", 1);
+  CodeHScroll = 2;  // the second byte of the character
+  RefreshCodeWindow();
+  EXPECT_EQ(Row(kTop), "0001| bcdefg");
+  CodeHScroll = 1;
+  RefreshCodeWindow();
+  EXPECT_EQ(Row(kTop), "0001|\x83\x52" "bcdefg");
+}
+
+TEST_F(CodeViewTest, RefreshRedrawsInPlaceWithNewBreakpoints) {
+  ShowDisassembly(0x800000F8);
+  services.breakAddresses = {0x800000FC};
+  RefreshCodeWindow();
+  EXPECT_EQ(FirstEntry(), 0x800000F8u);
+  EXPECT_TRUE(RowHasAttr(kTop + 1, AttrBreakRow));
+  EXPECT_EQ(PcBarRow, RowOf("80000100 00000000    nop"));
+}
+
+TEST_F(CodeViewTest, AStopInAFileThatCannotBeShownStaysInDisassembly) {
+  ShowSource("main.c", 20);
+  SetCodeViewMode(ViewDisassembly);
+  StepMode = 2;
+  ShowCodeWindow("absent.c", 5);
+  EXPECT_EQ(CodeViewMode, ViewDisassembly);
+  EXPECT_EQ(CodeFileName, "main.c");
+  EXPECT_EQ(Row(PcBarRow), "80000100 00000000    nop");
+  EXPECT_EQ(StepMode, 2);  // the next stop tries source again
+}
+
 TEST_F(CodeViewTest, Titles) {
   SetCodeWindowTitle("");
   EXPECT_EQ(CodeTitle, "\x83\x52\x81\x5B\x83\x68");

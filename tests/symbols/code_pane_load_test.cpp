@@ -77,7 +77,7 @@ class CodePaneLoadTest : public ::testing::Test {
       const std::optional<std::uint32_t> address = services->LineAddress(services->ModuleFile(module), line);
       return address && breaks.count(*address) != 0;
     };
-    services = std::make_unique<CodePaneServices>(db, code, wiring);
+    services = std::make_unique<CodePaneServices>([this]() -> SymbolDb& { return db; }, code, wiring);
     // The debug information may name the sources by a path that no longer
     // exists; the search path finds them by their last part.
     services->Locator().settings.startupText = std::string(DEMO_SOURCE_DIR);
@@ -179,10 +179,16 @@ TEST_F(CodePaneLoadTest, PagingAndTheViewHistory) {
   EXPECT_EQ(CodeRowTable.entry[kTop], later);
 }
 
+TEST_F(CodePaneLoadTest, ListingLinesNameTheFileAndLine) {
+  EXPECT_EQ(services->ListingSourceLine(AddressOf(32)).value_or(""),
+            MainFile() + ":\xFF\x06" "0032\xFE:    stock_shop(&stock);");
+  EXPECT_FALSE(services->ListingSourceLine(AddressOf(32) + 4).has_value());
+}
+
 TEST_F(CodePaneLoadTest, ASourceThatCannotBeFoundSaysSo) {
   services->Locator().settings.startupText = std::string("/nonexistent");
   services->Locator().Forget();
-  services->ResetSources();
+  services->OnSymbolReset();
   pc = AddressOf(32);
   ShowCodeWindow(MainFile().c_str(), 32);
   EXPECT_EQ(CodeViewMode, ViewSource);

@@ -48,6 +48,7 @@ struct LoadRun {
     bool cancelled = false;
     uint8_t stepMode = 0;
     std::string baseTableDirectory;
+    ObjectReaders readers;
 
     void Load(Bytes bytes, bool little, bool withSymbols = true, uint8_t toolchain = kToolchainNone) {
         db.settings.targetLittleEndian = little;
@@ -55,7 +56,7 @@ struct LoadRun {
         ctx.progress = &progress;
         ctx.toolchain = toolchain;
         ctx.baseTableDirectory = baseTableDirectory;
-        result = LoadObjectBytes(ctx, "prog.elf", std::move(bytes), withSymbols);
+        result = LoadObjectBytes(ctx, "prog.elf", std::move(bytes), withSymbols, readers);
         cancelled = ctx.cancelled;
         stepMode = ctx.stepMode;
         db.SortSymbolIndex();

@@ -161,6 +161,61 @@ TEST(ElfLoader, ToolchainGnuRelocatesInitialisedDataAndStopsAtTheDebugSection) {
     EXPECT_EQ(run.target.memory.size(), 16u);
 }
 
+TEST(ElfLoader, OtherDebugFormatsGoToTheirReaders) {
+    struct Case {
+        uint8_t toolchain;
+        std::vector<std::string> sections;
+        std::vector<std::string> called;
+    } cases[] = {
+        {kToolchainNone, {".debug", ".line"}, {"dwarf1"}},
+        {kToolchainGnu, {".debug", ".debug_srcinfo", ".debug_sfnames"}, {"dwarf1", "srcinfo"}},
+        {kToolchainD, {".debug_srcinfo"}, {}},
+        {kToolchainVdebug, {".vdebug", ".vline"}, {"vdebug", "vlines"}},
+        {kToolchainNone, {".debug", ".debug_info", ".debug_abbrev"}, {}},  // DWARF 2 wins
+    };
+    for (const Case& c : cases) {
+        ElfWriter elf(true);
+        elf.Add({".text", 1, 6, 0x80001000, Bytes(8, 0)});
+        for (const std::string& name : c.sections) elf.Add({name, 1, 0, 0, Bytes(name == ".debug_abbrev" ? 1 : 0, 0)});
+        std::vector<std::string> called;
+        auto note = [&called](const char* what) {
+            return [&called, what](LoadContext&, const ObjectFile&, const ElfSections&) { called.push_back(what); };
+        };
+        LoadRun run;
+        run.readers.elf = {note("dwarf1"), note("vdebug"), note("vlines"), note("srcinfo")};
+        run.Load(elf.Build(), true, true, c.toolchain);
+        EXPECT_TRUE(run.result.Ok()) << run.result.detail;
+        EXPECT_EQ(called, c.called) << c.sections.front();
+    }
+}
+
+TEST(ElfLoader, AFailingDebugReaderEndsTheLoadWithItsCode) {
+    ElfWriter elf(true);
+    elf.Add({".text", 1, 6, 0x80001000, Bytes(8, 0)});
+    elf.Add({".debug", 1, 0, 0, Bytes(4, 0)});
+    LoadRun run;
+    run.readers.elf.dwarf1Info = [](LoadContext&, const ObjectFile&, const ElfSections&) { FailFull("full"); };
+    run.Load(elf.Build(), true);
+    EXPECT_EQ(run.result.code, kLoadAreaFull);
+    EXPECT_FALSE(run.target.pcSet);
+}
+
+TEST(LoadDispatch, OtherFilesGoToTheCoffReaderAndStartAtStart) {
+    LoadRun run;
+    std::vector<uint8_t> seen;
+    run.readers.coff = [&seen](LoadContext& ctx, const std::string&, std::vector<uint8_t> bytes, bool symbols) {
+        seen = bytes;
+        EXPECT_TRUE(symbols);
+        ctx.db.globals.Add("__start", 0xA0001000, 0);
+        return LoadResult{};
+    };
+    run.Load(Bytes{0x01, 0x60, 0, 3}, true);
+    EXPECT_TRUE(run.result.Ok());
+    EXPECT_EQ(seen, (Bytes{0x01, 0x60, 0, 3}));
+    EXPECT_EQ(run.db.settings.debugFormat, 0);
+    EXPECT_EQ(run.target.pc, 0xA0001000u);
+}
+
 TEST(LoadProgressPercent, SmallAndEmptyFilesReachAHundred) {
     EXPECT_EQ(LoadProgress::Percent(0, 0), 100);
     EXPECT_EQ(LoadProgress::Percent(50, 50), 100);
@@ -261,6 +316,51 @@ TEST(Dwarf2Reader, FunctionWithoutLowPcAddsNoSymbolOrScope) {
     EXPECT_EQ(s.Record(3).kind, kFrameVariable);
     EXPECT_EQ(int32_t(s.Record(3).value), -16);
     EXPECT_EQ(s.Record(4).kind, kBlockEnd);
+}
+
+TEST(Dwarf2Reader, AUnitInsideAnOpenFunctionClosesItFirst) {
+    LoadRun run;
+    run.Load(MakeDwarfProgram(true, [](DwarfParts& d) {
+                 Unit(d);
+                 d.Abbrev(2, dwc::kSubprogram, true,
+                          {{dwc::kName, dwc::kString}, {dwc::kLowPc, dwc::kAddr}, {dwc::kHighPc, dwc::kAddr}});
+                 d.Abbrev(3, dwc::kVariable, false, {{dwc::kName, dwc::kString}, {dwc::kLocation, dwc::kBlock1}});
+                 d.entries.Uleb(2).Str("outer").U32(0x80001000).U32(0x80001010);
+                 d.entries.Uleb(3).Str("a").U8(2).U8(0x91).U8(4);
+                 d.entries.Uleb(1).Str("second.c").U32(0x80001020).U32(0x80001040);  // no terminators before it
+                 d.entries.Uleb(2).Str("inner").U32(0x80001020).U32(0x80001030);
+                 d.entries.Uleb(3).Str("b").U8(2).U8(0x91).U8(8);
+             }),
+             true);
+    ASSERT_TRUE(run.result.Ok()) << run.result.detail;
+    std::vector<std::string> names;
+    for (uint32_t i = 0; i < run.db.scopes.Count(); ++i) names.push_back(run.db.scopes.RecordName(i));
+    EXPECT_EQ(names, (std::vector<std::string>{"unit.c", "outer", "outer", "a", "", "second.c", "inner", "inner",
+                                               "b", ""}));
+}
+
+TEST(Dwarf2Reader, AStructureTooLargeToDescribeKeepsTheMembersThatFit) {
+    LoadRun run;
+    run.Load(MakeDwarfProgram(true, [](DwarfParts& d) {
+                 Unit(d);
+                 d.Abbrev(2, dwc::kStructure, true, {{dwc::kName, dwc::kString}, {dwc::kByteSize, dwc::kData4}});
+                 d.Abbrev(3, dwc::kMember, false, {{dwc::kName, dwc::kString}, {dwc::kMemberLocation, dwc::kBlock1}});
+                 d.entries.Uleb(2).Str("huge").U32(4 * 3000);
+                 for (uint32_t i = 0; i < 3000; ++i) {
+                     ByteWriter location(true);
+                     location.U8(0x23).Uleb(4 * i);
+                     d.entries.Uleb(3).Str("member_with_a_long_name_" + std::to_string(i));
+                     d.entries.U8(uint32_t(location.Size())).Raw(location.bytes);
+                 }
+                 d.entries.U8(0).U8(0);
+             }),
+             true);
+    ASSERT_TRUE(run.result.Ok()) << run.result.detail;
+    StructLayout layout = run.db.types.Layout(run.db.types.FindStructTag("huge"));
+    ASSERT_TRUE(layout.valid);
+    EXPECT_GT(layout.members.size(), 500u);
+    EXPECT_LT(layout.members.size(), 3000u);
+    EXPECT_EQ(layout.members.back().offset, 4 * (layout.members.size() - 1));
 }
 
 TEST(Dwarf2Reader, BitFieldPositionsCountFromTheStorageUnitsTop) {

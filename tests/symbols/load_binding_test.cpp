@@ -1,6 +1,7 @@
 // L and LP through the command kernel's handler table.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 
 #include "kernel/arguments.h"
@@ -67,6 +68,8 @@ TEST_F(LoadBinding, LoadsTheDemoIntoTargetMemoryAndTheDatabase) {
     EXPECT_EQ(pc, start);
     EXPECT_EQ(settingsSaved, 1);
     EXPECT_EQ(settingsLoaded, 1);
+    std::string demo = DEMO_ELF_EL;
+    EXPECT_EQ(std::filesystem::current_path(), std::filesystem::path(demo.substr(0, demo.rfind('/'))));
     const char* end = nullptr;
     EXPECT_EQ(EvaluateNumber("_start", &end), start);  // the evaluator sees the new symbols
 }

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <set>
 
+#include "elf_writer.h"
 #include "fake_load_target.h"
 #include "load_command.h"
 
@@ -221,6 +222,26 @@ TEST_F(LoadCommandTest, FailedLoadReportsEmptiesTheDatabaseAndForgetsTheName) {
     EXPECT_EQ(console.out.substr(console.out.size() - 9), "\rError   ");
 }
 
+TEST_F(LoadCommandTest, FullSymbolAreaIsReportedAndRemembered) {
+    std::vector<ElfSymbol> symbols;
+    for (uint32_t i = 0; i < 200000; ++i) symbols.push_back({"s" + std::to_string(i), 0x80001000 + 4 * i, 1});
+    ElfWriter elf(true);
+    elf.Add({".text", 1, 6, 0x80001000, Bytes(16, 0)});
+    elf.Symbols(symbols);
+    Bytes bytes = elf.Build();
+    std::string path = ::testing::TempDir() + "melotax_many_symbols.out";
+    {
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+    command.Run(path, false);
+    std::remove(path.c_str());
+    EXPECT_EQ(services.messages, std::vector<int>{LoadErrorMessageId(kLoadAreaFull)});
+    EXPECT_EQ(LoadErrorMessageId(kLoadAreaFull), 45);
+    EXPECT_TRUE(db.settings.symbolAreaFull);
+    EXPECT_EQ(db.globals.Count(), 0u);
+}
+
 TEST_F(LoadCommandTest, MissingFileShowsItsMessage) {
     command.Run("/nonexistent/prog.out", false);
     EXPECT_EQ(services.messages, std::vector<int>{LoadErrorMessageId(kLoadCannotOpen)});
@@ -250,7 +271,6 @@ public:
         shown.push_back(p);
         return false;
     }
-    bool SetText(std::string_view) override { return false; }
     void Close() override { closed = true; }
     std::string title;
     std::vector<int> shown;

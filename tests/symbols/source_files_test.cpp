@@ -5,11 +5,13 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <random>
 #include <string>
 
 #include "source_line_ring.h"
 #include "source_reader.h"
 #include "source_search.h"
+#include "work_directory.h"
 
 namespace melotax {
 namespace {
@@ -213,6 +215,14 @@ TEST_F(SourceReaderTest, LineEndingsAndFileEnds) {
   }
 }
 
+TEST_F(SourceReaderTest, ALastLineWithoutLineFeedCountsWhenPassedOver) {
+  scratch.Write("n.c", "a\nb");
+  EXPECT_EQ(Text("n.c", 3), "<none>");
+  EXPECT_EQ(reader.LastLine(), 2u);
+  EXPECT_EQ(Text("n.c", 2), "b[EOF]");
+  EXPECT_EQ(Text("n.c", 2), "b[EOF]");  // again, after the end was reached
+}
+
 TEST_F(SourceReaderTest, LongLinesKeepTheirFirst1023Characters) {
   scratch.Write("long.c", std::string(2000, 'x') + "\nnext\n");
   EXPECT_EQ(Text("long.c", 1), std::string(1023, 'x'));
@@ -307,6 +317,93 @@ TEST(SourceLineRing, PrependsTheLineAboveAndDropsTheFarEnd) {
   EXPECT_EQ(*ring.Get(250), "250");
   ring.UseFile("a.c");
   EXPECT_EQ(ring.Get(250), nullptr);
+}
+
+}  // namespace
+}  // namespace melotax
+
+namespace melotax {
+namespace {
+
+// The lines of a file as a plain reading sees them: up to LF, a CR ending
+// the text, Ctrl+Z ending the file.
+std::vector<std::string> ReferenceLines(const std::string& bytes) {
+  std::vector<std::string> lines;
+  std::string current;
+  bool inText = true, any = false;
+  for (char c : bytes) {
+    if (c == '\x1A') break;
+    any = true;
+    if (c == '\n') {
+      lines.push_back(current);
+      current.clear();
+      inText = true;
+      any = false;
+    } else if (c == '\r') {
+      inText = false;
+    } else if (inText) {
+      current.push_back(c);
+    }
+  }
+  if (any) lines.push_back(current);
+  return lines;
+}
+
+// Random files read in random order give the same lines as a plain reading,
+// with offsets recorded on the way.
+TEST_F(SourceReaderTest, RandomAccessMatchesAPlainReading) {
+  std::mt19937 random(7);
+  const char alphabet[] = "ab \r\n\n\n\x1A";
+  for (int round = 0; round < 20; ++round) {
+    std::string bytes;
+    const int size = static_cast<int>(random() % 3000);
+    for (int i = 0; i < size; ++i) bytes.push_back(alphabet[random() % (round % 4 == 0 ? 8 : 7)]);
+    const std::string name = "r" + std::to_string(round) + ".c";
+    scratch.Write(name, bytes);
+    const std::vector<std::string> lines = ReferenceLines(bytes);
+    index.highestLine = static_cast<std::uint32_t>(lines.size() + random() % 40);
+    index.slots.clear();
+    reader.Reset();
+    for (int request = 0; request < 200; ++request) {
+      const auto line = static_cast<std::uint32_t>(1 + random() % (lines.size() + 3));
+      const auto text = reader.Line(name, line);
+      if (line <= lines.size()) {
+        ASSERT_TRUE(text.has_value()) << name << " line " << line;
+        EXPECT_EQ(text->text, lines[line - 1]) << name << " line " << line;
+      } else {
+        EXPECT_FALSE(text.has_value()) << name << " line " << line;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace melotax
+
+namespace melotax {
+namespace {
+
+TEST(WorkDirectory, RelativePathsTakeTheDirectory) {
+  ScratchDir scratch;
+  WorkDirectory work;
+  std::string path = "a.mot";
+  EXPECT_FALSE(work.Prefix(path));  // none set
+  ASSERT_TRUE(work.Set(scratch.Dir("sub") + "../sub"));
+  const std::string dir = std::filesystem::canonical(scratch.Dir("sub")).string();
+  EXPECT_EQ(work.Path(), dir);
+  const char sep = static_cast<char>(std::filesystem::path::preferred_separator);
+  struct Case {
+    const char* path;
+    bool prefixed;
+  } cases[] = {{"a.mot", true}, {"./a.mot", true}, {"..\\a.mot", true}, {"c:a.mot", false},
+               {"\\x\\a.mot", false}, {"/x/a.mot", false}};
+  for (const Case& c : cases) {
+    std::string p = c.path;
+    EXPECT_EQ(work.Prefix(p), c.prefixed) << c.path;
+    EXPECT_EQ(p, c.prefixed ? dir + sep + c.path : std::string(c.path));
+  }
+  EXPECT_FALSE(work.Set(scratch.Dir() + "missing-dir"));
+  EXPECT_EQ(work.Path(), dir);
 }
 
 }  // namespace
