@@ -102,6 +102,7 @@ Binding& TheBinding() {
 void RunLoad(std::string_view argument, bool codeOnly, bool fromDialog) {
     LoadCommand& command = TheBinding().command;
     command.settings.toolchain = uint8_t(ToolchainKind);
+    command.settings.readers = LoadHooks.readers;
     command.programFile = ProgramFile;
     command.loadAtStart = LoadAtStart != 0;
     if (fromDialog) command.RunFromDialog(argument, codeOnly);
@@ -126,6 +127,6 @@ void InstallLoadCommand() { SetCommandHandler(kLoadCommandCode, &LoadCommandHand
 
 void LoadProgramFromDialog(const std::string& name, bool codeOnly) { RunLoad(name, codeOnly, true); }
 
-const std::string& LoadedProgramDirectory() { return TheBinding().command.programDirectory; }
+const LoadCommand& LastLoad() { return TheBinding().command; }
 
 }  // namespace melotax

@@ -25,6 +25,7 @@ struct LoadCommandHooks {
     std::function<void(uint32_t address)> showCodeAt = [](uint32_t) {};
     std::function<void(int status)> notifyIdeStatus = [](int) {};
     LoadProgressDialog* progressDialog = nullptr;  // set by the window front end
+    ObjectReaders readers;  // COFF, DWARF 1, VDEBUG and source-info readers, when built
 };
 extern LoadCommandHooks LoadHooks;
 
@@ -32,7 +33,7 @@ extern LoadCommandHooks LoadHooks;
 void InstallLoadCommand();
 // The load body for the window front end's load dialog (progress in the dialog).
 void LoadProgramFromDialog(const std::string& name, bool codeOnly);
-// The program directory of the last load.
-const std::string& LoadedProgramDirectory();
+// What the last load left: step mode, line information, main's symbol, program directory.
+const LoadCommand& LastLoad();
 
 }  // namespace melotax

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 
 #include "base_tables.h"
@@ -418,7 +419,10 @@ TEST(Dwarf2Reader, LineProgramsOfVersionsTwoAndThreeAndNewerOpcodes) {
 
 // A base-table file with one prepared type (an int typedef) in pool page 2.
 std::string WriteBaseTables(size_t cut = 0) {
-    std::string directory = ::testing::TempDir();
+    // A directory of each test's own: tests run side by side.
+    std::string directory = ::testing::TempDir() + "melotax_" +
+                            ::testing::UnitTest::GetInstance()->current_test_info()->name() + "/";
+    std::filesystem::create_directories(directory);
     Bytes file(256 + 2 * 32768, 0);
     auto put16 = [&](size_t at, uint32_t v) { file[at] = uint8_t(v); file[at + 1] = uint8_t(v >> 8); };
     put16(0, 4);      // fill of the last type page
@@ -454,7 +458,7 @@ TEST(BaseTables, ProgramsReferToPreparedTypes) {
     LoadRun run;
     run.baseTableDirectory = directory;
     run.Load(MakeDwarfProgram(true, [](DwarfParts& d) { ProgramUsingBaseType(d, 512); }), true);
-    std::remove((directory + kBaseTableFileName).c_str());
+    std::filesystem::remove_all(directory);
     ASSERT_TRUE(run.result.Ok()) << run.result.detail;
     uint32_t counter = run.db.globals.Find("counter", NameMatchMode::AsStored);
     ASSERT_NE(counter, 0u);
@@ -481,6 +485,7 @@ TEST(BaseTables, ReferenceBeyondThemAndShortFilesAreRefused) {
     LoadRun missing;  // no file is no error, but then nothing may refer to the tables
     missing.baseTableDirectory = directory;
     missing.Load(MakeDwarfProgram(true, [](DwarfParts& d) { ProgramUsingBaseType(d, 512); }), true);
+    std::filesystem::remove_all(directory);
     EXPECT_EQ(missing.result.code, kLoadBadFormat);
     EXPECT_NE(missing.result.detail.find("base tables"), std::string::npos) << missing.result.detail;
 }

@@ -70,6 +70,8 @@ TEST_F(LoadBinding, LoadsTheDemoIntoTargetMemoryAndTheDatabase) {
     EXPECT_EQ(settingsLoaded, 1);
     std::string demo = DEMO_ELF_EL;
     EXPECT_EQ(std::filesystem::current_path(), std::filesystem::path(demo.substr(0, demo.rfind('/'))));
+    EXPECT_EQ(LastLoad().stepMode, 2);
+    EXPECT_NE(LastLoad().mainScope, 0u);
     const char* end = nullptr;
     EXPECT_EQ(EvaluateNumber("_start", &end), start);  // the evaluator sees the new symbols
 }

@@ -205,7 +205,7 @@ TEST_F(LoadCommandTest, CodeOnlyLoadKeepsSymbolsBreakpointsAndWatches) {
 }
 
 TEST_F(LoadCommandTest, FailedLoadReportsEmptiesTheDatabaseAndForgetsTheName) {
-    std::string bad = ::testing::TempDir() + "melotax_bad_program.out";
+    std::string bad = ::testing::TempDir() + "melotax_load_command_bad_program.out";
     {
         std::ofstream out(bad, std::ios::binary);
         out << "\x7F" "ELF" << std::string(100, '\x01');
