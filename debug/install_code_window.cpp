@@ -1,13 +1,13 @@
 #include "install_code_window.h"
 
 #include <optional>
+#include <utility>
 
 #include "break_table.h"
 #include "code_pane_services.h"
 #include "install_code_commands.h"
 #include "kernel/code_view.h"
 #include "kernel/handoff.h"
-#include "kernel/subsystem_hooks.h"
 #include "kernel_binding.h"
 #include "link/access/register_image.h"
 #include "link/access/target_memory.h"
@@ -34,15 +34,8 @@ void InstallCodeWindow() {
     }
     return false;
   };
-  // The services hold the database, which the task's start-up creates afresh:
-  // they are rebuilt in place then, so that the code view's pointer stays good.
-  static std::optional<CodePaneServices> services;
-  services.emplace(Symbols(), code, target);
-  InstallCodePane(*services);
-  Hooks.InitSymbolDb = [previous = Hooks.InitSymbolDb, target] {
-    previous();
-    services.emplace(Symbols(), code, target);
-  };
+  static CodePaneServices services([]() -> SymbolDb& { return Symbols(); }, code, std::move(target));
+  InstallCodePane(services);
   // A stop moves the code window to the PC, and the next A starts there.
   RunHooks.ShowStopPosition = [](std::uint32_t address, const std::optional<SourcePosition>& line) {
     AsmAddress = address;

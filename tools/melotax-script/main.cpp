@@ -140,7 +140,7 @@ bool OpenLink(HeadlessFrontEnd& frontEnd) {
   InstallCodeCommands();
   // Arguments of the target's commands may name symbols (the A command's labels).
   InstallSymbolHooks();
-  InstallCodeWindow();  // after the symbol hooks: it follows the database they create
+  InstallCodeWindow();
   InstallLoadCommand();
   InstallRunControl();
   return true;
