@@ -269,23 +269,42 @@ TEST_F(CodeScript, AWithoutAddressStartsWhereTheTargetStopped) {
   EXPECT_EQ(From(out, ">A"), ">A\n" + std::string(prompt) + "\n>\n") << out;
 }
 
-TEST_F(CodeScript, VShowsTheSourceOfAFunctionOrAFileLine) {
-  const std::string out = RunWithCodePane(session, "L " DEMO_ELF_EB "\nUX main,main\nV main\n");
-  std::istringstream listing(From(out, ">UX main"));
+// The line of main's opening brace, where its code starts.
+int MainBraceLine() {
+  std::ifstream file(DEMO_SOURCE_DIR "/main.c");
   std::string line;
-  for (int i = 0; i < 3; ++i) std::getline(listing, line);
-  const int number = std::atoi(line.c_str() + 7);  // "MAIN.C:  28:{"
-  ASSERT_GT(number, 0) << line;
-  const std::vector<std::string> rows = CodePaneRows(out);
-  ASSERT_GE(rows.size(), 2u);
-  EXPECT_EQ(rows[0], SourceRow(number, SourceLine(DEMO_SOURCE_DIR "/main.c", number)));
-  EXPECT_EQ(rows[1], SourceRow(number + 1, SourceLine(DEMO_SOURCE_DIR "/main.c", number + 1)));
-
-  const std::vector<std::string> inventory =
-      CodePaneRows(RunWithCodePane(session, "L " DEMO_ELF_EB "\nV inventory.c#5\n"));
-  ASSERT_FALSE(inventory.empty());
-  EXPECT_EQ(inventory[0], SourceRow(5, SourceLine(DEMO_SOURCE_DIR "/inventory.c", 5)));
+  for (int number = 1; std::getline(file, line); ++number) {
+    if (line.rfind("int main(", 0) == 0) return number + 1;
+  }
+  return 0;
 }
+
+struct VCase {
+  const char* keys;
+  const char* file;      // below the demo's source directory
+  int line;              // from main's brace when fromMain is set
+  bool fromMain;
+};
+
+class VLocation : public CodeScript, public ::testing::WithParamInterface<VCase> {};
+
+TEST_P(VLocation, ShowsTheSourceFromTheLine) {
+  const VCase& c = GetParam();
+  const int line = c.fromMain ? MainBraceLine() + c.line : c.line;
+  ASSERT_GT(line, 0);
+  const std::vector<std::string> rows = CodePaneRows(RunWithCodePane(session, "L " DEMO_ELF_EB "\n" + std::string(c.keys) + "\n"));
+  ASSERT_GE(rows.size(), 2u);
+  const std::string path = std::string(DEMO_SOURCE_DIR "/") + c.file;
+  EXPECT_EQ(rows[0], SourceRow(line, SourceLine(path, line)));
+  EXPECT_EQ(rows[1], SourceRow(line + 1, SourceLine(path, line + 1)));
+}
+
+INSTANTIATE_TEST_SUITE_P(CodeScript, VLocation,
+                         ::testing::Values(VCase{"V main", "main.c", 0, true},
+                                           VCase{"V main+2", "main.c", 2, true},
+                                           VCase{"V MAIN.C:40", "main.c", 40, false},
+                                           VCase{"V inventory.c#5", "inventory.c", 5, false},
+                                           VCase{"V main\nV 12", "main.c", 12, false}));
 
 TEST_F(CodeScript, VWithoutLineInformationOrFileIsRefused) {
   const std::string out = session.RunScript(
