@@ -1,6 +1,7 @@
 // The code commands typed into melotax-script, against the simulated board.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -305,6 +306,17 @@ INSTANTIATE_TEST_SUITE_P(CodeScript, VLocation,
                                            VCase{"V MAIN.C:40", "main.c", 40, false},
                                            VCase{"V inventory.c#5", "inventory.c", 5, false},
                                            VCase{"V main\nV 12", "main.c", 12, false}));
+
+TEST_F(CodeScript, InSourceViewPositionsAreRefusedAndUShowsThePc) {
+  const board::ElfImage image = board::ElfImage::fromFile(DEMO_ELF_EB);
+  const std::string out = RunWithCodePane(session, "L " DEMO_ELF_EB "\nV main\nUPUSH\nUEND\nU\n");
+  EXPECT_EQ(From(out, ">V main"), ">V main\n>UPUSH\n コマンド エラー\n>UEND\n コマンド エラー\n>U\n>\n");
+  // U without an address leaves source view for the disassembly at the PC.
+  const std::vector<std::string> rows = CodePaneRows(out);
+  const auto pc = std::find_if(rows.begin(), rows.end(), [](const std::string& row) { return row.size() > 8 && row[8] == ' '; });
+  ASSERT_NE(pc, rows.end());
+  EXPECT_EQ(pc->substr(0, 8), Hex(image.entry()));
+}
 
 TEST_F(CodeScript, VWithoutLineInformationOrFileIsRefused) {
   const std::string out = session.RunScript(
