@@ -175,6 +175,15 @@ TEST_F(CodeScript, AssembledLinesAreWrittenAndListed) {
             ">\n");
 }
 
+TEST_F(CodeScript, TheCodeWindowShowsWhatAWrote) {
+  const std::vector<std::string> rows =
+      CodePaneRows(RunWithCodePane(session, "U 80003000\nA 80003000\nADDIU r4,r4,1\nJR ra\n\n"));
+  ASSERT_GE(rows.size(), 3u);
+  EXPECT_EQ(rows[0], "80003000 24840001    ADDIU r4,r4,1");
+  EXPECT_EQ(rows[1], "80003004 03E00008    JR r31");
+  EXPECT_EQ(rows[2], "80003008 00000000    NOP");
+}
+
 TEST_F(CodeScript, AddressesOutsideTheMapOrMisalignedAreRefused) {
   const std::string out = session.RunScript(
       "U 90000000\n"
