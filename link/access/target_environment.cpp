@@ -162,7 +162,9 @@ void ShowMonitorVersion() {
   std::string reply(1, static_cast<char>(kMonitorCommandVersion));
   link->LumCommand(reply, 0);
   const std::size_t end = reply.find_first_of("\r\n");
-  std::strncpy(MonitorVersionText, reply.substr(0, end).c_str(), kMonitorVersionTextSize - 1);
+  const std::string line = reply.substr(0, end).substr(0, kMonitorVersionTextSize - 1);
+  line.copy(MonitorVersionText, line.size());
+  MonitorVersionText[line.size()] = '\0';
   Print("%s\n", static_cast<const char*>(MonitorVersionText));
 }
 
