@@ -13,6 +13,7 @@
 #include "kernel/startup_options.h"
 #include "kernel/statement.h"
 #include "kernel/string_table.h"
+#include "kernel_binding.h"
 #include "link/access/register_image.h"
 #include "link/access/target_link.h"
 #include "link/access/target_memory.h"
@@ -118,6 +119,11 @@ int ReadConfigFile(int init) {
 }
 
 void InitTargetEnvironment(int init) {
+  if (init != 0) {
+    // INIT starts afresh: a program is loaded anew.
+    Symbols().ResetForLoad();
+    ProgramFile.clear();
+  }
   InitEmulator(init);
   ReadConfigFile(init);
   const std::uint32_t mapStart = TargetMemoryMap.range(0).start;

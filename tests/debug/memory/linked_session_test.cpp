@@ -13,6 +13,7 @@
 #include <string>
 
 #include "install_memory_commands.h"
+#include "kernel_binding.h"
 #include "memory_dump.h"
 #include "kernel/error_report.h"
 #include "kernel/startup_options.h"
@@ -102,8 +103,12 @@ TEST_F(LinkedSession, StartUpReadsTheConfigurationFile) {
 }
 
 TEST_F(LinkedSession, InitReadsTheConfigurationAgain) {
+  ASSERT_EQ(Symbols().globals.Add("main", 0x80010000, 0), 0);
+  ProgramFile = "demo.elf";
   std::ofstream("VKDVR4300X.CFG") << "; no MAP lines\r\n";
   InitTargetEnvironment(1);
+  EXPECT_EQ(Symbols().globals.Count(), 0u) << "a new load starts from an empty database";
+  EXPECT_EQ(ProgramFile, "");
   EXPECT_EQ(TargetMemoryMap.count(), 0);
   EXPECT_TRUE(TargetMemoryMap.Holds(0x12345678));
   EXPECT_EQ(RegisterImage.pc(), 0u);
