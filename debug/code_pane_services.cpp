@@ -121,6 +121,11 @@ std::optional<std::string> CodePaneServices::ListingSourceLine(std::uint32_t add
   return line;
 }
 
+void CodePaneServices::TakeStartupOptions() {
+  locator_.settings.startupText = StartupString.empty() ? std::nullopt : std::optional<std::string>(StartupString);
+  locator_.settings.tailOnly = GccExtFlag != 0;
+}
+
 void CodePaneServices::OnSymbolReset() {
   reader_.Reset();
   ring_.Clear();
@@ -133,6 +138,7 @@ void InstallCodePane(CodePaneServices& services) {
   Hooks.CloseSourceFile = [&services] { services.CloseSourceFiles(); };
   Hooks.InitSymbolDb = [previous = Hooks.InitSymbolDb, &services] {
     previous();
+    services.TakeStartupOptions();
     services.OnSymbolReset();
   };
 }

@@ -68,6 +68,10 @@ class CodePaneServices final : public CodeViewServices {
 
   // Where source files are looked for (the loaded program's directory, -SD).
   SourceLocator& Locator() { return locator_; }
+  // The -SD text and the search by the name's last part from the start-up options.
+  void TakeStartupOptions();
+  // The target queries, for those installed later (the breakpoint table).
+  CodePaneTarget& Target() { return target_; }
   // Recently shown lines of the code window's file, for repaints and word picking.
   const SourceLineRing& LineRing() const { return ring_; }
   // No source file stays open while the user works.

@@ -37,7 +37,7 @@ std::optional<AddressRange> MapRangeHolding(std::uint32_t address) {
 
 }  // namespace
 
-void InstallTargetCodePane() {
+CodePaneServices& InstallTargetCodePane() {
   static MemoryLayerCode code;
   CodePaneTarget target;
   target.pc = [] { return RegisterImage.pc(); };
@@ -45,6 +45,7 @@ void InstallTargetCodePane() {
   target.memoryRange = MapRangeHolding;
   static CodePaneServices services([]() -> SymbolDb& { return melotax::Symbols(); }, code, target);
   InstallCodePane(services);
+  return services;
 }
 
 }  // namespace melotax

@@ -5,6 +5,10 @@
 
 namespace melotax {
 
-void InstallTargetCodePane();
+class CodePaneServices;
+
+// Installs the code pane once; returns its services, where the load command
+// sets the program's directory and the breakpoint table its queries.
+CodePaneServices& InstallTargetCodePane();
 
 }  // namespace melotax
