@@ -243,7 +243,7 @@ void ToggleCodeViewMode(std::uint16_t mode, int how) {
     }
   }
   if (shown != 0 && !CodeFileName.empty()) shown = ShowSourceAtPc(CodeFileName, SavedSourceLine);
-  if (shown != 0 && before != ViewNothing) {  // nothing to show in source: stay in disassembly
+  if (shown != 0) {  // nothing to show in source: disassembly
     SetCodeViewMode(ViewDisassembly);
     if (before != ViewDisassembly) ShowDisassemblyFrom(Pc());
   }
