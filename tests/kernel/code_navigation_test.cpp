@@ -218,6 +218,14 @@ TEST_F(CodeViewTest, SteppingBackShowsTheOldPcRowWithTheMarkerBar) {
   EXPECT_EQ(StepViewHistory(0), 0);
 }
 
+TEST_F(CodeViewTest, HistoryOfAFileTheProgramDoesNotKnowIsSkipped) {
+  services.files["other.c"] = {"x"};
+  ShowSource("other.c", 1);  // module 0
+  ShowCodeWindow("main.c", 20);
+  EXPECT_EQ(StepViewHistory(0), 0);
+  EXPECT_EQ(Row(kTop), "0018|main line 18");
+}
+
 TEST_F(CodeViewTest, HistoryMixesSourceAndDisassemblyViews) {
   ShowSource("main.c", 20);
   SetCodeViewMode(ViewDisassembly);
