@@ -145,10 +145,8 @@ void ShowDeferredError(ScriptFrontEnd& frontEnd) {
   frontEnd.ShowBox(std::string(StringText(id)), "System Error", BoxButtons::Ok, BoxIcon::Stop);
 }
 
-// Steps the task for the key in the mailbox, then keeps the heartbeat going
-// while it is busy.
-void Step(ScriptFrontEnd& frontEnd) {
-  StepCmdTask(frontEnd, false);
+// The heartbeat: steps the task while it is busy.
+void KeepBusyTaskGoing(ScriptFrontEnd& frontEnd) {
   for (int tick = 0; tick < kBusyTickLimit && CmdTaskExists(); ++tick) {
     ShowDeferredError(frontEnd);
     if (CoreState != CoreBusy || frontEnd.closeRequested()) return;
@@ -183,13 +181,16 @@ int Run(const Settings& settings) {
     if (withLink) CloseEmulator();
     return 255;
   }
+  // The heartbeat runs whatever the task does on its own (a key replay file).
+  KeepBusyTaskGoing(frontEnd);
 
   std::string input(std::istreambuf_iterator<char>(std::cin), {});
   if (settings.utf8) input = Convert(input, "CP932", "UTF-8");
   for (const ScriptKey& key : ParseKeyScript(input)) {
     if (frontEnd.closeRequested() || !CmdTaskExists()) break;
-    SendKeyEvent(key.character, key.keyCode, 0, kCommandWindowKind);
-    Step(frontEnd);
+    SendKeyEvent(key.character, key.keyCode, key.modifiers, kCommandWindowKind);
+    StepCmdTask(frontEnd, false);
+    KeepBusyTaskGoing(frontEnd);
   }
 
   std::string out;
