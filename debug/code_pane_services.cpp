@@ -53,6 +53,13 @@ std::optional<std::uint32_t> CodePaneServices::LineAddress(std::string_view file
 
 std::uint32_t CodePaneServices::FindModule(std::string_view file) { return db_().modules.FindByName(file); }
 
+bool CodePaneServices::HasLineInformation() {
+  const ModuleTable& modules = db_().modules;
+  for (std::uint32_t i = 1; i <= modules.Count(); ++i)
+    if (modules.Module(i).lineCount != 0) return true;
+  return false;
+}
+
 std::string CodePaneServices::ModuleFile(std::uint32_t module) {
   return module >= 1 && module <= db_().modules.Count() ? db_().modules.FileName(module) : std::string();
 }

@@ -49,6 +49,7 @@ class CodePaneServices final : public CodeViewServices {
   std::optional<CodeLinePosition> LineHolding(std::uint32_t address) override;
   std::optional<std::uint32_t> LineAddress(std::string_view file, std::uint32_t line) override;
   std::uint32_t FindModule(std::string_view file) override;
+  bool HasLineInformation() override;
   std::string ModuleFile(std::uint32_t module) override;
   std::optional<ModuleViewState> LoadViewState(std::uint32_t module) override;
   void SaveViewState(std::uint32_t module, const ModuleViewState& state) override;

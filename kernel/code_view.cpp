@@ -129,7 +129,15 @@ void RequestRepaint() {
   if (InCmdTask) PostGuiRequest(GuiRequestCode::RefreshDataWindows);
 }
 
+bool SwitchCodeViewFromKey() {
+  if (CurrentScreenWindow != ScreenConsole || installedServices == nullptr || !installedServices->HasLineInformation())
+    return false;
+  ToggleCodeViewMode(CodeViewMode == ViewSource ? ViewDisassembly : ViewSource, CodeWindowFocus ? 1 : 0);
+  return true;
+}
+
 void InstallCodeViewHooks() {
+  InstallCodePaneKeys();
   Hooks.RequestRepaint = RequestRepaint;
   Hooks.SetCodeViewMode = [](int mode) { SetCodeViewMode(static_cast<std::uint16_t>(mode)); };
   Hooks.ShowDisassemblyAt = [](std::uint32_t kindAbove) {
