@@ -27,7 +27,6 @@
 #include <iterator>
 #include <string>
 
-#include "install_code_pane.h"
 #include "install_memory_commands.h"
 #include "key_script.h"
 #include "kernel/cmd_task_main.h"
@@ -133,7 +132,6 @@ bool OpenLink(HeadlessFrontEnd& frontEnd) {
   }
   InstallLinkAccess();
   InstallMemoryCommands();
-  InstallTargetCodePane();
   return true;
 }
 
