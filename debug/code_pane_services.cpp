@@ -53,6 +53,13 @@ std::optional<std::uint32_t> CodePaneServices::LineAddress(std::string_view file
 
 std::uint32_t CodePaneServices::FindModule(std::string_view file) { return db_().modules.FindByName(file); }
 
+bool CodePaneServices::HasLineInformation() {
+  const ModuleTable& modules = db_().modules;
+  for (std::uint32_t i = 1; i <= modules.Count(); ++i)
+    if (modules.Module(i).lineCount != 0) return true;
+  return false;
+}
+
 std::string CodePaneServices::ModuleFile(std::uint32_t module) {
   return module >= 1 && module <= db_().modules.Count() ? db_().modules.FileName(module) : std::string();
 }
@@ -121,6 +128,11 @@ std::optional<std::string> CodePaneServices::ListingSourceLine(std::uint32_t add
   return line;
 }
 
+void CodePaneServices::TakeStartupOptions() {
+  locator_.settings.startupText = StartupString.empty() ? std::nullopt : std::optional<std::string>(StartupString);
+  locator_.settings.tailOnly = GccExtFlag != 0;
+}
+
 void CodePaneServices::OnSymbolReset() {
   reader_.Reset();
   ring_.Clear();
@@ -133,6 +145,7 @@ void InstallCodePane(CodePaneServices& services) {
   Hooks.CloseSourceFile = [&services] { services.CloseSourceFiles(); };
   Hooks.InitSymbolDb = [previous = Hooks.InitSymbolDb, &services] {
     previous();
+    services.TakeStartupOptions();
     services.OnSymbolReset();
   };
 }

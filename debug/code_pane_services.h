@@ -49,6 +49,7 @@ class CodePaneServices final : public CodeViewServices {
   std::optional<CodeLinePosition> LineHolding(std::uint32_t address) override;
   std::optional<std::uint32_t> LineAddress(std::string_view file, std::uint32_t line) override;
   std::uint32_t FindModule(std::string_view file) override;
+  bool HasLineInformation() override;
   std::string ModuleFile(std::uint32_t module) override;
   std::optional<ModuleViewState> LoadViewState(std::uint32_t module) override;
   void SaveViewState(std::uint32_t module, const ModuleViewState& state) override;
@@ -68,6 +69,10 @@ class CodePaneServices final : public CodeViewServices {
 
   // Where source files are looked for (the loaded program's directory, -SD).
   SourceLocator& Locator() { return locator_; }
+  // The -SD text and the search by the name's last part from the start-up options.
+  void TakeStartupOptions();
+  // The target queries, for those installed later (the breakpoint table).
+  CodePaneTarget& Target() { return target_; }
   // Recently shown lines of the code window's file, for repaints and word picking.
   const SourceLineRing& LineRing() const { return ring_; }
   // No source file stays open while the user works.

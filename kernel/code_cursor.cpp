@@ -6,10 +6,11 @@
 #include "kernel/code_view.h"
 #include "kernel/code_view_internal.h"
 #include "kernel/handoff.h"
+#include "kernel/key_files.h"
 
 namespace melotax {
 
-std::function<bool()> KeyReplayPlaying = [] { return false; };
+std::function<bool()> KeyReplayPlaying = KeyReplayActive;
 
 namespace {
 

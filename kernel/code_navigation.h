@@ -31,8 +31,7 @@ void CodeCursorWordLeft();
 void CodeCursorWordRight();
 void MoveCodeCursorWord(int direction);  // 0 left, 1 right
 void FitCodeCursor();
-// Whether a key-replay file plays (word moves then pass brackets); the key
-// input installs its own test.
+// Whether a key-replay file plays (word moves then pass brackets).
 extern std::function<bool()> KeyReplayPlaying;
 
 // The history of code-view positions (entry 0 newest).

@@ -129,7 +129,15 @@ void RequestRepaint() {
   if (InCmdTask) PostGuiRequest(GuiRequestCode::RefreshDataWindows);
 }
 
+bool SwitchCodeViewFromKey() {
+  if (CurrentScreenWindow != ScreenConsole || installedServices == nullptr || !installedServices->HasLineInformation())
+    return false;
+  ToggleCodeViewMode(CodeViewMode == ViewSource ? ViewDisassembly : ViewSource, CodeWindowFocus ? 1 : 0);
+  return true;
+}
+
 void InstallCodeViewHooks() {
+  InstallCodePaneKeys();
   Hooks.RequestRepaint = RequestRepaint;
   Hooks.SetCodeViewMode = [](int mode) { SetCodeViewMode(static_cast<std::uint16_t>(mode)); };
   Hooks.ShowDisassemblyAt = [](std::uint32_t kindAbove) {
@@ -243,7 +251,7 @@ void ToggleCodeViewMode(std::uint16_t mode, int how) {
     }
   }
   if (shown != 0 && !CodeFileName.empty()) shown = ShowSourceAtPc(CodeFileName, SavedSourceLine);
-  if (shown != 0 && before != ViewNothing) {  // nothing to show in source: stay in disassembly
+  if (shown != 0) {  // nothing to show in source: disassembly
     SetCodeViewMode(ViewDisassembly);
     if (before != ViewDisassembly) ShowDisassemblyFrom(Pc());
   }

@@ -95,6 +95,8 @@ class CodeViewServices {
   // The first address of the line (or of the next line that has code).
   virtual std::optional<std::uint32_t> LineAddress(std::string_view file, std::uint32_t line) = 0;
   virtual std::uint32_t FindModule(std::string_view file) = 0;  // 0 none
+  // Whether the loaded program has line information (a source view is possible).
+  virtual bool HasLineInformation() = 0;
   virtual std::string ModuleFile(std::uint32_t module) = 0;
   virtual std::optional<ModuleViewState> LoadViewState(std::uint32_t module) = 0;
   virtual void SaveViewState(std::uint32_t module, const ModuleViewState& state) = 0;
@@ -115,9 +117,12 @@ class CodeViewServices {
 // Installs the services (null: the view shows nothing but what the screen holds).
 void InstallCodeViewServices(CodeViewServices* services);
 // Fills the command task's hooks that the code view serves: the mode switch
-// and the first disassembly at the PC at start-up, and the view history's
-// set-up with the symbol database.
+// and the first disassembly at the PC at start-up, the view history's set-up
+// with the symbol database, and the keys that move through the code pane.
 void InstallCodeViewHooks();
+// The key that switches between source and disassembly: only from the
+// console window with line information loaded; false when refused.
+bool SwitchCodeViewFromKey();
 CodeViewServices* CodeViewServicesInstalled();
 
 // View state.

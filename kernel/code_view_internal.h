@@ -18,6 +18,9 @@ void FinishRow(int row);
 void PrintSourceRowText(std::uint32_t line, const CodeSourceLine& source);
 std::string_view ScrolledText(std::string_view text, std::uint16_t hscroll, bool& splitCharacter);
 
+// The key input's hooks for moving through the code pane.
+void InstallCodePaneKeys();
+
 // Rows of the code pane: the first, the bottom (exclusive) and their count.
 int CodePaneTop();
 int CodePaneBottom();

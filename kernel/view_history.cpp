@@ -1,5 +1,6 @@
 // The history of code-view positions that the user steps back through.
 #include <array>
+#include <string>
 
 #include "kernel/code_navigation.h"
 #include "kernel/code_view.h"
@@ -35,10 +36,12 @@ int StepViewHistory(int direction) {
   const ViewHistoryEntry entry = history[static_cast<std::size_t>(target)];
   if (history[0].module == kHistoryEmpty || entry.module == kHistoryEmpty) return 0;
   CodeViewServices* services = CodeViewServicesInstalled();
-  if (entry.module != kHistoryDisassembly && services == nullptr) return 0;
+  const bool source = entry.module != kHistoryDisassembly;
+  const std::string file = source && services != nullptr ? services->ModuleFile(entry.module) : std::string();
+  if (source && (file.empty() || !services->SourceAvailable(file))) return 0;  // a file the program does not know
   CodePaneSelection pane;
   RestoreMarkerRow();
-  if (entry.module == kHistoryDisassembly) {
+  if (!source) {
     StepMode = 0;
     SetCodeViewMode(ViewDisassembly);
     CodeViewAddress = entry.first;
@@ -46,7 +49,7 @@ int StepViewHistory(int direction) {
   } else {
     StepMode = 2;
     SetCodeViewMode(ViewSource);
-    ShowSourceFile(services->ModuleFile(entry.module), entry.first, false);
+    ShowSourceFile(file, entry.first, false);
   }
   historyIndex = target;
   if (historyIndex != 0 && entry.pcBarRow != 0) HighlightRow(entry.pcBarRow, AttrMarkerBar);

@@ -1,5 +1,8 @@
 // Moving through the code pane: lines, pages, the source cursor and the view history.
 #include "code_view_fixture.h"
+#include "kernel/key_files.h"
+#include "kernel/key_hooks.h"
+#include "kernel/subsystem_hooks.h"
 
 namespace melotax {
 namespace {
@@ -179,7 +182,7 @@ TEST_F(CodeViewTest, WordMoves) {
     EXPECT_EQ(CodeCursor.screenRow, kTop);
     EXPECT_EQ(CodeCursor.textColumn - kFirstTextColumn, c.toChar) << c.fromChar << " " << c.direction;
   }
-  KeyReplayPlaying = [] { return false; };
+  KeyReplayPlaying = KeyReplayActive;
   // Right from the last word crosses to the next line.
   CodeCursor.textColumn = 16 + kFirstTextColumn;
   MoveCodeCursorWord(1);
@@ -218,6 +221,14 @@ TEST_F(CodeViewTest, SteppingBackShowsTheOldPcRowWithTheMarkerBar) {
   EXPECT_EQ(StepViewHistory(0), 0);
 }
 
+TEST_F(CodeViewTest, HistoryOfAFileTheProgramDoesNotKnowIsSkipped) {
+  services.files["other.c"] = {"x"};
+  ShowSource("other.c", 1);  // module 0
+  ShowCodeWindow("main.c", 20);
+  EXPECT_EQ(StepViewHistory(0), 0);
+  EXPECT_EQ(Row(kTop), "0018|main line 18");
+}
+
 TEST_F(CodeViewTest, HistoryMixesSourceAndDisassemblyViews) {
   ShowSource("main.c", 20);
   SetCodeViewMode(ViewDisassembly);
@@ -231,6 +242,51 @@ TEST_F(CodeViewTest, HistoryMixesSourceAndDisassemblyViews) {
   EXPECT_EQ(StepViewHistory(1), 1);
   EXPECT_EQ(CodeViewMode, ViewDisassembly);
   EXPECT_EQ(FirstEntry(), 0x80000100u);
+}
+
+}  // namespace
+}  // namespace melotax
+
+namespace melotax {
+namespace {
+
+class CodePaneKeysTest : public CodeViewTest {
+ protected:
+  void SetUp() override {
+    CodeViewTest::SetUp();
+    InstallCodeViewHooks();
+  }
+  void TearDown() override {
+    KeyHooks = savedKeyHooks;
+    Hooks = savedHooks;
+    CodeViewTest::TearDown();
+  }
+  KeyActionHooks savedKeyHooks = KeyHooks;
+  SubsystemHooks savedHooks = Hooks;
+};
+
+TEST_F(CodePaneKeysTest, PaneMovementsTellTheKeyInputWhetherTheyMoved) {
+  ShowSource("main.c", 20);
+  EXPECT_EQ(KeyHooks.CodePageDown(0), 0);
+  EXPECT_EQ(KeyHooks.CodePageUp(1), 0);
+  EXPECT_EQ(KeyHooks.CodePageUp(0), 3);  // already at line 1
+  char buffer[1024];
+  EXPECT_EQ(KeyHooks.CodeViewLineText(buffer, 2), 0);
+  EXPECT_STREQ(buffer, "main line 2");
+}
+
+TEST_F(CodePaneKeysTest, TheViewSwitchNeedsLineInformationAndTheConsole) {
+  ShowDisassembly(0x800000F8);
+  EXPECT_TRUE(KeyHooks.SwitchCodeView());
+  EXPECT_EQ(CodeViewMode, ViewSource);
+  EXPECT_EQ(StepMode, 2);
+  EXPECT_TRUE(KeyHooks.SwitchCodeView());
+  EXPECT_EQ(CodeViewMode, ViewDisassembly);
+  CurrentScreenWindow = ScreenCodePane;
+  EXPECT_FALSE(KeyHooks.SwitchCodeView());
+  CurrentScreenWindow = ScreenConsole;
+  services.lineStarts.clear();
+  EXPECT_FALSE(KeyHooks.SwitchCodeView());
 }
 
 }  // namespace

@@ -75,7 +75,10 @@ class FakeCodeServices final : public CodeViewServices {
   std::uint32_t FindModule(std::string_view file) override {
     return file == "main.c" ? 1 : file == "wide.c" ? 2 : 0;
   }
-  std::string ModuleFile(std::uint32_t module) override { return module == 1 ? "main.c" : "wide.c"; }
+  bool HasLineInformation() override { return !lineStarts.empty(); }
+  std::string ModuleFile(std::uint32_t module) override {
+    return module == 1 ? "main.c" : module == 2 ? "wide.c" : "";
+  }
   std::optional<ModuleViewState> LoadViewState(std::uint32_t module) override {
     auto it = viewStates.find(module);
     return it == viewStates.end() ? ModuleViewState{} : it->second;

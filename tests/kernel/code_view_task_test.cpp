@@ -8,6 +8,7 @@
 #include "kernel/cmd_task_main.h"
 #include "kernel/command_task.h"
 #include "kernel/headless_front_end.h"
+#include "kernel/key_hooks.h"
 #include "kernel/shared_buffers.h"
 #include "kernel/subsystem_hooks.h"
 
@@ -61,6 +62,7 @@ class CodeViewTaskTest : public testing::Test {
   void TearDown() override {
     DestroyCmdTask();
     Hooks = savedHooks;
+    KeyHooks = savedKeyHooks;
     InstallCodeViewServices(nullptr);
     KeyEvent = {};
     GuiRequest = {};
@@ -89,6 +91,7 @@ class CodeViewTaskTest : public testing::Test {
   }
 
   SubsystemHooks savedHooks = Hooks;
+  KeyActionHooks savedKeyHooks = KeyHooks;
   TwinWindowFrontEnd frontEnd;
   FakeCodeServices services;
   bool stop = false;

@@ -138,6 +138,14 @@ TEST_F(CodeViewTest, ToggleBetweenSourceAndDisassemblyFollowsTheCursorLine) {
   EXPECT_NE(RowOf("0010|main line 10"), 0);
 }
 
+TEST_F(CodeViewTest, ToggleToSourceWithoutSourceShowsDisassembly) {
+  services.lineStarts.clear();
+  ToggleCodeViewMode(ViewSource, 0);
+  EXPECT_EQ(CodeViewMode, ViewDisassembly);
+  EXPECT_EQ(StepMode, 0);
+  EXPECT_EQ(Row(PcBarRow), "80000100 00000000    nop");
+}
+
 TEST_F(CodeViewTest, MissingSourceLeavesThePaneAsItWas) {
   ShowDisassembly(0x800000F8);
   const std::vector<std::string> before = Rows();

@@ -13,6 +13,7 @@
 #include "kernel/code_navigation.h"
 #include "kernel/error_trap.h"
 #include "kernel/handoff.h"
+#include "kernel/startup_options.h"
 #include "kernel/string_table.h"
 #include "load_object.h"
 
@@ -79,12 +80,17 @@ class CodePaneLoadTest : public ::testing::Test {
     };
     services = std::make_unique<CodePaneServices>([this]() -> SymbolDb& { return db; }, code, wiring);
     // The debug information may name the sources by a path that no longer
-    // exists; the search path finds them by their last part.
-    services->Locator().settings.startupText = std::string(DEMO_SOURCE_DIR);
-    services->Locator().settings.tailOnly = true;
+    // exists; the -SD search path finds them by their last part (-XGX).
+    StartupString = DEMO_SOURCE_DIR;
+    GccExtFlag = 1;
+    services->TakeStartupOptions();
     InstallCodePane(*services);
   }
-  void TearDown() override { InstallCodeViewServices(nullptr); }
+  void TearDown() override {
+    InstallCodeViewServices(nullptr);
+    StartupString.clear();
+    GccExtFlag = 0;
+  }
 
   std::uint32_t AddressOf(std::uint32_t line) {
     const std::optional<std::uint32_t> address = services->LineAddress(MainFile(), line);
