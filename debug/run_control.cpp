@@ -216,6 +216,8 @@ void CloseTarget() { CloseEmulator(); }
 
 void PollFreeRunAtCaret() {
   if (TargetRunState != RunStateRunning) return;
+  // The poll sits in a key wait: it must not yield as a busy command would.
+  StartPollTimer();
   PollRun();
   if (IdleRunPoll(0)) ThrowToErrorTrap();
 }
