@@ -223,7 +223,6 @@ void DebugSession::IdleWhileRunning() {
   const auto start = std::chrono::steady_clock::now();
   while (TargetRunState == RunStateRunning && CoreState == CoreWaitingForKey && CmdTaskExists() &&
          std::chrono::steady_clock::now() - start < idleLimit_) {
-    frontEnd_.Advance(kTimerTickMs);
     Step(kIdleBusyTicks);
   }
 }
