@@ -31,9 +31,28 @@ constexpr CommandEntry kRunCommands[] = {
     {0xBF, ResetCommand},         // RESET
 };
 
+// The state at start-up: nothing runs, no breakpoints.
+void ResetRunControl() {
+  BreakPointTable.clear();
+  SavedBreakList.clear();
+  StopBreakNumber = 0;
+  StepMode = StepInstructionLevel;
+  MainScope = 0;
+  PcLine = 0;
+  RunStopParam = 0;
+  TargetRunState = RunStateStopped;
+  StopRequestCode = StopNone;
+  RunWaitMode = RunWaitModeSaved = RunWaitForStop;
+  StopWasRequested = IdlePollCount = PollsAfterBreak = PassCountChecked = SavedCodeFocus = 0;
+  IdleBreakSent = 0;
+  RunNotice = RunNoticeNotShown;
+  KeyBreakFlag = EscapePending = TraceStopped = 0;
+}
+
 }  // namespace
 
 void InstallRunControl() {
+  ResetRunControl();
   for (const CommandEntry& entry : kRunCommands) SetCommandHandler(entry.code, entry.handler);
   Hooks.ReportPendingStop = ReportPendingStop;
   Hooks.PollRun = [] {

@@ -48,7 +48,11 @@ constexpr std::uint16_t kPollsBeforeReset = 10;
 constexpr std::uint32_t kRestartWatchMs = 100;
 constexpr std::uint32_t kCheckIntervalMs = 1000;
 
+// The time a target gets to stop after an idle break before it is reset.
+constexpr std::uint32_t kBreakGraceMs = 1000;
+
 bool checkArmed = false;
+std::uint32_t breakSentTick = 0;
 
 void ClearQuietStatus() {
   if (ErrorWord & ErrorWordQuiet) ErrorWord = 0;
@@ -173,7 +177,12 @@ int PollRunOnce() {
     RunHooks.RestorePaneTitles();
     return 1;
   }
-  if (IdleBreakSent && ++PollsAfterBreak >= kPollsBeforeReset) ResetTarget();
+  if (IdleBreakSent) {
+    // A target that does not stop after the break is reset, but only once
+    // it had time to stop: quick polls alone do not count it as hung.
+    if (PollsAfterBreak == 0) breakSentTick = GetTicks();
+    if (++PollsAfterBreak >= kPollsBeforeReset && GetTicks() - breakSentTick >= kBreakGraceMs) ResetTarget();
+  }
   return 0;
 }
 
@@ -216,6 +225,8 @@ void CloseTarget() { CloseEmulator(); }
 
 void PollFreeRunAtCaret() {
   if (TargetRunState != RunStateRunning) return;
+  // The poll sits in a key wait: it must not yield as a busy command would.
+  StartPollTimer();
   PollRun();
   if (IdleRunPoll(0)) ThrowToErrorTrap();
 }

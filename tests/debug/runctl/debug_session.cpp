@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 
@@ -25,6 +26,7 @@
 #include "link/access/target_link.h"
 #include "link/access/target_memory.h"
 #include "load_object.h"
+#include "run_control.h"
 #include "scaled_clock.h"
 #include "symbol_db.h"
 #include "symbol_db_run_symbols.h"
@@ -37,6 +39,9 @@ namespace {
 constexpr std::uint16_t kCommandWindowKind = 10;
 constexpr std::uint32_t kTimerTickMs = 55;
 constexpr std::uint16_t kBlockLimit = 0x8000;
+constexpr std::uint32_t kUptimeTicks = 3600000;
+// Heartbeat steps of a stop report that an idle poll set off.
+constexpr int kIdleBusyTicks = 100;
 
 // Numeric command arguments and the register image, for the evaluator.
 class TaskEvalEnvironment final : public EvalEnvironment {
@@ -107,8 +112,20 @@ struct DebugSession::Board {
 
 DebugSession::DebugSession() : savedHooks_(Hooks), savedRunHooks_(RunHooks) {
   frontEnd_.Install();
+  // A machine that has been up a while: the hang check takes a start tick of
+  // 0 for "not counting yet", which a clock near 0 would read as overdue.
+  frontEnd_.SetClock(kUptimeTicks, LocalTime{});
   InstallRunControl();
   Hooks.LogChar = [this](char ch) { transcript_.push_back(ch); };
+  // Stands in for the line editor's caret update, which polls a free run at
+  // every key wait. The kernel calls this hook with CoreState already set
+  // to the key wait; the poll and a report it unwinds to run as a command.
+  Hooks.CloseSourceFile = [] {
+    const std::uint16_t state = CoreState;
+    CoreState = CoreRunning;
+    PollFreeRunAtCaret();
+    CoreState = state;
+  };
   RunHooks.ShowStopPosition = [this](std::uint32_t address, const std::optional<SourcePosition>& line) {
     stops_.push_back(StopPosition{address, line});
   };
@@ -198,6 +215,15 @@ void DebugSession::Type(const std::string& keys, int busyTicks) {
     if (!CmdTaskExists()) return;
     SendKeyEvent(key.character, key.keyCode, 0, kCommandWindowKind);
     Step(busyTicks);
+    IdleWhileRunning();
+  }
+}
+
+void DebugSession::IdleWhileRunning() {
+  const auto start = std::chrono::steady_clock::now();
+  while (TargetRunState == RunStateRunning && CoreState == CoreWaitingForKey && CmdTaskExists() &&
+         std::chrono::steady_clock::now() - start < idleLimit_) {
+    Step(kIdleBusyTicks);
   }
 }
 

@@ -3,6 +3,7 @@
 // simulated board on the link with a program of the MIPS kit loaded into it.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -18,14 +19,19 @@ namespace melotax {
 
 class SymbolDb;
 
-// Its clock creeps forward each time the task reads it, as a real clock does
-// while a command runs, so long commands reach their busy yields.
-class CreepingClockFrontEnd final : public HeadlessFrontEnd {
+// Its clock moves with real time as well as with the heartbeat's steps: the
+// board runs in real time, so the waits of run control (the hang check, the
+// watch after a start) must be measured in it.
+class RealTimeFrontEnd final : public HeadlessFrontEnd {
  public:
   std::uint32_t Ticks() override {
-    Advance(1);
-    return HeadlessFrontEnd::Ticks();
+    const auto elapsed = std::chrono::steady_clock::now() - started_;
+    return HeadlessFrontEnd::Ticks() +
+           static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
   }
+
+ private:
+  std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
 };
 
 struct StopPosition {
@@ -47,8 +53,13 @@ class DebugSession {
   bool StartOnBoard(bool littleEndian, const std::string& elfPath);
 
   // Keys in melotax-script's notation; each is followed by heartbeat steps
-  // while the task is busy, at most busyTicks of them.
+  // while the task is busy, at most busyTicks of them, and by idle rounds
+  // while the target runs freely.
   void Type(const std::string& keys, int busyTicks = 2000);
+
+  // How long the user idles at the prompt after each key while the target
+  // runs freely (until it stops).
+  void SetIdleLimit(std::chrono::milliseconds limit) { idleLimit_ = limit; }
 
   // Everything the console printed so far, and the part since the last call.
   const std::string& transcript() const { return transcript_; }
@@ -68,17 +79,21 @@ class DebugSession {
   struct Board;
   void StartTask();
   void Step(int busyTicks);
+  // Steps the task at its key wait without a key while the target runs, as
+  // the user idling at the prompt does.
+  void IdleWhileRunning();
   void TakeStatus();
 
   SubsystemHooks savedHooks_;
   RunControlHooks savedRunHooks_;
-  CreepingClockFrontEnd frontEnd_;
+  RealTimeFrontEnd frontEnd_;
   std::unique_ptr<Board> board_;
   std::string transcript_;
   std::size_t taken_ = 0;
   std::vector<std::string> statuses_;
   std::vector<StopPosition> stops_;
   std::string failure_;
+  std::chrono::milliseconds idleLimit_{5000};
 };
 
 }  // namespace melotax
