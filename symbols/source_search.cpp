@@ -88,8 +88,10 @@ std::FILE* SourceLocator::Open(std::string_view name) {
   start_ = (start_ + 1) % kEntries;
 
   const std::string asGiven(name);
-  const bool inProgramDir = !settings.loadedProgramDir.empty() && !IsAbsolute(name);
-  if (std::FILE* file = OpenBinary(inProgramDir ? settings.loadedProgramDir + asGiven : asGiven)) return file;
+  std::string programDir = settings.loadedProgramDir;
+  if (!programDir.empty() && !EndsWithSeparator(programDir)) programDir.push_back(kSeparator);
+  const bool inProgramDir = !programDir.empty() && !IsAbsolute(name);
+  if (std::FILE* file = OpenBinary(inProgramDir ? programDir + asGiven : asGiven)) return file;
   return SearchPathOpen(name, reuse != nullptr ? *reuse : *leastUsed);
 }
 

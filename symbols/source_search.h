@@ -34,7 +34,7 @@ class SearchPath {
 
 // Where source files are looked for.
 struct SourceSearchSettings {
-  std::string loadedProgramDir;            // directory of the loaded program, with its separator
+  std::string loadedProgramDir;            // directory of the loaded program
   std::optional<std::string> startupText;  // the -SD text, standing for QVSRC
   bool tailOnly = false;                   // search QVSRC for the name's last part only
 };

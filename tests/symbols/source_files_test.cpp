@@ -87,6 +87,7 @@ TEST(SourceLocator, ResolutionOrder) {
     std::string expected;
   } cases[] = {
       {"a.c", scratch.Dir("prog"), false, "prog a"},     // the program's directory wins
+      {"a.c", scratch.Dir("prog").substr(0, scratch.Dir("prog").size() - 1), false, "prog a"},  // without its separator
       {"b.c", scratch.Dir("prog"), false, "src1 b"},     // first QVSRC directory that has it
       {"a.c", "", false, "src2 a"},                      // no program: as given, then QVSRC
       {"sub/c.c", "", false, "src2 c"},                  // relative names keep their folders
