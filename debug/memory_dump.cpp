@@ -71,6 +71,13 @@ double FloatUnit(const std::uint8_t* bytes, char size) {
   return DoubleFromBits(TargetLittleEndian ? second << 32 | first : first << 32 | second);
 }
 
+// Decimal units are shown signed.
+std::uint32_t SignExtended(std::uint32_t value, int size) {
+  if (size == 1) return static_cast<std::uint32_t>(static_cast<std::int8_t>(value));
+  if (size == 2) return static_cast<std::uint32_t>(static_cast<std::int16_t>(value));
+  return value;
+}
+
 // The address field of a line in each mode.
 std::string AddressField(std::uint32_t address, int mode) {
   std::string text = Format("%08lx ", address);
@@ -233,9 +240,7 @@ std::uint32_t DumpLine(std::uint32_t address, int radix, int format, int units, 
       std::uint32_t value = UnitValue(unit, unitSize);
       for (int b = 0; b < unitSize; ++b) chars.Put(static_cast<std::uint8_t>(value >> (8 * b)));
       if (size != 'A') {
-        if (radix == kDumpDecimal) value = unitSize == 1 ? static_cast<std::uint32_t>(static_cast<std::int8_t>(value))
-                                          : unitSize == 2 ? static_cast<std::uint32_t>(static_cast<std::int16_t>(value))
-                                                          : value;
+        if (radix == kDumpDecimal) value = SignExtended(value, unitSize);
         line += Format(kIntegerFormats[static_cast<std::size_t>(format)].format, value);
         if (units % 2 == 0 && i + 1 == units / 2) line.push_back(' ');
       }
@@ -245,7 +250,7 @@ std::uint32_t DumpLine(std::uint32_t address, int radix, int format, int units, 
       if (mode == kDumpConsole) {
         for (int b = 0; b < unitSize; ++b) line += Format("%02lx ", unit[b]);
         line += "    ";
-        if (text.find_first_not_of(' ') == std::string::npos || text[text.find_first_not_of(' ')] != '-') line += ' ';
+        if (text.empty() || text[0] != '-') line += ' ';  // the sign column
       }
       line += text;
     }

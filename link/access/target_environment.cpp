@@ -13,6 +13,7 @@
 #include "kernel/startup_options.h"
 #include "kernel/statement.h"
 #include "kernel/string_table.h"
+#include "kernel_binding.h"
 #include "link/access/register_image.h"
 #include "link/access/target_link.h"
 #include "link/access/target_memory.h"
@@ -118,6 +119,11 @@ int ReadConfigFile(int init) {
 }
 
 void InitTargetEnvironment(int init) {
+  if (init != 0) {
+    // INIT starts afresh: a program is loaded anew.
+    Symbols().ResetForLoad();
+    ProgramFile.clear();
+  }
   InitEmulator(init);
   ReadConfigFile(init);
   const std::uint32_t mapStart = TargetMemoryMap.range(0).start;
@@ -162,7 +168,9 @@ void ShowMonitorVersion() {
   std::string reply(1, static_cast<char>(kMonitorCommandVersion));
   link->LumCommand(reply, 0);
   const std::size_t end = reply.find_first_of("\r\n");
-  std::strncpy(MonitorVersionText, reply.substr(0, end).c_str(), kMonitorVersionTextSize - 1);
+  const std::string line = reply.substr(0, end).substr(0, kMonitorVersionTextSize - 1);
+  line.copy(MonitorVersionText, line.size());
+  MonitorVersionText[line.size()] = '\0';
   Print("%s\n", static_cast<const char*>(MonitorVersionText));
 }
 

@@ -104,8 +104,7 @@ EmulatorLink* Emulator() { return emulator.get(); }
 
 int OpenEmulator() {
   // The options are read from a copy: the command task reads OptionLine again.
-  std::strncpy(FileBuffer, OptionLine, kFileBufferSize - 1);
-  FileBuffer[kFileBufferSize - 1] = '\0';
+  CopyText(FileBuffer, kFileBufferSize, std::string(OptionLine, strnlen(OptionLine, kOptionLineSize)));
   LinkOptions options;
   ParseLinkOptions(FileBuffer, options);
 

@@ -13,8 +13,10 @@
 #include <string>
 
 #include "install_memory_commands.h"
+#include "kernel_binding.h"
 #include "memory_dump.h"
 #include "kernel/error_report.h"
+#include "kernel/startup_options.h"
 #include "kernel_session.h"
 #include "link/access/install_link_access.h"
 #include "link/access/register_image.h"
@@ -95,6 +97,32 @@ TEST_F(LinkedSession, StartUpReadsTheConfigurationFile) {
   EXPECT_EQ(ConfigStart.initPc, 0x80010000u);
   EXPECT_EQ(ConfigStart.initSp, 0x8007FFF0u);
   EXPECT_STRNE(MonitorVersionText, "");
+  EXPECT_EQ(RegisterImage.pc(), 0x80010000u);
+  EXPECT_EQ(RegisterImage.sp(), 0x8007FFF0u);
+  EXPECT_EQ(TargetLittleEndian, 0);  // the board's Config register says big-endian
+}
+
+TEST_F(LinkedSession, InitReadsTheConfigurationAgain) {
+  ASSERT_EQ(Symbols().globals.Add("main", 0x80010000, 0), 0);
+  ProgramFile = "demo.elf";
+  std::ofstream("VKDVR4300X.CFG") << "; no MAP lines\r\n";
+  InitTargetEnvironment(1);
+  EXPECT_EQ(Symbols().globals.Count(), 0u) << "a new load starts from an empty database";
+  EXPECT_EQ(ProgramFile, "");
+  EXPECT_EQ(TargetMemoryMap.count(), 0);
+  EXPECT_TRUE(TargetMemoryMap.Holds(0x12345678));
+  EXPECT_EQ(RegisterImage.pc(), 0u);
+  EXPECT_EQ(RegisterImage.sp(), 0x100u);
+
+  // At INIT every malformed line is shown and the good ones are still read.
+  const std::size_t boxesBefore = session->frontEnd().boxes().size();
+  std::ofstream("VKDVR4300X.CFG") << "FLASH_MEM 0\nMAP 80000000,807FFFFF\nROM 1\nINIT_PC 80000400\n";
+  InitTargetEnvironment(1);
+  ASSERT_EQ(session->frontEnd().boxes().size(), boxesBefore + 2);
+  EXPECT_NE(session->frontEnd().boxes().back().find("VKDVR4300X.CFG:ROM 1"), std::string::npos);
+  EXPECT_EQ(TargetMemoryMap.count(), 1);
+  EXPECT_EQ(RegisterImage.pc(), 0x80000400u);
+  EXPECT_EQ(ExitFlag & ExitClosing, 0) << "INIT does not end the program";
 }
 
 TEST_F(LinkedSession, ReadsOutsideTheMapGiveAllOnesAndTheMemoryError) {
