@@ -4,9 +4,12 @@
 #include <memory>
 
 #include "kernel/arguments.h"
+#include "kernel/command_table.h"
 #include "kernel/error_report.h"
 #include "kernel/handoff.h"
+#include "kernel/key_hooks.h"
 #include "kernel/macro_error.h"
+#include "kernel/option_command.h"
 #include "kernel/startup_options.h"
 #include "kernel/statement.h"
 #include "kernel/subsystem_hooks.h"
@@ -62,6 +65,26 @@ void CreateSymbolDb() {
     settings.gccExtFlag = GccExtFlag != 0;
     settings.defaultSourceExt = DefaultSourceExt;
     settings.targetLittleEndian = TargetLittleEndian != 0;
+    settings.caseSensitive = CaseSensitive != 0;
+}
+
+constexpr uint8_t kDefineCommandCode = 0xCB;
+
+void InstallKernelServices() {
+    SetCommandHandler(kDefineCommandCode, &DefineCommand);
+    KeyHooks.DefineTexts = [] { return Symbols().defines.Texts(); };
+    KeyHooks.RestoreDefineTexts = [](const std::vector<std::string>& texts) {
+        DefineMacros& defines = Symbols().defines;
+        defines.Clear();
+        for (const std::string& text : texts)
+            if (!text.empty()) defines.Define(text);
+    };
+    KeyHooks.CaseModeChanged = [](bool caseSensitive) { Symbols().settings.caseSensitive = caseSensitive; };
+    KeyHooks.GlobalSymbolCount = [] { return Symbols().globals.Count(); };
+    KeyHooks.GlobalSymbolNameAtRank = [](uint32_t rank) {
+        GlobalSymbolTable& globals = Symbols().globals;
+        return rank < globals.Count() ? globals.Name(globals.RecordAtRank(rank) + 1) : std::string();
+    };
 }
 
 SymbolSubsystem& Subsystem() {
@@ -91,6 +114,7 @@ void InstallSymbolHooks() {
         if (Symbols().SortSymbolIndex() != 0) MacroError(45);
     };
     SetNumberEvaluator(&EvaluateNumberArgument);
+    InstallKernelServices();
 }
 
 }  // namespace melotax

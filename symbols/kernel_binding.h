@@ -46,8 +46,13 @@ extern EvaluatorTargetHooks EvalTargetHooks;
 // Installs the symbol subsystem into the kernel: Hooks.InitSymbolDb creates
 // the database from the start-up options, Hooks.AfterCommand sorts the symbol
 // index after every command (a module table without room raises message 45),
-// and every numeric argument is evaluated by the expression evaluator.
+// and every numeric argument is evaluated by the expression evaluator. It also
+// installs the DEF command, hands the #define texts to the settings file,
+// follows OPTION's case mode and gives name completion the global symbols.
 void InstallSymbolHooks();
+
+// The DEF and #DEFINE commands (reads its argument at ParseCursor).
+void DefineCommand();
 
 // The database and the evaluator (created on first use when InitSymbolDb has
 // not run yet).
