@@ -223,7 +223,7 @@ void Evaluator::SourceLine(ValueRecord& v) {
     uint32_t line = 0;
     if (IsDigitChar(Peek())) {
         line = ParseNumber(10);
-        file = db_->modules.CodeFileName();
+        file = env_->CodeWindowFile().value_or(db_->modules.CodeFileName());
     } else {
         size_t colon = std::string::npos;
         for (size_t i = pos_; i < end_ && !EndsArgument(text_[i]); ++i) {

@@ -44,6 +44,7 @@ public:
                                                 std::string_view name) override {
         return EvalTargetHooks.findFunctionHeading(file, fromLine, name);
     }
+    std::optional<std::string> CodeWindowFile() override { return EvalTargetHooks.codeWindowFile(); }
     std::optional<ActiveFrame> FindActiveFrame(uint32_t codeAddress) override {
         return EvalTargetHooks.findActiveFrame(codeAddress);
     }

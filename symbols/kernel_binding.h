@@ -40,6 +40,8 @@ struct EvaluatorTargetHooks {
     };
     std::function<std::optional<uint32_t>(const std::string& file, uint32_t fromLine, std::string_view name)>
         findFunctionHeading = [](const std::string&, uint32_t, std::string_view) { return std::optional<uint32_t>(); };
+    // The file the code window shows; none: the program's first source file.
+    std::function<std::optional<std::string>()> codeWindowFile = [] { return std::optional<std::string>(); };
 };
 extern EvaluatorTargetHooks EvalTargetHooks;
 

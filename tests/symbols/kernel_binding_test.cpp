@@ -88,6 +88,22 @@ TEST_F(KernelBinding, TargetHooksReachMemoryAndRegisters) {
     EXPECT_EQ(EvaluateNumber("*10", &end), 0x13121110u);
 }
 
+TEST_F(KernelBinding, LineConstantsFollowTheCodeWindowsFile) {
+    ModuleTable& modules = Symbols().modules;
+    modules.AddModule("main.c", nullptr);
+    modules.AddLine(7, 0x80001000);
+    modules.CloseModule();
+    modules.AddModule("util.c", nullptr);
+    modules.AddLine(7, 0x80002000);
+    modules.CloseModule();
+    Hooks.AfterCommand();
+    const char* end = nullptr;
+    EXPECT_EQ(EvaluateNumber(".7", &end), 0x80001000u);
+    EvalTargetHooks.codeWindowFile = [] { return std::optional<std::string>("UTIL.C"); };
+    EXPECT_EQ(EvaluateNumber(".7", &end), 0x80002000u);
+    EXPECT_EQ(ErrorFlag, 0);
+}
+
 TEST_F(KernelBinding, AfterCommandSortsTheSymbolIndex) {
     Symbols().globals.Add("b", 0x200, 0);
     Symbols().globals.Add("a", 0x100, 0);
