@@ -13,10 +13,12 @@
 #include "kernel/startup_options.h"
 #include "kernel/statement.h"
 #include "kernel/subsystem_hooks.h"
+#include "kernel/text_screen.h"
 
 namespace melotax {
 
 EvaluatorTargetHooks EvalTargetHooks;
+std::function<void()> AfterSymbolReset = [] { CodeViewMode = 0; };
 
 namespace {
 
@@ -62,6 +64,8 @@ std::unique_ptr<SymbolSubsystem> subsystem;
 void CreateSymbolDb() {
     unsigned limit = unsigned(std::clamp<uint32_t>(SymbolArenaLimit, 4, SymbolArena::kMaxArenas - 1));
     subsystem = std::make_unique<SymbolSubsystem>(limit);
+    subsystem->db.onReset = [] { AfterSymbolReset(); };
+    AfterSymbolReset();  // the database was reset while it was built
     SymbolSettings& settings = subsystem->db.settings;
     settings.gccExtFlag = GccExtFlag != 0;
     settings.defaultSourceExt = DefaultSourceExt;

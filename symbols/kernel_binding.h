@@ -45,6 +45,11 @@ struct EvaluatorTargetHooks {
 };
 extern EvaluatorTargetHooks EvalTargetHooks;
 
+// Runs after every reset of the symbol database (start-up, program load): the
+// code view shows nothing until it is told what to show. The code view adds
+// its own forgetting (file name, view history) here.
+extern std::function<void()> AfterSymbolReset;
+
 // Installs the symbol subsystem into the kernel: Hooks.InitSymbolDb creates
 // the database from the start-up options, Hooks.AfterCommand sorts the symbol
 // index after every command (a module table without room raises message 45),

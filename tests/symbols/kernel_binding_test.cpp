@@ -8,6 +8,7 @@
 #include "kernel/option_command.h"
 #include "kernel/statement.h"
 #include "kernel/subsystem_hooks.h"
+#include "kernel/text_screen.h"
 #include "kernel_binding.h"
 
 namespace melotax {
@@ -102,6 +103,23 @@ TEST_F(KernelBinding, LineConstantsFollowTheCodeWindowsFile) {
     EvalTargetHooks.codeWindowFile = [] { return std::optional<std::string>("UTIL.C"); };
     EXPECT_EQ(EvaluateNumber(".7", &end), 0x80002000u);
     EXPECT_EQ(ErrorFlag, 0);
+}
+
+TEST_F(KernelBinding, ASymbolResetLeavesTheCodeViewShowingNothing) {
+    int resets = 0;
+    const std::function<void()> saved = AfterSymbolReset;
+    AfterSymbolReset = [&resets, saved] {
+        saved();
+        ++resets;
+    };
+    CodeViewMode = 2;
+    Symbols().ResetForLoad();
+    EXPECT_EQ(CodeViewMode, 0);
+    CodeViewMode = 1;
+    Hooks.InitSymbolDb();
+    EXPECT_EQ(CodeViewMode, 0);
+    EXPECT_EQ(resets, 2);
+    AfterSymbolReset = saved;
 }
 
 TEST_F(KernelBinding, AfterCommandSortsTheSymbolIndex) {
