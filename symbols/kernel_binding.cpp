@@ -65,7 +65,6 @@ void CreateSymbolDb() {
     unsigned limit = unsigned(std::clamp<uint32_t>(SymbolArenaLimit, 4, SymbolArena::kMaxArenas - 1));
     subsystem = std::make_unique<SymbolSubsystem>(limit);
     subsystem->db.onReset = [] { AfterSymbolReset(); };
-    AfterSymbolReset();  // the database was reset while it was built
     SymbolSettings& settings = subsystem->db.settings;
     settings.gccExtFlag = GccExtFlag != 0;
     settings.defaultSourceExt = DefaultSourceExt;
@@ -112,6 +111,7 @@ Evaluator& ExpressionEvaluator() { return Subsystem().evaluator; }
 void InstallSymbolHooks() {
     Hooks.InitSymbolDb = [previous = Hooks.InitSymbolDb] {
         CreateSymbolDb();
+        AfterSymbolReset();  // the new database starts reset
         previous();
     };
     Hooks.AfterCommand = [previous = Hooks.AfterCommand] {
