@@ -31,6 +31,7 @@
 #include "install_code_window.h"
 #include "kernel_binding.h"
 #include "load_binding.h"
+#include "query_binding.h"
 #include "install_memory_commands.h"
 #include "install_run_control.h"
 #include "key_script.h"
@@ -140,6 +141,7 @@ bool OpenLink(HeadlessFrontEnd& frontEnd) {
   InstallCodeCommands();
   // Arguments of the target's commands may name symbols (the A command's labels).
   InstallSymbolHooks();
+  InstallQueryCommands();
   InstallCodeWindow();
   InstallLoadCommand();
   InstallRunControl();
