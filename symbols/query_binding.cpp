@@ -34,12 +34,22 @@ enum : MessageId {
     MsgCExpressionError = 49, MsgSideEffect = 73, MsgNoCVariable = 74,
 };
 
+// The console; a captured line (a window's line) is full at the capture limit.
 class ConsoleSink : public ValueTextSink {
 public:
     void Put(std::string_view text) override {
-        for (char c : text) ConsolePutc(c);
+        for (char c : text) {
+            ConsolePutc(c);
+            column_ = c == '\n' ? 0 : column_ + 1;
+        }
     }
-    bool RowFull() const override { return WindowColumns != 0 && CursorColumn + 1u >= WindowColumns; }
+    bool RowFull() const override {
+        if (ConsoleCaptureActive()) return column_ >= kCaptureLimit;
+        return WindowColumns != 0 && CursorColumn + 1u >= WindowColumns;
+    }
+
+private:
+    int column_ = 0;
 };
 
 ListingPager& Pager() {

@@ -43,6 +43,10 @@ uint32_t ShapeOfValue(const TypeTable& types, TypeIndex type) {
     }
 }
 
+int FormatDecimal(char* buffer, uint16_t value) {
+    return std::snprintf(buffer, 6, "%u", unsigned(value));
+}
+
 std::string EscapedChar(uint8_t c) {
     static constexpr char kEscapes[] = "abtnvfr";  // bytes 7 to 13
     if (c == '\\') return "\\\\";

@@ -51,6 +51,9 @@ struct ValueShapeNote {
     uint32_t elementSize = 0, totalSize = 0;
 };
 
+// Decimal digits without leading zeros; returns their count (at most 5, NUL added).
+int FormatDecimal(char* buffer, uint16_t value);
+
 // The character as the listings show it: printable bytes as themselves, a
 // backslash doubled, the C escapes, "\0" and "\x%02x" for the rest.
 std::string EscapedChar(uint8_t c);

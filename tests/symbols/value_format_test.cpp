@@ -151,6 +151,14 @@ TEST(ValueFormat, EscapedCharacters) {
     for (auto [c, text] : cases) EXPECT_EQ(EscapedChar(c), text) << int(c);
 }
 
+TEST(ValueFormat, DecimalWithoutLeadingZeros) {
+    char text[8];
+    for (auto [value, digits] : {std::pair<uint16_t, const char*>{0, "0"}, {7, "7"}, {1200, "1200"}, {65535, "65535"}}) {
+        EXPECT_EQ(FormatDecimal(text, value), int(std::strlen(digits)));
+        EXPECT_STREQ(text, digits);
+    }
+}
+
 TEST(ValueFormat, LoadModeFetchesScalarsAndPointers) {
     FormatFixture p;
     StringTextSink sink;
