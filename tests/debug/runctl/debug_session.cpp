@@ -117,15 +117,6 @@ DebugSession::DebugSession() : savedHooks_(Hooks), savedRunHooks_(RunHooks) {
   frontEnd_.SetClock(kUptimeTicks, LocalTime{});
   InstallRunControl();
   Hooks.LogChar = [this](char ch) { transcript_.push_back(ch); };
-  // Stands in for the line editor's caret update, which polls a free run at
-  // every key wait. The kernel calls this hook with CoreState already set
-  // to the key wait; the poll and a report it unwinds to run as a command.
-  Hooks.CloseSourceFile = [] {
-    const std::uint16_t state = CoreState;
-    CoreState = CoreRunning;
-    PollFreeRunAtCaret();
-    CoreState = state;
-  };
   RunHooks.ShowStopPosition = [this](std::uint32_t address, const std::optional<SourcePosition>& line) {
     stops_.push_back(StopPosition{address, line});
   };
@@ -191,6 +182,15 @@ bool DebugSession::StartOnBoard(bool littleEndian, const std::string& elfPath) {
     return false;
   }
   InstallLinkAccess();
+  // Stands in for the line editor's caret update, which polls a free run at
+  // every key wait. The kernel calls this hook with CoreState already set
+  // to the key wait; the poll and a report it unwinds to run as a command.
+  Hooks.CloseSourceFile = [] {
+    const std::uint16_t state = CoreState;
+    CoreState = CoreRunning;
+    PollFreeRunAtCaret();
+    CoreState = state;
+  };
   StartTask();
 
   board_->db.settings.targetLittleEndian = TargetLittleEndian != 0;
