@@ -106,8 +106,8 @@ bool Evaluator::RegisterPrimary(ValueRecord& v) {
     if (Peek() != '_') return false;
     size_t end = IdentifierEnd(pos_ + 1);
     std::string_view name = std::string_view(text_).substr(pos_ + 1, end - pos_ - 1);
-    std::optional<unsigned> reg = LookupRegisterName(name);
-    if (!reg) reg = LookupRegisterAlias(name);
+    std::optional<unsigned> reg = RegisterNumberByName(name);
+    if (!reg) reg = RegisterNumberByAbiName(name);
     if (!reg) return false;
     if (Restricted()) {
         Fail();

@@ -12,7 +12,7 @@ constexpr std::array<std::string_view, 32> kAbiNames = {
     "S0",   "S1", "S2", "S3", "S4", "S5", "S6", "S7", "T8", "T9", "K0", "K1", "GP", "SP", "FP", "RA"};
 }
 
-std::optional<unsigned> LookupRegisterName(std::string_view name) {
+std::optional<unsigned> RegisterNumberByName(std::string_view name) {
     if (EqualNoCase(name, "PC")) return kRegisterPc;
     if (EqualNoCase(name, "HI")) return kRegisterHi;
     if (EqualNoCase(name, "LO")) return kRegisterLo;
@@ -26,7 +26,7 @@ std::optional<unsigned> LookupRegisterName(std::string_view name) {
     return n < 32 ? std::optional<unsigned>(n) : std::nullopt;
 }
 
-std::optional<unsigned> LookupRegisterAlias(std::string_view name) {
+std::optional<unsigned> RegisterNumberByAbiName(std::string_view name) {
     if (name.size() != 2) return std::nullopt;
     if (EqualNoCase(name, "S8")) return 30u;
     for (unsigned i = 0; i < kAbiNames.size(); ++i)

@@ -10,7 +10,7 @@ namespace melotax {
 // Register numbers: 0-31 general registers, then these.
 constexpr unsigned kRegisterPc = 32, kRegisterHi = 33, kRegisterLo = 34;
 
-std::optional<unsigned> LookupRegisterName(std::string_view name);   // R0-R31, PC, HI, LO
-std::optional<unsigned> LookupRegisterAlias(std::string_view name);  // a0, sp, ra, ...
+std::optional<unsigned> RegisterNumberByName(std::string_view name);   // R0-R31, PC, HI, LO
+std::optional<unsigned> RegisterNumberByAbiName(std::string_view name);  // a0, sp, ra, ...
 
 }  // namespace melotax

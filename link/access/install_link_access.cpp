@@ -2,6 +2,7 @@
 
 #include "kernel/command_table.h"
 #include "kernel/subsystem_hooks.h"
+#include "link/access/evaluator_target.h"
 #include "link/access/register_image.h"
 #include "link/access/target_environment.h"
 #include "link/access/target_link.h"
@@ -21,9 +22,14 @@ void InstallLinkAccess() {
   Hooks.InitTargetEnvironment = InitTargetEnvironment;
   Hooks.ShowMonitorVersion = ShowMonitorVersion;
   Hooks.SendMonitorCommand = SendMonitorCommand;
-  Hooks.AfterDispatch = InvalidateReadCache;
+  Hooks.AfterDispatch = [previous = Hooks.AfterDispatch] {
+    previous();
+    InvalidateReadCache();
+    DeadLinkFlag = 0;
+  };
   Hooks.ResetTarget = ResetTarget;
   Hooks.ReadTarget8 = [](std::uint32_t address) { return static_cast<std::uint8_t>(ReadTarget8(address)); };
+  InstallEvaluatorTarget();
   SetCommandHandler(kMapCode, MapCommand);
   SetCommandHandler(kTrcCode, TrcCommand);
   SetCommandHandler(kRtcCode, RtcCommand);

@@ -52,9 +52,7 @@ void StartTargetRun(int mode) {
     if (rc == LumStopForceBreak) {
       std::string text;
       link->LumGetErrorString(rc, text);
-      text.resize(std::min(text.size(), LinkErrorTextSize - 1));
-      text.copy(LinkErrorText, text.size());
-      LinkErrorText[text.size()] = '\0';
+      SetLinkErrorText(text);
     } else {
       CheckLumResult(rc);
     }
@@ -94,9 +92,7 @@ int PollTargetStop() {
   } else {
     std::string text;
     link->LumGetErrorString(static_cast<std::uint32_t>(LastStopCode), text);
-    text.resize(std::min(text.size(), LinkErrorTextSize - 1));
-    text.copy(LinkErrorText, text.size());
-    LinkErrorText[text.size()] = '\0';
+    SetLinkErrorText(text);
     ExceptionStop = 1;
     StepKind = kStepKindEnd;
   }

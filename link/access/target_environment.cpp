@@ -13,6 +13,7 @@
 #include "kernel/startup_options.h"
 #include "kernel/statement.h"
 #include "kernel/string_table.h"
+#include "kernel_binding.h"
 #include "link/access/register_image.h"
 #include "link/access/target_link.h"
 #include "link/access/target_memory.h"
@@ -41,16 +42,24 @@ constexpr ConfigMessageText kConfigMessages[] = {
 constexpr std::size_t kConfigFileLimit = 1 << 20;
 constexpr std::uint32_t kDefaultStackOffset = 256;
 
-// The values of the file go through the command line's evaluator in the
-// current radix; the whole text must be one number.
+constexpr std::uint16_t kConfigRadix = 16;
+
+// The values of the file go through the command line's evaluator, always in
+// hexadecimal (the file means the same after an N 10 and INIT); the whole
+// text must be one number. A hexadecimal number that begins with a letter
+// (A0000000) is a number here even where the evaluator would take it for a name.
 bool EvaluateConfigNumber(const std::string& text, std::uint32_t& value) {
   const std::uint16_t savedError = ErrorFlag;
+  const std::uint16_t savedRadix = Radix;
   ErrorFlag = 0;
+  Radix = kConfigRadix;
   const char* end = nullptr;
   const std::uint32_t result = EvaluateNumber(text.c_str(), &end);
-  const bool ok = ErrorFlag == 0 && end != nullptr && *SkipBlanksPtr(end) == '\0';
+  bool ok = ErrorFlag == 0 && end != nullptr && *SkipBlanksPtr(end) == '\0';
   ErrorFlag = savedError;
+  Radix = savedRadix;
   if (ok) value = result;
+  else ok = ReadConfigHexNumber(text, value);
   return ok;
 }
 
@@ -97,7 +106,7 @@ int ReadConfigFile(int init) {
 
   ConfigValues values;
   bool reported = false;
-  const int malformed = ParseConfigText(text, values, EvaluateConfigNumber, [&](std::string_view line) {
+  const int malformed = ParseConfigText(text, values, EvaluateConfigNumber, [&](unsigned, std::string_view line) {
     // At start-up the first fault ends the program: one box is enough.
     if (init == 0 && reported) return;
     reported = true;
@@ -110,6 +119,11 @@ int ReadConfigFile(int init) {
 }
 
 void InitTargetEnvironment(int init) {
+  if (init != 0) {
+    // INIT starts afresh: a program is loaded anew.
+    Symbols().ResetForLoad();
+    ProgramFile.clear();
+  }
   InitEmulator(init);
   ReadConfigFile(init);
   const std::uint32_t mapStart = TargetMemoryMap.range(0).start;
@@ -154,7 +168,9 @@ void ShowMonitorVersion() {
   std::string reply(1, static_cast<char>(kMonitorCommandVersion));
   link->LumCommand(reply, 0);
   const std::size_t end = reply.find_first_of("\r\n");
-  std::strncpy(MonitorVersionText, reply.substr(0, end).c_str(), kMonitorVersionTextSize - 1);
+  const std::string line = reply.substr(0, end).substr(0, kMonitorVersionTextSize - 1);
+  line.copy(MonitorVersionText, line.size());
+  MonitorVersionText[line.size()] = '\0';
   Print("%s\n", static_cast<const char*>(MonitorVersionText));
 }
 

@@ -29,7 +29,8 @@ int ReadConfigFile(int init);
 void ShowConfigMessage(int n, const char* line = nullptr);
 
 // Start-up (0) or INIT (1): reconnect, read the configuration, place the PC
-// and the stack pointer, take the target's byte order.
+// and the stack pointer, take the target's byte order. INIT also empties the
+// symbol database for a new load and forgets the program file.
 void InitTargetEnvironment(int init);
 
 void MapCommand();

@@ -40,8 +40,11 @@ void ReportResult(std::uint32_t code) {
   NoBeepOnce = 1;
   std::string text;
   if (emulator) emulator->LumGetErrorString(code, text);
-  CopyText(LinkErrorText, LinkErrorTextSize, text);
-  if (std::find(std::begin(kDeadLinkCodes), std::end(kDeadLinkCodes), code) != std::end(kDeadLinkCodes))
+  SetLinkErrorText(text);
+  // Besides the codes that say so, a sticky link error means the link is dead
+  // until a reconnection.
+  if (std::find(std::begin(kDeadLinkCodes), std::end(kDeadLinkCodes), code) != std::end(kDeadLinkCodes) ||
+      (emulator && emulator->monitor().linkError() != 0))
     DeadLinkFlag = 1;
   SetError(ErrorWordLinkText, ErrorKind::Raw);
 }
@@ -95,12 +98,13 @@ void WriteUnit(std::uint32_t address, std::uint32_t value, std::uint16_t unit) {
 
 void SetLinkEnvironment(const LinkEnvironment& environment) { linkEnvironment = environment; }
 
+void SetLinkErrorText(const std::string& text) { CopyText(LinkErrorText, LinkErrorTextSize, text); }
+
 EmulatorLink* Emulator() { return emulator.get(); }
 
 int OpenEmulator() {
   // The options are read from a copy: the command task reads OptionLine again.
-  std::strncpy(FileBuffer, OptionLine, kFileBufferSize - 1);
-  FileBuffer[kFileBufferSize - 1] = '\0';
+  CopyText(FileBuffer, kFileBufferSize, std::string(OptionLine, strnlen(OptionLine, kOptionLineSize)));
   LinkOptions options;
   ParseLinkOptions(FileBuffer, options);
 
@@ -118,7 +122,7 @@ int OpenEmulator() {
   if (ErrorFlag != 0) {
     std::string text;
     emulator->LumGetErrorString(ErrorFlag, text);
-    CopyText(LinkErrorText, LinkErrorTextSize, text);
+    SetLinkErrorText(text);
     ShowErrorBox(0, (text + "\nExit MELOTAX").c_str());
     return 1;
   }
@@ -132,11 +136,12 @@ int OpenEmulator() {
   return 0;
 }
 
-std::uint32_t InitEmulator(int first) {
+// The trace cache that a first start-up would allocate is not needed: the
+// link carries no trace frames.
+std::uint32_t InitEmulator(int) {
   if (!emulator) return 0;
   const std::uint32_t rc = CheckLumResult(OnGuiStack([] { return emulator->LumInit(); }));
   FetchTargetRegisters();
-  (void)first;  // the trace cache needs no allocation of its own
   return rc;
 }
 

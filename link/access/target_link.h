@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "melotax/link/emulator_link.h"
 
@@ -33,6 +34,9 @@ int OpenEmulator();
 std::uint32_t InitEmulator(int first);
 void ResetTarget();
 void CloseEmulator();
+
+// Puts a text into LinkErrorText (cut to fit).
+void SetLinkErrorText(const std::string& text);
 
 // The error state of a command for a link result; returns the code.
 std::uint32_t CheckLumResult(std::uint32_t code);

@@ -189,8 +189,24 @@ std::uint32_t ReadIoPort32(std::uint32_t port) {
   return value;
 }
 
+namespace {
+
+// The link moves a 64-bit port as two words, the lower address first; the
+// buffer holds the 64-bit value in host order, whose high word lies at the
+// lower address of a big-endian target.
+void SwapPortWords(std::uint8_t* buffer) {
+  if (TargetLittleEndian) return;
+  std::uint8_t low[4];
+  std::memcpy(low, buffer, 4);
+  std::memmove(buffer, buffer + 4, 4);
+  std::memcpy(buffer + 4, low, 4);
+}
+
+}  // namespace
+
 int ReadIoPort64(std::uint32_t port, std::uint8_t* buffer) {
   EmuInIo(port, buffer, 8);
+  SwapPortWords(buffer);
   return 0;
 }
 
@@ -212,7 +228,12 @@ void WriteIoPort32(std::uint32_t port, std::uint32_t value) {
   EmuOutIo(port, bytes, 4);
 }
 
-void WriteIoPort64(std::uint32_t port, const std::uint8_t* buffer) { EmuOutIo(port, buffer, 8); }
+void WriteIoPort64(std::uint32_t port, const std::uint8_t* buffer) {
+  std::uint8_t words[8];
+  std::memcpy(words, buffer, 8);
+  SwapPortWords(words);
+  EmuOutIo(port, words, 8);
+}
 
 std::uint32_t TargetSwap32(std::uint32_t value) {
   if (TargetLittleEndian) return value;

@@ -98,12 +98,12 @@ bool ReadConfigHexNumber(const std::string& text, uint32_t& value) {
 }
 
 int ParseConfigText(std::string_view text, ConfigValues& values, const ConfigNumberReader& readNumber,
-                    const std::function<void(std::string_view line)>& onMalformed) {
+                    const MalformedConfigLine& onMalformed) {
   values = ConfigValues{};
   const size_t endOfFile = text.find(kEndOfFile);
   if (endOfFile != std::string_view::npos) text = text.substr(0, endOfFile);
   int malformed = 0;
-  while (!text.empty()) {
+  for (unsigned lineNumber = 1; !text.empty(); ++lineNumber) {
     const size_t lineEnd = text.find_first_of("\r\n");
     const std::string_view line = text.substr(0, lineEnd);
     text.remove_prefix(lineEnd == std::string_view::npos ? text.size() : lineEnd);
@@ -111,7 +111,7 @@ int ParseConfigText(std::string_view text, ConfigValues& values, const ConfigNum
     else if (!text.empty()) text.remove_prefix(1);
     if (!ReadLine(line, values, readNumber)) {
       ++malformed;
-      onMalformed(line.substr(0, kConfigLineLimit));
+      onMalformed(lineNumber, line.substr(0, kConfigLineLimit));
     }
   }
   return malformed;

@@ -37,10 +37,11 @@ bool ReadConfigHexNumber(const std::string& text, uint32_t& value);
 inline constexpr size_t kConfigLineLimit = 127;
 
 // Reads the file's text into values (reset first). Each malformed line is
-// handed to onMalformed (cut at its line end and at kConfigLineLimit bytes)
-// and the reading goes on with the next line. Returns the number of
-// malformed lines.
+// handed to onMalformed with its number (from 1), cut at its line end and at
+// kConfigLineLimit bytes, and the reading goes on with the next line.
+// Returns the number of malformed lines.
+using MalformedConfigLine = std::function<void(unsigned lineNumber, std::string_view line)>;
 int ParseConfigText(std::string_view text, ConfigValues& values, const ConfigNumberReader& readNumber,
-                    const std::function<void(std::string_view line)>& onMalformed);
+                    const MalformedConfigLine& onMalformed);
 
 }  // namespace melotax
