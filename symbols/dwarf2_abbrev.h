@@ -51,7 +51,7 @@ constexpr uint32_t kLocation = 0x02, kName = 0x03, kByteSize = 0x0b, kBitOffset 
                    kStmtList = 0x10, kLowPc = 0x11, kHighPc = 0x12, kCompDir = 0x1b, kConstValue = 0x1c,
                    kInline = 0x20, kUpperBound = 0x2f, kAbstractOrigin = 0x31, kCount = 0x37,
                    kDataMemberLocation = 0x38, kEncoding = 0x3e, kExternal = 0x3f, kFrameBase = 0x40,
-                   kSpecification = 0x47, kType = 0x49, kVirtuality = 0x4c, kVtableElemLocation = 0x4d;
+                   kDeclarationRef = 0x47, kType = 0x49, kVirtuality = 0x4c, kVtableElemLocation = 0x4d;
 // Forms that carry a reference within the unit, or a section offset.
 constexpr uint32_t kFormData4 = 0x06, kFormRefAddr = 0x10, kFormRef1 = 0x11, kFormRef2 = 0x12,
                    kFormRef4 = 0x13, kFormRefUdata = 0x15;

@@ -1,189 +1,20 @@
 #include <algorithm>
 #include <cstdio>
-#include <memory>
-#include <unordered_set>
 
-#include "dwarf2_abbrev.h"
-#include "dwarf2_reader.h"
-#include "reader_support.h"
-#include "reader_type_map.h"
+#include "dwarf2_info_reader.h"
 
 namespace melotax {
+namespace dwarf2 {
 
-namespace {
-
-constexpr uint32_t kNone = 0xFFFFFFFF;
-constexpr uint32_t kBaseTableCode = 0x1FFFFF;
-constexpr size_t kMemberRoom = 32641;  // members stop being added beyond this descriptor length
-constexpr size_t kMaxNestedBuilders = 32;
-constexpr TypeIndex kIntType = BasicType(kInt);
-
-// Where a location expression puts a variable.
-struct Location {
-    uint16_t kind = kFrameVariable;
-    uint32_t value = 0;
-    uint32_t baseRegisterPlus1 = 0;
-    bool seen = false;
-};
-
-// The attributes of one entry that this reader uses.
-struct Entry {
-    Location location;
-    TypeIndex type = kNoType;
-    bool hasType = false;
-    std::string_view name;
-    bool hasName = false;
-    std::string_view compDir;
-    uint32_t lowPc = kNone, highPc = kNone, byteSize = kNone, upperBound = kNone, stmtList = kNone;
-    uint32_t bitOffset = kNone, bitSize = kNone, encoding = kNone;
-    uint32_t constValue = 0;
-    bool external = false;
-    uint32_t origin = kNone;  // unit offset of the declaration this entry completes
-};
-
-struct BlockNode {
-    ScopeRecord record{};
-    std::vector<ScopeRecord> variables;
-    std::vector<std::unique_ptr<BlockNode>> children;
-};
-
-struct Builder {  // a structure, union, class or enumeration being described
-    TypeIndex index;
-    std::string bytes;
-    size_t countPos;  // of the u16 member count; 0 for enumerations
-    uint16_t members = 0;
-};
-
-struct FunctionBuilder {
-    TypeIndex index;
-    std::string bytes;  // the parameter count is its last byte
-    bool store;
-};
-
-struct OpenEntry {
-    uint32_t tag = 0;
-    BlockNode* block = nullptr;  // scope of the variables inside it
-    bool opaque = false;         // variables inside it are dropped
-    bool skip = false;           // the whole subtree is passed over
-    bool builder = false;
-    int function = -1;           // index into the function builders
-    bool array = false;
-    TypeIndex arrayIndex = kNoType, element = kNoType;
-    size_t dimsStart = 0;
-};
-
-std::string StripUnderscore(std::string_view name) {
-    if (!name.empty() && name[0] == '_') name.remove_prefix(1);
-    return std::string(name);
-}
-
-// 131 and the basic type of an encoding and size.
-TypeIndex BaseTypeOf(uint32_t encoding, uint32_t size) {
-    auto bySize = [size](TypeIndex one, TypeIndex two, TypeIndex four, TypeIndex eight) {
-        return size == 1 ? one : size == 2 ? two : size == 8 ? eight : four;
-    };
-    switch (encoding) {
-    case 0: return BasicType(kVoid);
-    case 1: case 3: return kNoType;  // addresses and complex numbers have no C type here
-    case 2: return BasicType(kBool);
-    case 4: return size == 4 ? BasicType(kFloat) : BasicType(kDouble);
-    case 5: return bySize(BasicType(kChar), BasicType(kShort), BasicType(kInt), BasicType(kLong64));
-    case 6: return BasicType(kChar);
-    case 7: return bySize(BasicType(kUChar), BasicType(kUShort), BasicType(kUInt), BasicType(kULong64));
-    case 8: return BasicType(kUChar);
-    default: FailFormat("unknown base type encoding " + std::to_string(encoding));
+void InfoReader::CloseOpenEntries() {
+    while (!open_.empty()) {
+        OpenEntry last = open_.back();
+        open_.pop_back();
+        Close(last);
     }
 }
 
-std::string NumberField(uint32_t value) {
-    uint8_t field[5];
-    return std::string(reinterpret_cast<const char*>(field), EncodeNumberField(field, value));
-}
-
-std::string SizeField(uint32_t value) {
-    uint8_t field[5];
-    return std::string(reinterpret_cast<const char*>(field), EncodeSizeField(field, value));
-}
-
-void AppendName(std::string& out, std::string_view name) { AppendNameField(out, name.substr(0, 255)); }
-
-class Dwarf2InfoReader {
-public:
-    Dwarf2InfoReader(LoadContext& ctx, const ObjectFile& file, const ElfSections& sections,
-                     Dwarf2Directories& directories)
-        : ctx_(ctx), db_(ctx.db), little_(file.LittleEndian()), directories_(directories), map_(ctx.db.arena) {
-        info_ = file.View(sections.debugInfo.offset, sections.debugInfo.size, ".debug_info");
-        if (sections.debugAbbrev.present)
-            abbrevSection_ = file.View(sections.debugAbbrev.offset, sections.debugAbbrev.size, ".debug_abbrev");
-        if (sections.debugLoc.present)
-            loc_ = file.View(sections.debugLoc.offset, sections.debugLoc.size, ".debug_loc");
-        if (sections.debugStr.present)
-            strings_ = file.View(sections.debugStr.offset, sections.debugStr.size, ".debug_str");
-    }
-
-    void Run() {
-        size_t pos = 0;
-        while (pos < info_.size()) pos = ReadUnit(pos);
-    }
-
-private:
-    size_t ReadUnit(size_t pos);
-    void ReadEntry(DwarfCursor& c);
-    void ReadAttributes(DwarfCursor& c, const Dwarf2Abbrev& abbrev, Entry& e);
-    void CompleteFromOrigin(Entry& e, int depth);
-    void Apply(uint32_t attribute, const Dwarf2Value& v, Entry& e);
-    Location Evaluate(std::span<const uint8_t> expression) const;
-    Location EvaluateListEntry(uint32_t offset) const;
-    TypeIndex Reference(uint32_t value, uint32_t form);
-
-    OpenEntry OpenUnit(const Entry& e);
-    OpenEntry OpenFunction(uint32_t offset, const Entry& e, bool withScope);
-    OpenEntry OpenStructure(uint32_t offset, uint32_t tag, const Entry& e, bool children);
-    OpenEntry OpenEnumeration(uint32_t offset, const Entry& e);
-    void AddVariable(uint32_t offset, uint32_t tag, const Entry& e);
-    void AddMember(const Entry& e, bool base);
-    void Close(const OpenEntry& open);
-    void FinishUnit();
-    void EmitBlock(const BlockNode& node);
-    void CheckValueChains();
-
-    BlockNode* ScopeForVariables() const;
-    bool InsideFunctionBlock() const;
-    void Store(TypeIndex index, std::string_view bytes) {
-        StoreTypeDescriptor(db_, index, bytes);
-        created_.push_back(index);
-    }
-    void StoreForEntry(uint32_t offset, std::string_view bytes) { Store(map_.IndexFor(offset, db_.types), bytes); }
-    NameHandle Name(std::string_view name) {
-        if (name.empty()) return 0;
-        NameHandle handle = PoolAddName(db_.pool, name);
-        if (!handle) FailFull("no room for the names");
-        return handle;
-    }
-    void WidenCodeRange(uint32_t low, uint32_t high);
-
-    LoadContext& ctx_;
-    SymbolDb& db_;
-    bool little_;
-    Dwarf2Directories& directories_;
-    ReaderTypeMap map_;
-    std::span<const uint8_t> info_, abbrevSection_, loc_, strings_, unit_;
-    std::unordered_map<uint32_t, Dwarf2AbbrevTable> abbrevTables_;
-
-    // The unit being read.
-    uint32_t unitOffset_ = 0, unitSize_ = 0;
-    const Dwarf2AbbrevTable* abbrevs_ = nullptr;
-    std::vector<OpenEntry> open_;
-    std::vector<Builder> builders_;
-    std::vector<FunctionBuilder> functions_;
-    std::vector<uint32_t> dims_;
-    std::unique_ptr<BlockNode> root_;
-    bool unitHasRange_ = false;
-    std::vector<std::pair<uint32_t, uint32_t>> unitRanges_;
-    std::vector<TypeIndex> created_;
-};
-
-size_t Dwarf2InfoReader::ReadUnit(size_t pos) {
+size_t InfoReader::ReadUnit(size_t pos) {
     DwarfCursor header(info_.subspan(pos), little_, ".debug_info");
     uint32_t length = header.U32();
     if (length >= 0xFFFFFFF0) FailFormat("64-bit DWARF units cannot be read");
@@ -209,17 +40,13 @@ size_t Dwarf2InfoReader::ReadUnit(size_t pos) {
     DwarfCursor c(unit_, little_, "a compilation unit");
     c.Seek(11);
     while (!c.AtEnd()) ReadEntry(c);
-    while (!open_.empty()) {  // a unit may leave out its final terminators
-        OpenEntry last = open_.back();
-        open_.pop_back();
-        Close(last);
-    }
+    CloseOpenEntries();  // a unit may leave out its final terminators
     if (root_) FinishUnit();
     CheckValueChains();
     return pos + unitSize_;
 }
 
-void Dwarf2InfoReader::ReadEntry(DwarfCursor& c) {
+void InfoReader::ReadEntry(DwarfCursor& c) {
     uint32_t offset = uint32_t(c.Pos());
     uint32_t code = c.Uleb();
     if (code == 0) {
@@ -233,7 +60,7 @@ void Dwarf2InfoReader::ReadEntry(DwarfCursor& c) {
     bool skipping = !open_.empty() && open_.back().skip;
     if (code == kBaseTableCode) {
         uint32_t index = c.U32();
-        if (index > kFirstDerivedType + ctx_.baseTypeCount)
+        if (index >= kFirstDerivedType + ctx_.baseTypeCount)
             FailFormat("a base-table type reference lies beyond the base tables");
         if (!skipping) StoreForEntry(offset, TypeRefDescriptor(index));
         return;
@@ -247,6 +74,10 @@ void Dwarf2InfoReader::ReadEntry(DwarfCursor& c) {
 
     OpenEntry open;
     open.tag = abbrev.tag;
+    if (abbrev.tag == dw::kCompileUnit) {
+        CloseOpenEntries();  // a unit inside another ends everything the other left open
+        skipping = false;
+    }
     if (skipping) {
         open.skip = true;
         if (abbrev.children) open_.push_back(open);
@@ -313,7 +144,7 @@ void Dwarf2InfoReader::ReadEntry(DwarfCursor& c) {
     else Close(open);
 }
 
-void Dwarf2InfoReader::ReadAttributes(DwarfCursor& c, const Dwarf2Abbrev& abbrev, Entry& e) {
+void InfoReader::ReadAttributes(DwarfCursor& c, const Dwarf2Abbrev& abbrev, Entry& e) {
     bool cToolchain = ctx_.toolchain == kToolchainC;
     for (const auto& [attribute, form] : abbrev.specs) {
         if (!Dwarf2AttributeKnown(attribute, cToolchain))
@@ -326,7 +157,7 @@ void Dwarf2InfoReader::ReadAttributes(DwarfCursor& c, const Dwarf2Abbrev& abbrev
 
 // A definition that completes a declaration (or an instance of an abstract
 // function) takes the name, type and linkage the declaration gives.
-void Dwarf2InfoReader::CompleteFromOrigin(Entry& e, int depth) {
+void InfoReader::CompleteFromOrigin(Entry& e, int depth) {
     if (e.origin == kNone) return;
     if (e.origin >= unitSize_) FailFormat("a reference points outside its compilation unit");
     if (depth > 8) FailFormat("declarations refer to each other in a circle");
@@ -350,7 +181,7 @@ void Dwarf2InfoReader::CompleteFromOrigin(Entry& e, int depth) {
     e.external = e.external || o.external;
 }
 
-TypeIndex Dwarf2InfoReader::Reference(uint32_t value, uint32_t form) {
+TypeIndex InfoReader::Reference(uint32_t value, uint32_t form) {
     uint32_t slot = value;
     if (form == dw::kFormRefAddr) {
         if (value < unitOffset_ || value - unitOffset_ >= unitSize_) return kNoType;  // another unit's entry
@@ -361,7 +192,7 @@ TypeIndex Dwarf2InfoReader::Reference(uint32_t value, uint32_t form) {
     return map_.IndexFor(slot, db_.types);
 }
 
-void Dwarf2InfoReader::Apply(uint32_t attribute, const Dwarf2Value& v, Entry& e) {
+void InfoReader::Apply(uint32_t attribute, const Dwarf2Value& v, Entry& e) {
     bool number = v.kind == Dwarf2Value::Number;
     switch (attribute) {
     case dw::kName:
@@ -396,7 +227,7 @@ void Dwarf2InfoReader::Apply(uint32_t attribute, const Dwarf2Value& v, Entry& e)
     case dw::kConstValue: if (number) e.constValue = v.number; break;
     case dw::kStmtList: if (number) e.stmtList = v.number; break;
     case dw::kType:
-    case dw::kSpecification:
+    case dw::kDeclarationRef:
     case dw::kAbstractOrigin:
         if (v.form < dw::kFormRefAddr || v.form > dw::kFormRefUdata || v.form == 0x14) {
             FailFormat("a type reference has a form that is not a reference");
@@ -414,7 +245,7 @@ void Dwarf2InfoReader::Apply(uint32_t attribute, const Dwarf2Value& v, Entry& e)
     }
 }
 
-Location Dwarf2InfoReader::Evaluate(std::span<const uint8_t> expression) const {
+Location InfoReader::Evaluate(std::span<const uint8_t> expression) const {
     DwarfCursor c(expression, little_, "a location expression");
     Location l;
     while (!c.AtEnd()) {
@@ -453,7 +284,7 @@ Location Dwarf2InfoReader::Evaluate(std::span<const uint8_t> expression) const {
 }
 
 // The first entry of a location list: where the variable lies at its start.
-Location Dwarf2InfoReader::EvaluateListEntry(uint32_t offset) const {
+Location InfoReader::EvaluateListEntry(uint32_t offset) const {
     if (offset >= loc_.size()) FailFormat("a location list offset lies outside .debug_loc");
     DwarfCursor c(loc_, little_, ".debug_loc");
     c.Seek(offset);
@@ -466,7 +297,7 @@ Location Dwarf2InfoReader::EvaluateListEntry(uint32_t offset) const {
     }
 }
 
-BlockNode* Dwarf2InfoReader::ScopeForVariables() const {
+BlockNode* InfoReader::ScopeForVariables() const {
     for (auto it = open_.rbegin(); it != open_.rend(); ++it) {
         if (it->opaque) return nullptr;
         if (it->block) return it->block;
@@ -474,12 +305,12 @@ BlockNode* Dwarf2InfoReader::ScopeForVariables() const {
     return root_.get();
 }
 
-bool Dwarf2InfoReader::InsideFunctionBlock() const {
+bool InfoReader::InsideFunctionBlock() const {
     BlockNode* scope = ScopeForVariables();
     return scope && scope != root_.get();
 }
 
-void Dwarf2InfoReader::WidenCodeRange(uint32_t low, uint32_t high) {
+void InfoReader::WidenCodeRange(uint32_t low, uint32_t high) {
     if (low == kNone || high == kNone || high <= low) return;
     SymbolSettings& s = db_.settings;
     if (s.codeRangeStart == 0 && s.codeRangeLength == 0) {
@@ -492,7 +323,7 @@ void Dwarf2InfoReader::WidenCodeRange(uint32_t low, uint32_t high) {
     s.codeRangeLength = uint32_t(end - s.codeRangeStart);
 }
 
-OpenEntry Dwarf2InfoReader::OpenUnit(const Entry& e) {
+OpenEntry InfoReader::OpenUnit(const Entry& e) {
     if (root_) FinishUnit();
     root_ = std::make_unique<BlockNode>();
     unitHasRange_ = e.lowPc != kNone && e.highPc != kNone && e.highPc > e.lowPc;
@@ -507,7 +338,7 @@ OpenEntry Dwarf2InfoReader::OpenUnit(const Entry& e) {
     return open;
 }
 
-OpenEntry Dwarf2InfoReader::OpenFunction(uint32_t offset, const Entry& e, bool withScope) {
+OpenEntry InfoReader::OpenFunction(uint32_t offset, const Entry& e, bool withScope) {
     OpenEntry open;
     std::string name = db_.settings.underscoreRule ? std::string(e.name) : StripUnderscore(e.name);
     bool skip = withScope && ctx_.toolchain == kToolchainGnu && e.lowPc == 0;
@@ -545,65 +376,7 @@ OpenEntry Dwarf2InfoReader::OpenFunction(uint32_t offset, const Entry& e, bool w
     return open;
 }
 
-OpenEntry Dwarf2InfoReader::OpenStructure(uint32_t offset, uint32_t tag, const Entry& e, bool children) {
-    OpenEntry open;
-    if (!children || e.byteSize == kNone) {
-        StoreForEntry(offset, TypeRefDescriptor(BasicType(kUInt)));
-        return open;
-    }
-    if (builders_.size() >= kMaxNestedBuilders) FailFormat("more than 32 nested structures");
-    Builder b{map_.IndexFor(offset, db_.types), {char(tag == dw::kClassType ? desc::kClass : desc::kStruct)}, 0};
-    b.bytes += SizeField(e.byteSize);
-    b.bytes += char(desc::kSize16);
-    b.countPos = b.bytes.size();
-    b.bytes.append(2, '\0');
-    AppendName(b.bytes, e.name);
-    builders_.push_back(std::move(b));
-    open.builder = true;
-    return open;
-}
-
-OpenEntry Dwarf2InfoReader::OpenEnumeration(uint32_t offset, const Entry& e) {
-    if (builders_.size() >= kMaxNestedBuilders) FailFormat("more than 32 nested structures");
-    Builder b{map_.IndexFor(offset, db_.types), {char(desc::kEnum)}, 0};
-    TypeIndex underlying = e.byteSize == 1 ? BasicType(kChar) : e.byteSize == 2 ? BasicType(kShort) : kIntType;
-    AppendTypeRef(b.bytes, underlying);
-    AppendName(b.bytes, StripUnderscore(e.name));
-    builders_.push_back(std::move(b));
-    OpenEntry open;
-    open.builder = true;
-    return open;
-}
-
-void Dwarf2InfoReader::AddMember(const Entry& e, bool base) {
-    if (builders_.empty() || builders_.back().countPos == 0) return;
-    Builder& b = builders_.back();
-    if (b.bytes.size() >= kMemberRoom) return;
-    AppendTypeRef(b.bytes, e.type, base ? desc::kBaseRef : desc::kTypeRef);
-    if (b.members < 0xFFFF) ++b.members;
-    AppendName(b.bytes, base ? std::string_view{} : e.name);
-    uint32_t offset = e.location.value;
-    bool bitField = !base && e.bitSize != kNone &&
-                    !((e.bitOffset == 0 || e.bitOffset == kNone) && e.bitSize >= 32 && e.bitSize % 8 == 0);
-    if (!bitField) {
-        b.bytes += NumberField(offset);
-        return;
-    }
-    // The bit offset counts from the top of the storage unit, whose size is the member's byte size.
-    uint32_t unitBits = e.byteSize != kNone ? e.byteSize * 8 : 32;
-    uint32_t bitOffset = e.bitOffset == kNone ? 0 : e.bitOffset;
-    if (unitBits > 64 || e.bitSize == 0 || e.bitSize > unitBits || bitOffset > unitBits - e.bitSize)
-        FailFormat("a bit field lies outside its storage unit");
-    b.bytes += char(desc::kBitField);
-    if (offset != 0) {
-        b.bytes += char(desc::kNumber32);
-        for (int i = 0; i < 4; ++i) b.bytes += char(offset >> (8 * i));
-    }
-    b.bytes += char(e.bitSize);
-    b.bytes += char(unitBits - bitOffset - e.bitSize);
-}
-
-void Dwarf2InfoReader::AddVariable(uint32_t offset, uint32_t tag, const Entry& e) {
+void InfoReader::AddVariable(uint32_t offset, uint32_t tag, const Entry& e) {
     if (tag == dw::kFormalParameter && !open_.empty() && open_.back().function >= 0) {
         std::string& bytes = functions_[size_t(open_.back().function)].bytes;
         if (uint8_t(bytes.back()) < 255) bytes.back() = char(uint8_t(bytes.back()) + 1);
@@ -635,40 +408,7 @@ void Dwarf2InfoReader::AddVariable(uint32_t offset, uint32_t tag, const Entry& e
         {e.location.kind, e.location.value, e.type, 0, 0, Name(e.name), e.location.baseRegisterPlus1});
 }
 
-void Dwarf2InfoReader::Close(const OpenEntry& open) {
-    if (open.skip) return;
-    if (open.builder) {
-        Builder b = std::move(builders_.back());
-        builders_.pop_back();
-        if (b.countPos) {
-            b.bytes[b.countPos] = char(b.members);
-            b.bytes[b.countPos + 1] = char(b.members >> 8);
-        }
-        Store(b.index, b.bytes);
-    }
-    if (open.array) {
-        TypeIndex element = open.element;
-        if (dims_.size() == open.dimsStart) dims_.push_back(0);
-        for (size_t i = dims_.size(); i-- > open.dimsStart;) {
-            std::string d{char(desc::kArray)};
-            d += SizeField(dims_[i]);
-            AppendTypeRef(d, element);
-            TypeIndex index = i == open.dimsStart ? open.arrayIndex : db_.types.ReserveIndex();
-            if (!index) FailFull("no room for the types");
-            Store(index, d);
-            element = index;
-        }
-        dims_.resize(open.dimsStart);
-    }
-    if (open.function >= 0) {
-        const FunctionBuilder& f = functions_[size_t(open.function)];
-        Store(f.index, f.bytes);
-        functions_.resize(size_t(open.function));
-    }
-    if (open.tag == dw::kCompileUnit && root_) FinishUnit();
-}
-
-void Dwarf2InfoReader::EmitBlock(const BlockNode& node) {
+void InfoReader::EmitBlock(const BlockNode& node) {
     if (db_.scopes.AddRecord(node.record) != 0) FailFull("no room for the scopes");
     for (const ScopeRecord& v : node.variables)
         if (db_.scopes.AddRecord(v) != 0) FailFull("no room for the scopes");
@@ -680,7 +420,7 @@ void Dwarf2InfoReader::EmitBlock(const BlockNode& node) {
 // Records go out unit by unit: the unit, its statics, then each function
 // block with its variables before its inner blocks, so the scope look-ups
 // find every variable of a block before the next block begins.
-void Dwarf2InfoReader::FinishUnit() {
+void InfoReader::FinishUnit() {
     std::unique_ptr<BlockNode> root = std::move(root_);
     uint32_t unitIndex = db_.scopes.Count();
     EmitBlock(*root);
@@ -691,39 +431,11 @@ void Dwarf2InfoReader::FinishUnit() {
 
 // A type that stands for another by value (typedef, array element, reference)
 // must not lead back to itself: sizes and names would never finish.
-void Dwarf2InfoReader::CheckValueChains() {
-    std::unordered_set<TypeIndex> acyclic;
-    for (TypeIndex start : created_) {
-        std::unordered_set<TypeIndex> path;
-        for (TypeIndex t = start; t >= kFirstDerivedType && !acyclic.count(t);) {
-            if (!path.insert(t).second) FailFormat("a type refers to itself through its own definition");
-            std::string_view d = db_.types.Descriptor(t);
-            if (d.empty()) break;
-            DescriptorCursor c(d);
-            uint8_t kind = c.Peek();
-            TypeIndex next = kNoType;
-            if (kind == desc::kTypeRef) {
-                c.TypeRef(next);
-            } else if (kind == desc::kArray) {
-                c.Byte();
-                c.SizeBytes();
-                c.TypeRef(next);
-            } else if (kind == desc::kPointer && c.Peek(1) == 'u') {
-                c.Seek(2);
-                c.TypeRef(next);
-            }
-            t = next;
-        }
-        acyclic.insert(path.begin(), path.end());
-    }
-    created_.clear();
-}
-
-}  // namespace
+}  // namespace dwarf2
 
 void ReadDwarf2Info(LoadContext& ctx, const ObjectFile& file, const ElfSections& sections,
                     Dwarf2Directories& directories) {
-    Dwarf2InfoReader reader(ctx, file, sections, directories);
+    dwarf2::InfoReader reader(ctx, file, sections, directories);
     reader.Run();
 }
 

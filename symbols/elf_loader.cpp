@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base_tables.h"
 #include "dwarf2_reader.h"
 #include "text_util.h"
 
@@ -23,6 +24,11 @@ std::string Hex(uint32_t value) {
     char text[16];
     std::snprintf(text, sizeof text, "%08X", unsigned(value));
     return text;
+}
+
+std::string DirectoryOf(const std::string& path) {
+    size_t tail = path.size() - PathTail(path).size();
+    return path.substr(0, tail);
 }
 
 struct ElfHeader {
@@ -52,6 +58,8 @@ private:
     void ReadSymbols(bool skipKnown);
     void LookUpRelocationSymbols();
     void SetEntryPc();
+    void ReadDebugInformation(bool dwarf2, bool symbolsAfterDwarf);
+    void RunReader(const ElfDebugReader ElfDebugReaders::*which);
     std::string SectionName(uint32_t offset) const;
     uint32_t TargetAddress(uint32_t address) const;
 
@@ -104,8 +112,8 @@ std::string ElfLoader::SectionName(uint32_t offset) const {
 uint32_t ElfLoader::TargetAddress(uint32_t address) const {
     if (ctx_.toolchain != kToolchainGnu) return address;
     if (!segments_.empty()) return PhysicalFromVirtual(segments_, address);
-    if (ctx_.relocateData && address >= ctx_.dataAddress && address < ctx_.edataAddress)
-        return address - ctx_.dataAddress + ctx_.erdataAddress;
+    const DataRelocation& r = ctx_.relocation;
+    if (r.active && address >= r.data && address < r.edata) return address - r.data + r.erdata;
     return address;
 }
 
@@ -216,11 +224,14 @@ void ElfLoader::ReadSymbols(bool skipKnown) {
 
 void ElfLoader::LookUpRelocationSymbols() {
     GlobalSymbolTable& g = ctx_.db.globals;
-    ctx_.relocateData = g.LookupAddress("__xfer", ctx_.xferAddress);
-    if (!ctx_.relocateData) return;
-    g.LookupAddress("__erdata", ctx_.erdataAddress);
-    g.LookupAddress("__data", ctx_.dataAddress);
-    g.LookupAddress("__edata", ctx_.edataAddress);
+    DataRelocation& r = ctx_.relocation;
+    uint32_t xfer = 0;
+    r = {};
+    r.active = g.LookupAddress("__xfer", xfer);
+    if (!r.active) return;
+    g.LookupAddress("__erdata", r.erdata);
+    g.LookupAddress("__data", r.data);
+    g.LookupAddress("__edata", r.edata);
 }
 
 void ElfLoader::SetEntryPc() {
@@ -234,10 +245,28 @@ void ElfLoader::SetEntryPc() {
     }
 }
 
-std::string DirectoryOf(const std::string& path) {
-    size_t tail = path.size() - PathTail(path).size();
-    return path.substr(0, tail);
+void ElfLoader::RunReader(const ElfDebugReader ElfDebugReaders::*which) {
+    if (flags_.readers && flags_.readers->*which) (flags_.readers->*which)(ctx_, file_, sections_);
 }
+
+void ElfLoader::ReadDebugInformation(bool dwarf2, bool symbolsAfterDwarf) {
+    Dwarf2Directories directories;
+    if (ctx_.toolchain == kToolchainVdebug) {
+        ctx_.db.settings.debugFormat = 2;
+        RunReader(&ElfDebugReaders::vdebugInfo);
+    } else if (dwarf2) {
+        if (sections_.debugInfo.present) ReadDwarf2Info(ctx_, file_, sections_, directories);
+        if (symbolsAfterDwarf) ReadSymbols(true);
+    } else if (sections_.dwarf1.present) {
+        RunReader(&ElfDebugReaders::dwarf1Info);
+    }
+    if (ctx_.toolchain == kToolchainVdebug) RunReader(&ElfDebugReaders::vdebugLines);
+    if (sections_.dwarfFlags & 1) ReadDwarf2Lines(ctx_, file_, sections_, directories, DirectoryOf(name_));
+    if ((ctx_.toolchain == kToolchainGnu || ctx_.toolchain == kToolchainD) && sections_.srcinfo.present &&
+        sections_.sfnames.present)
+        RunReader(&ElfDebugReaders::srcInfoLines);
+}
+
 
 void ElfLoader::Run() {
     ctx_.db.settings.debugFormat = 1;
@@ -249,6 +278,8 @@ void ElfLoader::Run() {
     ScanSections(firstScanWrites);
 
     if (flags_.withSymbols && !progress_.Cancelled()) {
+        ctx_.baseTypeCount = 0;
+        LoadElfBaseTables(ctx_, name_);
         ctx_.db.settings.underscoreRule = true;
         bool dwarf2 = sections_.dwarfFlags & 2;
         bool symbolsAfterDwarf = ctx_.toolchain == kToolchainC && dwarf2;
@@ -257,14 +288,7 @@ void ElfLoader::Run() {
             LookUpRelocationSymbols();
             ScanSections(true);
         }
-        Dwarf2Directories directories;
-        if (dwarf2 && sections_.debugInfo.present && !progress_.Cancelled()) {
-            ReadDwarf2Info(ctx_, file_, sections_, directories);
-        }
-        if (symbolsAfterDwarf) ReadSymbols(true);
-        if ((sections_.dwarfFlags & 1) && !progress_.Cancelled()) {
-            ReadDwarf2Lines(ctx_, file_, sections_, directories, DirectoryOf(name_));
-        }
+        if (!progress_.Cancelled()) ReadDebugInformation(dwarf2, symbolsAfterDwarf);
     }
     ctx_.cancelled = progress_.Cancelled();
     if (!ctx_.cancelled) SetEntryPc();
@@ -276,13 +300,6 @@ uint32_t PhysicalFromVirtual(const std::vector<SegmentMapEntry>& map, uint32_t a
     for (const SegmentMapEntry& e : map)
         if (address >= e.virtualAddress && address - e.virtualAddress < e.size)
             return address - e.virtualAddress + e.physicalAddress;
-    return address;
-}
-
-uint32_t VirtualFromPhysical(const std::vector<SegmentMapEntry>& map, uint32_t address) {
-    for (const SegmentMapEntry& e : map)
-        if (address >= e.physicalAddress && address - e.physicalAddress < e.size)
-            return address - e.physicalAddress + e.virtualAddress;
     return address;
 }
 

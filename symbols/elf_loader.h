@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,8 +31,20 @@ struct SegmentMapEntry {
     uint32_t virtualAddress, physicalAddress, size;
 };
 
+// Readers of the other debug formats an ELF program may carry; each throws
+// LoadFailure at its first fault, as the DWARF 2 reader does. An empty one
+// leaves that information out.
+using ElfDebugReader = std::function<void(LoadContext&, const ObjectFile&, const ElfSections&)>;
+struct ElfDebugReaders {
+    ElfDebugReader dwarf1Info;    // .debug (with .line)
+    ElfDebugReader vdebugInfo;    // .vdebug, for the toolchain kind that selects it
+    ElfDebugReader vdebugLines;   // .vline
+    ElfDebugReader srcInfoLines;  // .debug_srcinfo with .debug_sfnames (-XG, -XD)
+};
+
 struct ElfLoadFlags {
     bool withSymbols = true;  // clear for the code-only form
+    const ElfDebugReaders* readers = nullptr;
 };
 
 // Loads the ELF image; the result says what failed, if anything.
@@ -39,6 +52,5 @@ LoadResult LoadElfImage(LoadContext& ctx, const std::string& name, std::vector<u
 
 // Address translation of the GNU toolchain's programs through their segment map.
 uint32_t PhysicalFromVirtual(const std::vector<SegmentMapEntry>& map, uint32_t address);
-uint32_t VirtualFromPhysical(const std::vector<SegmentMapEntry>& map, uint32_t address);
 
 }  // namespace melotax

@@ -36,6 +36,11 @@ public:
     virtual bool ShowPercent(int percent) = 0;
 };
 
+struct DataRelocation {
+    bool active = false;  // "__xfer" exists
+    uint32_t erdata = 0, data = 0, edata = 0;
+};
+
 struct LoadContext {
     LoadContext(SymbolDb& database, LoadTarget& memory) : db(database), target(memory) {}
 
@@ -50,9 +55,9 @@ struct LoadContext {
     uint8_t stepMode = 0;           // 2: source stepping is possible
     uint32_t baseTypeCount = 0;     // derived types that came from the base tables
 
-    // Kept across loads (an LP load reuses them).
-    uint32_t xferAddress = 0, erdataAddress = 0, dataAddress = 0, edataAddress = 0;
-    bool relocateData = false;
+    // The -XG toolchain's data relocation, looked up by loads with symbols
+    // and reused by code-only loads: the caller keeps it between loads.
+    DataRelocation relocation;
 };
 
 }  // namespace melotax

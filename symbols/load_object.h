@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "elf_loader.h"
 #include "load_context.h"
 #include "load_result.h"
 
@@ -15,11 +16,17 @@ namespace melotax {
 // file's bytes and whether symbols are wanted.
 using CoffReader = std::function<LoadResult(LoadContext&, const std::string&, std::vector<uint8_t>, bool)>;
 
+// The readers other parts of the debugger provide; empty ones are left out.
+struct ObjectReaders {
+    CoffReader coff;
+    ElfDebugReaders elf;
+};
+
 // Loads the named file; withSymbols false loads the code only.
 LoadResult LoadObjectFile(LoadContext& ctx, const std::string& name, bool withSymbols,
-                          const CoffReader& coff = nullptr);
+                          const ObjectReaders& readers = {});
 // The same over bytes already in memory (the name gives the drive and directory).
 LoadResult LoadObjectBytes(LoadContext& ctx, const std::string& name, std::vector<uint8_t> bytes, bool withSymbols,
-                           const CoffReader& coff = nullptr);
+                           const ObjectReaders& readers = {});
 
 }  // namespace melotax

@@ -42,9 +42,5 @@ std::span<const uint8_t> ObjectFile::View(uint64_t offset, uint64_t size, const 
 
 uint16_t ObjectFile::U16(const uint8_t* p) const { return ReadU16(p, little_); }
 uint32_t ObjectFile::U32(const uint8_t* p) const { return ReadU32(p, little_); }
-uint64_t ObjectFile::U64(const uint8_t* p) const {
-    uint64_t a = U32(p), b = U32(p + 4);
-    return little_ ? (b << 32 | a) : (a << 32 | b);
-}
 
 }  // namespace melotax

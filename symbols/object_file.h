@@ -45,7 +45,6 @@ public:
     // Fields in the target's byte order.
     uint16_t U16(const uint8_t* p) const;
     uint32_t U32(const uint8_t* p) const;
-    uint64_t U64(const uint8_t* p) const;
 
 private:
     std::vector<uint8_t> bytes_;

@@ -97,7 +97,10 @@ OracleInfo::OracleInfo(const std::string& output) {
             byOffset_[die->offset] = current;
             dies_.push_back(std::move(die));
         } else if (current && std::regex_search(line, m, attrLine)) {
-            current->attrs[m[1]] = m[2];
+            // The attribute that points a definition at its declaration gets a plainer key.
+            std::string key = m[1];
+            if (key.rfind("spec", 0) == 0) key = "declaration_ref";
+            current->attrs[key] = m[2];
         }
     }
 }

@@ -193,7 +193,7 @@ TEST_P(ProgramLoadTest, EveryVariableAndParameterLiesWhereTheDebugInformationSay
         ASSERT_TRUE(location) << die->Name();
         auto [op, operand] = *location;
         // A definition that completes a declaration takes its name, type and linkage.
-        const OracleDie* decl = die->Has("specification") ? info->At(*die->Ref("specification")) : die.get();
+        const OracleDie* decl = die->Has("declaration_ref") ? info->At(*die->Ref("declaration_ref")) : die.get();
         std::string name = die->Name().empty() ? decl->Name() : die->Name();
         std::optional<uint32_t> size;
         if (auto type = die->Has("type") ? die->Ref("type") : decl->Ref("type")) size = info->TypeSize(*type);
