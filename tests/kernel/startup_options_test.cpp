@@ -100,6 +100,10 @@ TEST(StartupOptions, TargetModelsAndSmallFlags) {
   EXPECT_EQ(TargetLittleEndian, 1);
   EXPECT_EQ(Target64Bit, 0);
   EXPECT_EQ(DefaultSourceExt, ".C");
+  ASSERT_TRUE(ParseStartupOptions("-TAB 0").ok);
+  EXPECT_EQ(TabWidth, 8);  // refused: the default stays
+  ASSERT_TRUE(ParseStartupOptions("-TAB 4").ok);
+  EXPECT_EQ(TabWidth, 4);
   ASSERT_TRUE(ParseStartupOptions("-Elongextension").ok);
   EXPECT_EQ(DefaultSourceExt, ".LONGEXTE");
 }

@@ -5,7 +5,9 @@
 //   melotax-script [--code] [--attrs] [--log] [--utf8] [--rows N] [options...]
 //
 //   --code   also print the code pane (before the command pane)
-//   --attrs  follow each printed row with its attribute bytes in hex
+//   --attrs  follow each printed row with its attribute bytes in hex; with
+//            --code, code-pane rows instead start with a mark of their bar
+//            (P PC bar, B breakpoint row, M marker bar, C current line)
 //   --log    log every GUI request, box and beep to standard error
 //   --utf8   input is UTF-8 and output is converted to UTF-8 (the kernel
 //            works in CP932)
@@ -190,7 +192,11 @@ int Run(const Settings& settings) {
   }
 
   std::string out;
-  if (settings.code) out += "--- code pane\n" + DumpRows(1, CodeRows - 1, settings.attributes) + "--- command pane\n";
+  if (settings.code) {
+    out += "--- code pane\n";
+    out += settings.attributes ? DumpCodeRowsWithMarks(1, CodeRows - 1) : DumpRows(1, CodeRows - 1, false);
+    out += "--- command pane\n";
+  }
   out += DumpRows(ScreenWindowContexts[ScreenConsole].top, ScreenRows, settings.attributes);
   std::cout << (settings.utf8 ? Convert(out, "UTF-8", "CP932") : out);
   DestroyCmdTask();
