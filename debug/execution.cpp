@@ -21,7 +21,6 @@
 
 namespace melotax {
 
-int StepMode = StepInstructionLevel;
 std::uint32_t MainScope = 0;
 
 namespace {

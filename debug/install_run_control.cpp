@@ -38,7 +38,6 @@ void ResetRunControl() {
   StopBreakNumber = 0;
   StepMode = StepInstructionLevel;
   MainScope = 0;
-  PcLine = 0;
   RunStopParam = 0;
   TargetRunState = RunStateStopped;
   StopRequestCode = StopNone;
