@@ -15,8 +15,9 @@
 //
 // With a link option (-COMn:rate, -BPS, -ISA, -LPT, -PCI) the emulator link is
 // opened before the task starts, as the window program does, and the memory
-// commands work on the target; the driver's port mapping (VOZUZO_COMn) says
-// where COMn leads, e.g. to the simulated board.
+// commands, L, the breakpoints and the run commands work on the target; the
+// driver's port mapping (VOZUZO_COMn) says where COMn leads, e.g. to the
+// simulated board.
 #include <iconv.h>
 
 #include <algorithm>
@@ -28,6 +29,9 @@
 #include <string>
 
 #include "install_memory_commands.h"
+#include "install_run_control.h"
+#include "kernel_binding.h"
+#include "load_binding.h"
 #include "key_script.h"
 #include "kernel/cmd_task_main.h"
 #include "kernel/command_task.h"
@@ -132,6 +136,9 @@ bool OpenLink(HeadlessFrontEnd& frontEnd) {
   }
   InstallLinkAccess();
   InstallMemoryCommands();
+  InstallSymbolHooks();
+  InstallLoadCommand();
+  InstallRunControl();
   return true;
 }
 
