@@ -150,10 +150,17 @@ void ShowDeferredError(ScriptFrontEnd& frontEnd) {
   frontEnd.ShowBox(std::string(StringText(id)), "System Error", BoxButtons::Ok, BoxIcon::Stop);
 }
 
+// What the status bar does with a status text the task waits on (a stop
+// report's break number or cause): it takes it, and the task goes on.
+void TakeStatusText() {
+  if (ErrorWord == ErrorWordText) ErrorWord = 0;
+}
+
 // The heartbeat: steps the task while it is busy.
 void KeepBusyTaskGoing(ScriptFrontEnd& frontEnd) {
   for (int tick = 0; tick < kBusyTickLimit && CmdTaskExists(); ++tick) {
     ShowDeferredError(frontEnd);
+    TakeStatusText();
     if (CoreState != CoreBusy || frontEnd.closeRequested()) return;
     frontEnd.Advance(kTimerTickMs);
     StepCmdTask(frontEnd, false);
