@@ -234,7 +234,7 @@ void StepCommand() {
 void StepBody(std::uint32_t count, int mode, bool quiet) {
   if (count == 0) return;
   RunHooks.RemoveLineBar();
-  if ((mode & StepSourceLevel) && CurrentRunSymbols() == nullptr) mode &= StepOver;
+  if ((mode & StepSourceLevel) && !ProgramHasLines()) mode &= StepOver;
   const bool over = (mode & StepOver) != 0;
   const int quietFlag = quiet ? ReportQuiet : 0;
   KeyBreakFlag = 0;

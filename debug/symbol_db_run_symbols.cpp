@@ -19,6 +19,8 @@ std::optional<NearbySymbol> SymbolDbRunSymbols::SymbolAtOrBelow(std::uint32_t ad
   return NearbySymbol{globals.Record(record).address, globals.Name(record)};
 }
 
+bool SymbolDbRunSymbols::HasLines() { return db_().modules.Count() != 0; }
+
 bool SymbolDbRunSymbols::KeepsLeadingUnderscore() const { return db_().settings.underscoreRule; }
 
 }  // namespace melotax

@@ -16,6 +16,7 @@ class SymbolDbRunSymbols final : public RunSymbols {
 
   std::optional<SourcePosition> LineStartingAt(std::uint32_t address) override;
   std::optional<NearbySymbol> SymbolAtOrBelow(std::uint32_t address) override;
+  bool HasLines() override;
   bool KeepsLeadingUnderscore() const override;
 
  private:

@@ -25,6 +25,7 @@ class FakeRunSymbols final : public RunSymbols {
     --above;
     return NearbySymbol{above->first, above->second};
   }
+  bool HasLines() override { return !lines.empty(); }
   bool KeepsLeadingUnderscore() const override { return keepUnderscore; }
 };
 
