@@ -191,7 +191,7 @@ void GoBody(int mode) {
       }
     } else {
       RunUntilBreak();
-      if (!(SystemCallEntry != 0 && Pc() == SystemCallEntry)) {
+      if (Pc() != SystemCallEntry) {
         TargetRunState |= RunStateRunning;
         WatchFreeRun();
         return;
