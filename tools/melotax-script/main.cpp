@@ -15,9 +15,8 @@
 //
 // With a link option (-COMn:rate, -BPS, -ISA, -LPT, -PCI) the emulator link is
 // opened before the task starts, as the window program does, and the memory
-// commands, L, the breakpoints and the run commands work on the target; the
-// driver's port mapping (VOZUZO_COMn) says where COMn leads, e.g. to the
-// simulated board.
+// commands work on the target; the driver's port mapping (VOZUZO_COMn) says
+// where COMn leads, e.g. to the simulated board.
 #include <iconv.h>
 
 #include <algorithm>
@@ -28,10 +27,12 @@
 #include <iterator>
 #include <string>
 
-#include "install_memory_commands.h"
-#include "install_run_control.h"
+#include "install_code_commands.h"
+#include "install_code_window.h"
 #include "kernel_binding.h"
 #include "load_binding.h"
+#include "install_memory_commands.h"
+#include "install_run_control.h"
 #include "key_script.h"
 #include "kernel/cmd_task_main.h"
 #include "kernel/command_task.h"
@@ -136,7 +137,10 @@ bool OpenLink(HeadlessFrontEnd& frontEnd) {
   }
   InstallLinkAccess();
   InstallMemoryCommands();
+  InstallCodeCommands();
+  // Arguments of the target's commands may name symbols (the A command's labels).
   InstallSymbolHooks();
+  InstallCodeWindow();
   InstallLoadCommand();
   InstallRunControl();
   return true;
