@@ -38,7 +38,10 @@ void ExitCommand() {
   PostGuiRequest(GuiRequestCode::CloseFrame);
 }
 
-void TimeCommand() { PrintLapTime(MatchKeyword("CLR") == 0); }
+void TimeCommand() {
+  SkipBlanks();
+  PrintLapTime(MatchKeyword("CLR") == 0);
+}
 
 void ShellCommand() {
   HelpContext = 0;

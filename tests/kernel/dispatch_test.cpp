@@ -173,6 +173,17 @@ TEST_F(DispatchTest, OutputOnTheLastRowAsksTheGuiToScrollThePane) {
   EXPECT_GE(scrolls, 1);
 }
 
+TEST_F(DispatchTest, TimeClrRestartsTheLapAfterTheBlank) {
+  session.Start();
+  session.Type("TIME\n");
+  session.frontEnd().Advance(5000);
+  session.Type("TIME CLR\n");
+  EXPECT_NE(session.LastOutputLine().find("(LapTime= 0.000 sec)"), std::string::npos) << session.LastOutputLine();
+  session.frontEnd().Advance(5000);
+  session.Type("time\n");
+  EXPECT_NE(session.LastOutputLine().find("(LapTime= 5.0"), std::string::npos) << session.LastOutputLine();
+}
+
 TEST_F(DispatchTest, ExitAndQCloseTheFrame) {
   session.Start();
   session.Type("Q\n");
