@@ -3,9 +3,11 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "kernel/arguments.h"
 #include "kernel/command_table.h"
+#include "kernel/key_hooks.h"
 #include "kernel/macro_store.h"
 #include "kernel/statement.h"
 #include "kernel_session.h"
@@ -182,6 +184,28 @@ TEST_F(DispatchTest, TimeClrRestartsTheLapAfterTheBlank) {
   session.frontEnd().Advance(5000);
   session.Type("time\n");
   EXPECT_NE(session.LastOutputLine().find("(LapTime= 5.0"), std::string::npos) << session.LastOutputLine();
+}
+
+TEST_F(DispatchTest, CoreCommandWhileACommandRunsIsDropped) {
+  const KeyActionHooks savedKeyHooks = KeyHooks;
+  std::vector<std::uint16_t> served;
+  KeyHooks.HandleCoreCommand = [&](std::uint16_t code) { served.push_back(code); };
+  session.Start();
+  session.Key(0, CoreEvaluate);
+  ASSERT_EQ(served, std::vector<std::uint16_t>{CoreEvaluate}) << "served at the line editor's key wait";
+
+  session.Type("SALL\nWHILE{ 1\n");
+  session.Key('}', 0);
+  session.Key(13, 0, 20);
+  ASSERT_EQ(CoreState, CoreBusy);
+  session.Key(0, CoreAddWatch, 20);
+  ASSERT_EQ(CoreState, CoreBusy);
+  EXPECT_EQ(KeyEvent.keyCode, 0) << "taken out of the mailbox";
+  session.Key(27, 0);
+  ASSERT_EQ(CoreState, CoreWaitingForKey);
+  session.Type("PF 'after'\n");
+  EXPECT_EQ(served, std::vector<std::uint16_t>{CoreEvaluate}) << "not served later either";
+  KeyHooks = savedKeyHooks;
 }
 
 TEST_F(DispatchTest, ExitAndQCloseTheFrame) {
