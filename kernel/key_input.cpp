@@ -282,10 +282,24 @@ int GetInputChar() {
   return NextKey();
 }
 
+namespace {
+
+// A paced replay keeps the task away from the key wait that closes the
+// cached source files, so the wait closes them every 50 pacing steps.
+void CloseSourceFilesWhileReplaying() {
+  static std::uint32_t seenChanges = 0;
+  const std::uint32_t changes = ReplayPacingChanges();
+  if (KeyReplayActive() && changes / 50 != seenChanges / 50) Hooks.CloseSourceFile();
+  seenChanges = changes;
+}
+
+}  // namespace
+
 int WaitKey() {
   for (;;) {
     PlaceCaret();
     const int key = GetInputChar();
+    CloseSourceFilesWhileReplaying();
     if (key != 0 && key != kKeyCtrlC) {
       KeyHooks.AfterKeyWait();
       return key;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kernel/error_report.h"
+#include "kernel/key_files.h"
 #include "kernel/key_maps.h"
 #include "kernel/startup_options.h"
 #include "kernel_session.h"
@@ -247,6 +248,27 @@ TEST_F(KeyReaderTest, ReplayFileTypesItsLinesAndRawKeys) {
   EXPECT_NE(session_->CommandPane().find("replayed"), std::string::npos);
   EXPECT_EQ(runs, (std::vector<int>{4}));  // *CODE 0,107,0 is F10
   EXPECT_EQ(CoreState, CoreWaitingForKey);  // back to the keyboard
+}
+
+TEST_F(KeyReaderTest, PacedReplayClosesTheSourceFilesEvery50Steps) {
+  ScratchDirectory scratch;
+  std::ofstream("replay.key", std::ios::binary) << "*TM_MAX 120\r\nPF 'late'\r\n";
+  std::vector<std::uint32_t> closedAt;  // pacing changes at each close during the replay
+  Hooks.CloseSourceFile = [&] {
+    if (KeyReplayActive()) closedAt.push_back(ReplayPacingChanges());
+  };
+  const std::uint32_t before = ReplayPacingChanges();
+  Start("-KEYreplay.key");
+  for (int tick = 0; tick < 1000 && CoreState == CoreBusy; ++tick) {
+    session_->frontEnd().Advance(55);
+    StepCmdTask(session_->frontEnd(), false);
+  }
+  ASSERT_NE(session_->CommandPane().find("late"), std::string::npos);
+  ASSERT_FALSE(KeyReplayActive());
+  const std::uint32_t after = ReplayPacingChanges();
+  ASSERT_GE(after - before, 240u) << "two waits of 120 steps";
+  EXPECT_EQ(closedAt.size(), after / 50 - before / 50);
+  for (const std::uint32_t changes : closedAt) EXPECT_EQ(changes % 50, 0u) << changes;
 }
 
 TEST_F(KeyReaderTest, RecordFileKeepsThreeBytesPerKey) {
