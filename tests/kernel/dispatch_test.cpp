@@ -151,6 +151,14 @@ TEST_F(DispatchTest, PromptCommandChangesThePrompt) {
   EXPECT_EQ(pane.substr(pane.size() - 2), "#\n");
 }
 
+TEST_F(DispatchTest, QuestionMarkPromptIsNotTakenForTheContinuationPrompt) {
+  session.Start();
+  session.Type("PRMPT ?\nPF 'a'\n");
+  const std::string pane = session.CommandPane();
+  EXPECT_EQ(pane.substr(pane.size() - 5), "\na\n?\n") << pane;
+  EXPECT_EQ(CursorColumn, 1);
+}
+
 TEST_F(DispatchTest, PrintfFormatsWithAmpersandConversions) {
   session.Start();
   session.Type("PF 'a=&d b=&04x &s|\\n',2,1F\n");
