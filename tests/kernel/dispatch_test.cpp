@@ -151,6 +151,25 @@ TEST_F(DispatchTest, PromptCommandChangesThePrompt) {
   EXPECT_EQ(pane.substr(pane.size() - 2), "#\n");
 }
 
+struct PromptCase {
+  const char* statement;
+  char prompt;
+};
+
+class PromptCommandTable : public DispatchTest, public testing::WithParamInterface<PromptCase> {};
+
+TEST_P(PromptCommandTable, TakesOneVisibleByte) {
+  session.Start();
+  session.Type(std::string(GetParam().statement) + "\n");
+  EXPECT_EQ(PromptChar, GetParam().prompt) << GetParam().statement;
+  PromptChar = '>';
+}
+
+INSTANTIATE_TEST_SUITE_P(Statements, PromptCommandTable,
+                         testing::Values(PromptCase{"PRMPT $", '$'}, PromptCase{"PRMPT   !x", '!'},
+                                         PromptCase{"PRMPT", '>'}, PromptCase{"PRMPT \xB1", '\xB1'},
+                                         PromptCase{"PRMPT \x81\x84", '>'}));
+
 TEST_F(DispatchTest, QuestionMarkPromptIsNotTakenForTheContinuationPrompt) {
   session.Start();
   session.Type("PRMPT ?\nPF 'a'\n");
