@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "evaluator.h"
+#include "text_util.h"
 #include "sample_program.h"
 
 namespace melotax {
@@ -416,6 +417,24 @@ TEST(Evaluator, MembersOfThisAreFoundByTheirNames) {
     ASSERT_EQ(e.EvaluateExpression(v, 0x1810, "y * 10 + x", false), 0);
     EXPECT_EQ(v.value, 75u);
     EXPECT_EQ(e.EvaluateExpression(v, 0x1810, "z", false), kEvalSyntax);
+}
+
+TEST(Evaluator, SourceLocationsNameAFileAndALine) {
+    sample::SampleProgram p;
+    Evaluator e(p.db, p.target);
+    struct Case {
+        const char* text;
+        const char* file;
+        uint32_t line;
+    };
+    for (const Case c : {Case{"main.c:11", "MAIN.C", 11}, Case{"main", "MAIN.C", 10}, Case{"main+2", "MAIN.C", 12},
+                         Case{"func", "MAIN.C", 29}, Case{"", "MAIN.C", 12}, Case{"12", "MAIN.C", 12}}) {
+        const std::optional<SourceLocation> location = e.ParseSourceLocation(c.text);
+        ASSERT_TRUE(location) << c.text;
+        EXPECT_EQ(location->line, c.line) << c.text;
+        EXPECT_TRUE(EqualNoCase(location->file, c.file)) << c.text << ": " << location->file;
+    }
+    for (const char* text : {"nosuch", "main*", "main+", "main 3"}) EXPECT_FALSE(e.ParseSourceLocation(text)) << text;
 }
 
 }  // namespace

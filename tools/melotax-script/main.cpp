@@ -5,11 +5,18 @@
 //   melotax-script [--code] [--attrs] [--log] [--utf8] [--rows N] [options...]
 //
 //   --code   also print the code pane (before the command pane)
-//   --attrs  follow each printed row with its attribute bytes in hex
+//   --attrs  follow each printed row with its attribute bytes in hex; with
+//            --code, code-pane rows instead start with a mark of their bar
+//            (P PC bar, B breakpoint row, M marker bar, C current line)
 //   --log    log every GUI request, box and beep to standard error
 //   --utf8   input is UTF-8 and output is converted to UTF-8 (the kernel
 //            works in CP932)
 //   --rows N rows of the command pane (default 24)
+//
+// With a link option (-COMn:rate, -BPS, -ISA, -LPT, -PCI) the emulator link is
+// opened before the task starts, as the window program does, and the memory
+// commands work on the target; the driver's port mapping (VOZUZO_COMn) says
+// where COMn leads, e.g. to the simulated board.
 #include <iconv.h>
 
 #include <algorithm>
@@ -20,6 +27,12 @@
 #include <iterator>
 #include <string>
 
+#include "install_code_commands.h"
+#include "install_code_window.h"
+#include "kernel_binding.h"
+#include "load_binding.h"
+#include "install_memory_commands.h"
+#include "install_run_control.h"
 #include "key_script.h"
 #include "kernel/cmd_task_main.h"
 #include "kernel/command_task.h"
@@ -28,6 +41,11 @@
 #include "kernel/headless_front_end.h"
 #include "kernel/shared_buffers.h"
 #include "kernel/text_screen.h"
+#include "kernel/error_report.h"
+#include "link/access/install_link_access.h"
+#include "link/access/target_link.h"
+#include "melotax/link/link_options.h"
+#include "vozuzo/direct_table.h"
 #include "screen_dump.h"
 
 namespace melotax {
@@ -96,6 +114,38 @@ bool ParseArguments(int argc, char** argv, Settings& settings) {
   return settings.rows > 2 && settings.rows + kCodeRows < kScreenRowsMax;
 }
 
+// Whether the options name a port of the emulator link (-LOG alone does not).
+bool NamesLinkPort(const std::string& options) {
+  for (std::size_t at = options.find('-'); at != std::string::npos; at = options.find('-', at + 1)) {
+    const char* word = options.c_str() + at + 1;
+    LinkOptions scratch;
+    const bool log = (word[0] == 'L' || word[0] == 'l') && (word[1] == 'O' || word[1] == 'o');
+    if (!log && ReadLinkOptionWord(word, scratch) == LinkOptionWord::Taken) return true;
+  }
+  return false;
+}
+
+// Opens the link as the frame does before the task starts: false after the
+// failure box (printed on standard error), when the program ends.
+bool OpenLink(HeadlessFrontEnd& frontEnd) {
+  LinkEnvironment environment;
+  environment.driver = vozuzo::directDriverTable();
+  SetLinkEnvironment(environment);
+  if (OpenEmulator() != 0) {
+    for (const std::string& box : frontEnd.boxes()) std::cerr << box << '\n';
+    return false;
+  }
+  InstallLinkAccess();
+  InstallMemoryCommands();
+  InstallCodeCommands();
+  // Arguments of the target's commands may name symbols (the A command's labels).
+  InstallSymbolHooks();
+  InstallCodeWindow();
+  InstallLoadCommand();
+  InstallRunControl();
+  return true;
+}
+
 // What the GUI timer does with a deferred error: show the box, then clear it.
 void ShowDeferredError(ScriptFrontEnd& frontEnd) {
   if (KeyEvent.deferredError == 0) return;
@@ -124,12 +174,22 @@ int Run(const Settings& settings) {
   std::memcpy(OptionLine, options.data(), n);
   OptionLine[n] = '\0';
 
+  const bool withLink = NamesLinkPort(options);
+  if (withLink && !OpenLink(frontEnd)) return 1;
+
   CodeRows = kCodeRows;
   CmdRows = static_cast<std::uint16_t>(settings.rows);
   CreateCmdTask(CmdTaskMain);
   StepCmdTask(frontEnd, true);
   // The first sizing of the command window sets the final split.
   SetScreenSplit(kCommandWindowKind);
+  // A start-up error (a missing or malformed configuration file) ends the program.
+  if (ExitFlag & ExitClosing) {
+    for (const std::string& box : frontEnd.boxes()) std::cerr << box << '\n';
+    DestroyCmdTask();
+    if (withLink) CloseEmulator();
+    return 255;
+  }
   // The heartbeat runs whatever the task does on its own (a key replay file).
   KeepBusyTaskGoing(frontEnd);
 
@@ -143,10 +203,15 @@ int Run(const Settings& settings) {
   }
 
   std::string out;
-  if (settings.code) out += "--- code pane\n" + DumpRows(1, CodeRows - 1, settings.attributes) + "--- command pane\n";
+  if (settings.code) {
+    out += "--- code pane\n";
+    out += settings.attributes ? DumpCodeRowsWithMarks(1, CodeRows - 1) : DumpRows(1, CodeRows - 1, false);
+    out += "--- command pane\n";
+  }
   out += DumpRows(ScreenWindowContexts[ScreenConsole].top, ScreenRows, settings.attributes);
   std::cout << (settings.utf8 ? Convert(out, "UTF-8", "CP932") : out);
   DestroyCmdTask();
+  if (withLink) CloseEmulator();
   return 0;
 }
 

@@ -1,0 +1,7 @@
+#include "run_hooks.h"
+
+namespace melotax {
+
+RunControlHooks RunHooks;
+
+}  // namespace melotax
