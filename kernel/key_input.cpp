@@ -4,6 +4,7 @@
 
 #include "kernel/cmd_task_main.h"
 #include "kernel/command_task.h"
+#include "kernel/console.h"
 #include "kernel/file_services.h"
 #include "kernel/handoff.h"
 #include "kernel/key_actions.h"
@@ -277,9 +278,38 @@ int ReadMenuKey(int& character) {
   }
 }
 
+namespace {
+
+// Ctrl+S holds the statement file until a key other than Ctrl+S arrives;
+// that key only resumes reading, and core commands meanwhile are dropped.
+void PauseUntilAnotherKey() {
+  for (;;) {
+    if (!ReadRawKey()) continue;
+    const bool another = pendingCoreCode == 0 && KeyState.character != kKeyCtrlS;
+    pendingCoreCode = 0;
+    KeyState.character = 0;
+    KeyState.keyCode = 0;
+    if (another) return;
+  }
+}
+
+}  // namespace
+
 int GetInputChar() {
-  if (const int ch = Hooks.StatementFileChar(); ch != 0) return ch;
-  return NextKey();
+  if (!Hooks.StatementFileOpen()) return NextKey();
+  // Every second call gives nothing, so the caller places the caret again.
+  static bool skipThisCall = false;
+  skipThisCall = !skipThisCall;
+  if (skipThisCall) return 0;
+  const int ch = Hooks.ReadStatementFileChar();
+  const int key = PollKey();
+  if (key == kKeyEsc) {
+    Hooks.CloseStatementFile();
+    EchoOn = 1;
+    return kKeyEnter;
+  }
+  if (key == kKeyCtrlS) PauseUntilAnotherKey();
+  return Hooks.StatementFileOpen() ? ch : 0;
 }
 
 namespace {
