@@ -281,19 +281,25 @@ int ReadMenuKey(int& character) {
 namespace {
 
 // Ctrl+S holds the statement file until a key other than Ctrl+S arrives;
-// that key only resumes reading, and core commands meanwhile are dropped.
+// that key only resumes reading.
 void PauseUntilAnotherKey() {
-  for (;;) {
-    if (!ReadRawKey()) continue;
-    const bool another = pendingCoreCode == 0 && KeyState.character != kKeyCtrlS;
-    pendingCoreCode = 0;
-    KeyState.character = 0;
-    KeyState.keyCode = 0;
-    if (another) return;
+  while (WaitRawKey() == kKeyCtrlS) {
   }
 }
 
 }  // namespace
+
+int WaitRawKey() {
+  for (;;) {
+    if (!ReadRawKey()) continue;
+    const bool key = pendingCoreCode == 0;
+    pendingCoreCode = 0;
+    const int ch = KeyState.character;
+    KeyState.character = 0;
+    KeyState.keyCode = 0;
+    if (key) return ch;
+  }
+}
 
 int GetInputChar() {
   if (!Hooks.StatementFileOpen()) return NextKey();

@@ -310,7 +310,7 @@ int GetNextStatement() {
       MacroAbortState = 2;
       return 0;
     }
-    if (key == kKeyCtrlS) WaitKey();
+    if (key == kKeyCtrlS) WaitRawKey();
     const int taken = GetMacroLine();
     if (taken && !InBlockFetch && MatchNoCase("KEYIN", SkipBlanksPtr(StatementText))) {
       ReadCommandLine();

@@ -198,6 +198,22 @@ TEST_F(MacroTest, EscEndsALoopThatRunsForEver) {
   EXPECT_TRUE(Printed(">PF 'after'after"));
 }
 
+TEST_F(MacroTest, CtrlSPausesARunningMacroUntilAnyKey) {
+  Start();
+  session.Type("WHILE{ 1\nPF 'x'\n");
+  session.Key('}', 0);
+  session.Key(13, 0, 20);
+  ASSERT_EQ(CoreState, CoreBusy);
+  session.Key(0x13, 0, 20);
+  EXPECT_EQ(CoreState, CoreWaitingForKey) << "paused";
+  EXPECT_EQ(MacroDepth, 1);
+  session.Key('a', 0, 20);
+  EXPECT_EQ(CoreState, CoreBusy) << "running again";
+  session.Key(27, 0);
+  EXPECT_EQ(CoreState, CoreWaitingForKey);
+  EXPECT_EQ(MacroDepth, 0);
+}
+
 TEST_F(MacroTest, KillRemovesAUserMacroAndKeepsTheOthersWorking) {
   Start();
   session.Type("{AA\nPF 'aa'\n}\n{BB\nPF 'bb'\n}\n{CC\nPF 'cc'\n}\n");
