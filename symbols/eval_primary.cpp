@@ -233,7 +233,7 @@ std::optional<SourceLocation> Evaluator::ReadSourceLocation() {
     SourceLocation location;
     if (IsDigitChar(Peek())) {
         location.line = ParseNumber(10);
-        location.file = db_->modules.CodeFileName();
+        location.file = env_->CodeWindowFile().value_or(db_->modules.CodeFileName());
     } else {
         size_t colon = std::string::npos;
         for (size_t i = pos_; i < end_ && !EndsArgument(text_[i]); ++i) {

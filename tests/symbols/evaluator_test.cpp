@@ -183,6 +183,36 @@ TEST(Evaluator, AssignmentsReachMemoryAndRegisters) {
     EXPECT_EQ(p.target.Get32(sample::kArr + 12), 11u);
 }
 
+TEST(Evaluator, BareLineNumbersAreLinesOfTheFileTheCodeWindowShows) {
+    SampleProgram p;
+    p.db.modules.AddModule("util.c", nullptr);
+    p.db.modules.AddLine(40, 0x8200);
+    p.db.modules.CloseModule();
+    p.db.SortSymbolIndex();
+    Evaluator e(p.db, p.target);
+    struct Case {
+        std::optional<std::string> shown;
+        const char* text;
+        uint32_t value;
+        uint16_t error;
+    };
+    const Case cases[] = {
+        {std::nullopt, ".12", sample::kMain + 0x10, 0},
+        {std::nullopt, ".40", 0, kEvalSyntax},
+        {"UTIL.C", ".40", 0x8200, 0},
+        {"util.c", ".12", 0x8200, 0},  // the next recorded line of that file
+        {"MAIN.C", ".12", sample::kMain + 0x10, 0},
+    };
+    for (const Case& c : cases) {
+        p.target.codeWindowFile = c.shown;
+        NumberResult r = e.EvaluateNumberArgument(c.text);
+        EXPECT_EQ(r.error, c.error) << c.text << " in " << c.shown.value_or("-");
+        if (!c.error) {
+            EXPECT_EQ(r.value, c.value) << c.text << " in " << c.shown.value_or("-");
+        }
+    }
+}
+
 TEST(Evaluator, TheElsePartRunsEvenWhenTheConditionHolds) {
     SampleProgram p;
     Evaluator e(p.db, p.target);
