@@ -68,6 +68,20 @@ TEST_F(QueryScript, ValuesOfGlobalsAssignmentAndPatterns) {
               ">\n");
 }
 
+TEST_F(QueryScript, ValuesTheProgramComputed) {
+    // Stopped at the third order: the first two were filled from the stock.
+    const std::string out = Run("BP take_order,3\nG,/W\n? orders_filled\n? stock.count,main\n? stock.items[0],main\n");
+    EXPECT_EQ(From(out, ">? orders_filled"),
+              ">? orders_filled\n"
+              "(int ) 2 (0x2)\n"
+              ">? stock.count,main\n"
+              "(int ) 3 (0x3)\n"
+              ">? stock.items[0],main\n"
+              "(struct item ) @800111F0 {name=\"apple\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\",price=45 (0x2d),"
+              "quantity=17 (0x11)}\n"
+              ">\n");
+}
+
 TEST_F(QueryScript, LongDumpsWaitForAKeyAfterAPaneful) {
     const std::string out = Run("X %%LINE%%\n");
     EXPECT_NE(out.find(" START.S\n        80010000 10\n        80010008 11\n"), std::string::npos) << out;
