@@ -258,6 +258,21 @@ bool ValueFormatter::PrintMembersOf(const ValueRecord& v, TypeIndex type, const 
     return true;
 }
 
+void ValueFormatter::PrintMemberEntry(const MemberEntry& member, FormatMode mode, bool oneLine) {
+    std::string qualified = member.baseName.empty() ? member.name : member.baseName + "::" + member.name;
+    if (oneLine) {
+        Put(qualified);
+        Put("=");
+        FormatMemberValue(member.value, mode, 1);
+        return;
+    }
+    Put("  ");
+    Put(db_->types.TypeCast(member.value.type));
+    Put(qualified);
+    Put(" = ");
+    FormatIn(member.value, mode, 1);
+}
+
 void ValueFormatter::FormatMemberValue(const ValueRecord& v, FormatMode mode, int depth) {
     const TypeTable& types = db_->types;
     TypeIndex type = types.Resolve(v.type);

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "eval_environment.h"
+#include "member_walk.h"
 #include "symbol_db.h"
 #include "value_access.h"
 #include "value_record.h"
@@ -77,6 +78,11 @@ public:
     void PrintEnumValue(TypeIndex type, int32_t value, bool compact);
     void FormatFloatValue(double value);
     void FormatDoubleValue(double value);
+
+    // One member: "name=value" on one line, or the inspect window's line form:
+    // two blanks, the type cast, "Base::" for a base class's member, the name,
+    // " = " and the value.
+    void PrintMemberEntry(const MemberEntry& member, FormatMode mode, bool oneLine);
 
     void ClearNotes() { lastLocation.reset(); lastShape = {}; }
 

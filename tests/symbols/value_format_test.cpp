@@ -218,6 +218,63 @@ TEST(ValueFormat, ShapesOfTypes) {
     EXPECT_EQ(ShapeOfValue(t, p.myIntType), BasicType(kInt));
 }
 
+// A class deriving from struct point, with its own member and a static one.
+struct ClassFixture : FormatFixture {
+    static constexpr uint32_t kObject = 0x8200, kStaticCount = 0x8210;
+    ClassFixture() {
+        std::string d{char(desc::kClass), char(96), char(3)};
+        AppendNameField(d, "derived");
+        AppendTypeRef(d, pointType, desc::kBaseRef);
+        AppendTypeRef(d, BasicType(kInt));
+        AppendTypeRef(d, BasicType(kInt));
+        uint8_t field[8];
+        AppendNameField(d, "point");
+        d.append(reinterpret_cast<char*>(field), EncodeNumberField(field, 0));
+        AppendNameField(d, "z");
+        d.append(reinterpret_cast<char*>(field), EncodeNumberField(field, 8));
+        AppendNameField(d, "count");
+        d += std::string{char(desc::kStatic), char(7)} + "derived";
+        classType = Reader(d);
+        target.Put32(kObject, 1);
+        target.Put32(kObject + 4, 2);
+        target.Put32(kObject + 8, 3);
+        target.Put32(kStaticCount, 9);
+    }
+    ValueRecord Object() const { return ValueRecord{kAddressLocation, 0, kObject, classType, 0, 0, 0, 0}; }
+    std::vector<std::string> Members(FormatMode mode, bool oneLine) {
+        std::vector<std::string> lines;
+        MemberEntry entry;
+        for (uint32_t n = 0; NextMemberEntry(db, access, Object(), n, entry) == kMemberFound; ++n) {
+            StringTextSink sink;
+            ValueFormatter formatter(db, target, access, sink);
+            formatter.PrintMemberEntry(entry, mode, oneLine);
+            lines.push_back(sink.Text());
+        }
+        return lines;
+    }
+    TypeIndex classType = 0;
+};
+
+TEST(MemberWalk, OwnMembersFirstThenTheBaseClasses) {
+    ClassFixture p;
+    EXPECT_EQ(p.Members(kCompact, true), (std::vector<std::string>{"z=3", "point::x=1", "point::y=2"}));
+    EXPECT_EQ(p.Format(p.Object(), kCompact), "@00008200 {point::x=1,point::y=2,z=3}");
+    // The static member counts once its qualified global exists.
+    p.db.globals.Add("derived::count", ClassFixture::kStaticCount, BasicType(kInt));
+    EXPECT_EQ(p.Members(kFull, false),
+              (std::vector<std::string>{"  (int )z = 3 (0x3)", "  (int )count = 9 (0x9)", "  (int )point::x = 1 (0x1)",
+                                        "  (int )point::y = 2 (0x2)"}));
+    EXPECT_EQ(p.Format(p.Object(), kCompact), "@00008200 {point::x=1,point::y=2,z=3,count=9}");
+}
+
+TEST(MemberWalk, MalformedDescriptorsAreReported) {
+    ClassFixture p;
+    MemberEntry entry;
+    ValueRecord notStruct = p.Global("gi");
+    EXPECT_EQ(NextMemberEntry(p.db, p.access, notStruct, 0, entry), kMemberMalformed);
+    EXPECT_EQ(NextMemberEntry(p.db, p.access, p.Object(), 3, entry), kNoMember);
+}
+
 // Assignment by the destination's type, through the evaluator's store.
 class SlotTarget : public FakeTarget {
 public:
