@@ -1,0 +1,48 @@
+#include "ui/framework/fiber_task.h"
+
+#include <windows.h>
+
+namespace melotax::win {
+
+FiberTask::FiberTask(std::function<void()> body, std::size_t stackBytes) : body_(std::move(body)) {
+  taskFiber_ = CreateFiber(stackBytes, &FiberTask::Entry, this);
+}
+
+FiberTask::~FiberTask() {
+  if (taskFiber_) DeleteFiber(taskFiber_);
+  if (convertedThread_) ConvertFiberToThread();
+}
+
+void __stdcall FiberTask::Entry(void* p) {
+  auto* self = static_cast<FiberTask*>(p);
+  try {
+    self->body_();
+  } catch (...) {
+    // An exception must never cross the fiber boundary; the task just ends.
+  }
+  self->finished_ = true;
+  // A fiber must not return; park here for good.
+  for (;;) self->YieldOut();
+}
+
+void FiberTask::SwitchIn() {
+  if (!taskFiber_ || finished_ || inTask_) return;
+  if (!guiFiber_) {
+    if (IsThreadAFiber()) {
+      guiFiber_ = GetCurrentFiber();
+    } else {
+      guiFiber_ = ConvertThreadToFiber(nullptr);
+      convertedThread_ = true;
+    }
+  }
+  inTask_ = true;
+  SwitchToFiber(taskFiber_);
+}
+
+void FiberTask::YieldOut() {
+  if (!inTask_) return;
+  inTask_ = false;
+  SwitchToFiber(guiFiber_);
+}
+
+}  // namespace melotax::win
