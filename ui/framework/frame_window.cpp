@@ -19,7 +19,7 @@ const ResponseTable<FrameWindow>& FrameWindow::Responses() {
 
 FrameWindow::FrameWindow(const std::string& title, UINT menuResource) {
   Attr().title = title;
-  Attr().style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
+  Attr().style = WS_OVERLAPPEDWINDOW;
   if (menuResource) {
     menu_ = LoadMenuW(Application::Instance(), MAKEINTRESOURCEW(menuResource));
     Attr().menuOrId = menu_;

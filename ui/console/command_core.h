@@ -1,0 +1,81 @@
+#pragma once
+// What the console windows need from the command task: its text screen with
+// the dirty rectangles and caret, the key mailbox, the request record and the
+// switch that runs it. The command kernel's hand-off records sit behind this.
+#include <cstdint>
+
+namespace melotax::ui {
+
+inline constexpr std::uint16_t kScreenColumns = 200;
+inline constexpr std::uint16_t kScreenRowLimit = 160;
+inline constexpr unsigned kCellBytes = 2;  // character byte, attribute byte
+inline constexpr unsigned kRowBytes = kScreenColumns * kCellBytes;
+
+// Changed cells of one pane; bottom 0 means clean. Right and bottom exclusive.
+struct PaneRect {
+  std::uint16_t left = 0, right = 0, top = 0, bottom = 0;
+};
+enum Pane : int { kCommandPane = 0, kCodePane = 1 };
+
+// The key mailbox, GUI to task.
+struct CoreKey {
+  std::uint16_t character = 0;
+  std::uint16_t code = 0;
+  std::uint16_t modifiers = 0;
+  std::uint16_t scrollPosition = 0;
+  std::uint16_t windowKind = 0;
+};
+
+// The request record, task to GUI: a code and sixteen parameter words.
+struct CoreRequest {
+  std::uint16_t code = 0;
+  std::uint32_t w[16] = {};
+};
+
+// What the task does when it yields.
+enum CoreStateValue : std::uint16_t { kCoreRunning = 0, kCoreKeyWait = 1, kCoreEnded = 5, kCoreBusy = 9 };
+
+class CommandCore {
+ public:
+  virtual ~CommandCore() = default;
+
+  // Runs the task until it next yields.
+  virtual void SwitchToTask() = 0;
+  virtual std::uint16_t State() const = 0;
+  virtual void SetState(std::uint16_t state) = 0;
+  virtual CoreRequest& Request() = 0;
+  virtual CoreKey& Key() = 0;
+  // A message id left by core code outside the task; keys wait while set.
+  virtual std::uint16_t DeferredError() const = 0;
+  // Text of message boxes and clipboard requests (CP932).
+  virtual const char* MessageText() const = 0;
+  // Typed-ahead text (paste, function-key strings) still being fed.
+  virtual bool TypeAheadPending() const = 0;
+  // A free-running go waiting at the prompt becomes a requested stop.
+  virtual void RequestStop() = 0;
+  virtual void ClearHangNotice() = 0;
+  virtual void CancelTypeAhead() = 0;
+
+  // The text screen: rows of kScreenColumns cells, kRowBytes per row.
+  virtual const std::uint8_t* Screen() const = 0;
+  virtual std::uint16_t ScreenRows() const = 0;
+  virtual std::uint16_t CodeRows() const = 0;
+  virtual PaneRect& Dirty(int pane) = 0;
+  // The task's cursor cell; column 0xFFFF hides the caret.
+  virtual std::uint16_t CaretColumn() const = 0;
+  virtual std::uint16_t CaretRow() const = 0;
+  virtual void SetCaretColumn(std::uint16_t column) = 0;
+
+  // A command (kind 10) or code (11, 12) window changed size in cells.
+  virtual void SetPaneSize(int kind, std::uint16_t columns, std::uint16_t rows) = 0;
+  // Redraws the panes after a size change (the core's refresh).
+  virtual void RefreshPanes(int kind) = 0;
+  // Which window the task takes keys for: true for a code window.
+  virtual bool KeyFocusIsCode() const = 0;
+  virtual void ToggleKeyFocus() = 0;
+};
+
+// The program's one command task.
+CommandCore& Core();
+
+}  // namespace melotax::ui

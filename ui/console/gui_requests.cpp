@@ -1,0 +1,99 @@
+// The GUI's side of the task's requests.
+#include <string>
+
+#include "ui/app/message_box.h"
+#include "ui/console/main_window.h"
+#include "ui/frame/frame_state.h"
+#include "ui/framework/frame_window.h"
+#include "ui/framework/strings.h"
+
+namespace melotax::ui {
+
+namespace {
+
+constexpr UINT kEndQuestion = 803;
+
+TMainWindow* CommandWindow() { return static_cast<TMainWindow*>(WindowTable[kCommandKind]); }
+
+TMainWindow* PaneWindow(int pane) {
+  TMainWindow* w = pane == kCommandPane ? CommandWindow() : ActiveCodeWindow;
+  return w && w->Handle() ? w : nullptr;
+}
+
+// The text of the task's message: without one leading line feed and leading blanks.
+std::string BoxText(const char* message) {
+  std::string text = message ? message : "";
+  if (!text.empty() && text[0] == '\n') text.erase(0, 1);
+  text.erase(0, text.find_first_not_of(' ') == std::string::npos ? text.size() : text.find_first_not_of(' '));
+  return text;
+}
+
+void ShowTaskMessage(CommandCore& core) {
+  std::string text = BoxText(core.MessageText());
+  bool askEnd = ExitFlag & 2;
+  UINT style = MB_TASKMODAL | MB_ICONEXCLAMATION | (askEnd ? MB_OKCANCEL | MB_DEFBUTTON2 : MB_OK);
+  if (askEnd) text += "\n" + win::LoadResourceString(kEndQuestion);
+  int answer = ShowMessageBox(MainFrameHandle(), text, ErrorCaption, style);
+  if (!askEnd) return;
+  if (answer == IDOK) {
+    ExitFlag = 1;
+    core.SetState(kCoreKeyWait);
+    if (MainFrame) MainFrame->CloseWindow();
+  } else {
+    ExitFlag = 0;
+  }
+}
+
+void CopyToClipboard(HWND owner, const char* text) {
+  std::string copy = text ? text : "";
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, copy.size() + 1);
+  if (!block) return;
+  copy.copy(static_cast<char*>(GlobalLock(block)), copy.size());
+  GlobalUnlock(block);
+  if (OpenClipboard(owner)) {
+    EmptyClipboard();
+    if (!SetClipboardData(CF_TEXT, block)) GlobalFree(block);
+    CloseClipboard();
+  } else {
+    GlobalFree(block);
+  }
+}
+
+}  // namespace
+
+void RepaintDirtyWindows() {
+  CommandCore& core = Core();
+  for (int pane : {kCommandPane, kCodePane}) {
+    TMainWindow* w = PaneWindow(pane);
+    if (w && !w->IsIconic() && (core.Dirty(pane).bottom || core.Request().code == 5)) w->RepaintDirty(pane);
+  }
+}
+
+void DispatchGuiRequest(TMainWindow& window) {
+  CommandCore& core = Core();
+  RepaintDirtyWindows();
+  CoreRequest& request = core.Request();
+  switch (request.code) {
+    case 11: ShowTaskMessage(core); break;
+    case 16:
+      if (TMainWindow* w = ActiveKind == kCommandKind ? CommandWindow() : ActiveCodeWindow) w->CmPageCopy();
+      break;
+    case 17: NextWindowKind(request.w[0] != 0); break;
+    case 19: CopyToClipboard(window.Handle(), core.MessageText()); break;
+    case 20: ToggleMaximize(); break;
+    case 22:
+      if (TMainWindow* w = PaneWindow(request.w[0] ? kCommandPane : kCodePane))
+        SetScrollPos(w->Handle(), SB_VERT, static_cast<int>(request.w[1]), TRUE);
+      break;
+    case 100:
+      request.code = 0;
+      if (MainFrame) MainFrame->CloseWindow();
+      break;
+    default:
+      // Requests served by windows this program does not have yet are dropped.
+      break;
+  }
+  request.code = 0;
+}
+
+}  // namespace melotax::ui

@@ -1,0 +1,164 @@
+#include "ui/frame/main_frame.h"
+
+#include <algorithm>
+
+#include "resources/resource_ids.h"
+#include "ui/app/app_state.h"
+#include "ui/app/message_box.h"
+#include "ui/console/main_window.h"
+#include "ui/frame/frame_state.h"
+#include "ui/frame/stacking_order.h"
+#include "ui/framework/strings.h"
+
+namespace melotax::ui {
+
+win::FrameWindow* MainFrame = nullptr;
+HINSTANCE AppInstance = nullptr;
+std::string HelpPath;
+std::uint16_t WindowsCreated = 0;
+std::uint16_t ExitFlag = 0;
+
+HWND MainFrameHandle() { return MainFrame ? MainFrame->Handle() : nullptr; }
+
+namespace {
+constexpr char kHelpFile[] = "VKDVR4300X.HLP";
+constexpr UINT kEndQuestion = 803;
+constexpr UINT kTitleBase = 950;
+constexpr UINT kHeartbeatTimer = 1;
+constexpr UINT kHeartbeatMs = 55;
+
+// The twelve stacked windows in kind order (the inspect window, 9, is made on demand).
+constexpr int kStackedKinds[kStackedWindows] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 12};
+
+bool HasWindowClass(int kind) { return kind == kCommandKind || kind == kCodeKind || kind == kCode1Kind; }
+
+// The start-up box: the task's message and the question whether to end.
+bool AskEndAfterStartupError(CommandCore& core, HWND owner) {
+  std::string text = core.MessageText();
+  if (!text.empty() && text[0] == '\n') text.erase(0, 1);
+  text.erase(0, std::min(text.size(), text.find_first_not_of(' ')));
+  text += "\n" + win::LoadResourceString(kEndQuestion);
+  UINT buttons = (ExitFlag & 1) ? MB_OK : (MB_OKCANCEL | MB_DEFBUTTON2);
+  ExitFlag = 0;
+  return ShowMessageBox(owner, text, ErrorCaption, buttons | MB_ICONSTOP | MB_TASKMODAL) == IDOK;
+}
+}  // namespace
+
+const win::ResponseTable<QV_Frame>& QV_Frame::Responses() {
+  static const auto table = win::ResponseTable<QV_Frame>()
+                                .On(WM_PAINT, &QV_Frame::EvPaint)
+                                .On(WM_SIZE, &QV_Frame::EvSize)
+                                .On(WM_DESTROY, &QV_Frame::EvDestroy);
+  return table;
+}
+
+QV_Frame::QV_Frame(const std::string& caption, UINT menuResource, win::MdiClient& client)
+    : ZvMDIFrame(caption, menuResource, client) {
+  HelpPath = ProgramDirectory + kHelpFile;
+  AppInstance = win::Application::Instance();
+  // The frame record's placement (the default one until a layout is read).
+  const RECT& r = WindowSettingsTable()[kFrameRecord].rect;
+  int cx = GetSystemMetrics(SM_CXSCREEN), cy = GetSystemMetrics(SM_CYSCREEN);
+  int h = GetSystemMetrics(SM_CYSIZE);
+  int left = r.left, top = r.top;
+  if (r.right < 2 * h || left > cx - 2 * h) left = 0;
+  if (top < 0 || top > cy - 2 * h) top = 0;
+  Attr().x = left;
+  Attr().y = top;
+  Attr().w = std::min<int>(r.right - r.left, cx);
+  Attr().h = std::min<int>(r.bottom - r.top, cy);
+  WindowsCreated = 0;
+}
+
+QV_Frame::~QV_Frame() {
+  windows_.clear();
+  if (MainFrame == this) MainFrame = nullptr;
+}
+
+bool QV_Frame::Find(win::Message& m) { return Responses().Dispatch(*this, m) || ZvMDIFrame::Find(m); }
+
+bool QV_Frame::RunTaskStartup() {
+  CommandCore& core = Core();
+  while (!ExitFlag && core.State() != kCoreKeyWait) {
+    core.SwitchToTask();
+    if (core.Request().code == 11 || core.DeferredError()) {
+      if (AskEndAfterStartupError(core, Handle())) {
+        ExitFlag = 1;
+        return false;
+      }
+    }
+    // Only message boxes are served during start-up; other requests are dropped.
+    core.Request().code = 0;
+    if (core.State() & 4) return false;
+  }
+  return true;
+}
+
+void QV_Frame::SetupWindow() {
+  if (!ExitFlag) RunTaskStartup();
+  MainFrame = this;
+  ZvMDIFrame::SetupWindow();
+}
+
+void QV_Frame::CreateWindows() {
+  auto& table = WindowSettingsTable();
+  std::array<std::uint8_t, kStackedWindows> zOrders{};
+  for (int i = 0; i < kStackedWindows; ++i) {
+    WindowSettings& s = table[kStackedKinds[i]];
+    if (s.zOrder == 0) s = table[0];  // no saved line: the watch window's record
+    zOrders[i] = s.zOrder;
+  }
+  std::array<int, kStackedWindows> slots = AssignStackingSlots(zOrders);
+  for (int i = 0; i < kStackedWindows; ++i) table[kStackedKinds[i]].zOrder = zOrders[i];
+  // From z-order 1 up, so that the window with z-order 12 ends on top and active.
+  for (int slot : slots) {
+    int kind = kStackedKinds[slot];
+    if (!HasWindowClass(kind)) continue;
+    auto window = std::make_unique<TMainWindow>(Client(), win::LoadResourceString(kTitleBase + kind),
+                                                static_cast<std::uint16_t>(kind));
+    WindowTable[kind] = window.get();
+    if (!window->Create()) continue;
+    window->SetIcon(IDR_WINDOW_BASE + kind);
+    window->SetMenuDescriptor(IDR_WINDOW_BASE + kind);
+    windows_.push_back(std::move(window));
+  }
+  // The merged menu of the window that ended active.
+  if (win::MdiChild* active = Client().ActiveChild()) active->Post(WM_MDIACTIVATE, 0, reinterpret_cast<LPARAM>(active->Handle()));
+  auto* code = static_cast<TMainWindow*>(WindowTable[kCodeKind]);
+  if (code && code->Handle()) {
+    if (!ActiveCodeWindow) ActiveCodeWindow = code;
+    SetTimer(code->Handle(), kHeartbeatTimer, kHeartbeatMs, nullptr);
+  }
+}
+
+void QV_Frame::EvPaint(win::Message& m) {
+  if (!WindowsCreated && !ExitFlag) {
+    CreateWindows();
+    WindowsCreated = 1;
+  }
+  m.result = DefaultProcessing(m);
+  if (ExitFlag & 1) CloseWindow();
+}
+
+void QV_Frame::EvSize(win::Message& m) {
+  ZvMDIFrame::Find(m);
+  // Hiding the client's scroll bars must not show bars that were not there.
+  RECT before = Client().ClientRect();
+  ShowScrollBar(Client().Handle(), SB_BOTH, FALSE);
+  RECT after = Client().ClientRect();
+  bool widthChanged = before.right != after.right, heightChanged = before.bottom != after.bottom;
+  if (widthChanged && heightChanged)
+    ShowScrollBar(Client().Handle(), SB_BOTH, TRUE);
+  else if (heightChanged)
+    ShowScrollBar(Client().Handle(), SB_HORZ, TRUE);
+  else if (widthChanged)
+    ShowScrollBar(Client().Handle(), SB_VERT, TRUE);
+  WindowSettingsTable()[kClientRecord].rect = after;
+}
+
+void QV_Frame::EvDestroy(win::Message& m) {
+  if (WindowTable[kCodeKind] && WindowTable[kCodeKind]->Handle()) KillTimer(WindowTable[kCodeKind]->Handle(), kHeartbeatTimer);
+  ZvMDIFrame::Find(m);
+}
+
+}  // namespace melotax::ui

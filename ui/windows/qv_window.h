@@ -1,0 +1,86 @@
+#pragma once
+// Base of every debugger window: a grid of character cells in the window's
+// font and colours, placement saving, window-switch keys and page copy.
+#include <cstdint>
+#include <string>
+
+#include "ui/framework/gdi.h"
+#include "ui/windows/window_settings.h"
+#include "ui/windows/window_table.h"
+#include "ui/zv/zv_wrappers.h"
+
+namespace melotax::ui {
+
+// Scratch rows every window loads one row into before drawing it.
+inline constexpr int kRowBufferBytes = 512;
+extern char LineBuffer[kRowBufferBytes];
+extern std::uint8_t AttrBuffer[kRowBufferBytes];
+
+class TQVWindow : public ZvMDIChild {
+ public:
+  TQVWindow(win::MdiClient& parent, const std::string& title);
+  ~TQVWindow() override;
+
+  std::uint16_t Kind = 0;
+  std::uint32_t Iconic = 0;
+  WindowSettings* Settings = nullptr;
+  std::uint16_t SelectState = 0;
+  std::uint16_t Columns = 1;
+  std::uint16_t Rows = 1;
+  std::uint16_t HeaderRows = 0;
+  std::uint16_t KeyModifiers = 0;
+  std::uint16_t SearchFlags = 1;
+  std::int32_t ShownFoundLine = 0;
+  std::uint32_t ClickTick = 0;
+
+  int CellWidth() const { return cellWidth_; }
+  int CellHeight() const { return cellHeight_; }
+  HFONT FontHandle() const { return font_.Get(); }
+
+  // Mode 0 at construction: bind the settings record, take its rectangle and
+  // show state, build the font. (Layout loads use modes 1 and 2.)
+  void ApplySettings(int mode);
+  void SetFont(const LOGFONTW& description);
+  void SavePlacement();
+  void InvalidateAll();
+  void CmPageCopy();
+
+  bool Find(win::Message& m) override;
+
+  // Overridden by the window kinds.
+  virtual void Refresh() { InvalidateAll(); }
+  virtual int LoadRow(int /*row*/) { return 0; }
+  virtual int MinClientHeight() const { return 0; }
+  virtual void EvSize(win::Message& m);
+  virtual void EvKeyDown(win::Message& m);
+
+ protected:
+  const wchar_t* ClassName() const override { return L"MelotaxTextWindow"; }
+  UINT ClassStyle() const override { return CS_DBLCLKS; }
+  HBRUSH ClassBackground() const override { return nullptr; }
+
+  // Draws text and attribute cells (rows first..end, columns first..end) in
+  // the window's colours; stride 0 draws the one row of the buffers.
+  void DrawCells(const win::Dc& dc, const char* text, const std::uint8_t* attrs, int firstRow, int endRow,
+                 int firstColumn, int endColumn, int stride, bool inverted) const;
+  static constexpr WPARAM kInternalSize = 0x9876;
+
+ private:
+  static const win::ResponseTable<TQVWindow>& Responses();
+  void BuildFont(LOGFONTW description);
+  void EvMdiActivateBase(win::Message& m);
+  void EvMove(win::Message& m);
+  void EvSizeMessage(win::Message& m) { EvSize(m); }
+  void EvSizing(win::Message& m);
+  void EvSysCommand(win::Message& m);
+  void EvEraseBkgnd(win::Message& m);
+  void EvSysKeyDown(win::Message& m);
+  void EvKeyDownMessage(win::Message& m) { EvKeyDown(m); }
+  void EvDestroy(win::Message& m);
+
+  win::Font font_;
+  int cellWidth_ = 8;
+  int cellHeight_ = 16;
+};
+
+}  // namespace melotax::ui

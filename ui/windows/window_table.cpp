@@ -1,0 +1,101 @@
+#include "ui/windows/window_table.h"
+
+#include "ui/console/command_core.h"
+#include "ui/console/main_window.h"
+#include "ui/windows/qv_window.h"
+
+namespace melotax::ui {
+
+std::array<TQVWindow*, kWindowKinds> WindowTable{};
+std::uint16_t ActiveKind = kCommandKind;
+std::uint16_t StatusHintKind = 0;
+std::uint16_t ProportionalResize = 0;
+std::uint32_t WindowsClosing = 0;
+TMainWindow* ActiveCodeWindow = nullptr;
+
+namespace {
+constexpr DWORD kAbortLimitMs = 10000;
+}  // namespace
+
+void ActivateWindowKind(int kind) {
+  TQVWindow* w = kind >= 0 && kind < kWindowKinds ? WindowTable[kind] : nullptr;
+  if (!w || !w->Handle()) return;
+  if (w->IsIconic())
+    w->Send(WM_SYSCOMMAND, SC_RESTORE);
+  else if (kind == ActiveKind)
+    w->Send(WM_SYSCOMMAND, SC_MINIMIZE);
+  else
+    w->BringToTop();
+  if (TQVWindow* active = WindowTable[ActiveKind]) active->SelectState = 0;
+}
+
+void NextWindowKind(bool backward) {
+  if (ActiveKind == kInspectKind) return;
+  int kind = ActiveKind;
+  for (int step = 0; step < kWindowKinds; ++step) {
+    kind = backward ? (kind + kWindowKinds - 1) % kWindowKinds : (kind + 1) % kWindowKinds;
+    TQVWindow* w = WindowTable[kind];
+    if (kind == kInspectKind || !w || !w->Handle() || w->IsIconic()) continue;
+    w->BringToTop();
+    w->SelectState = 0;
+    return;
+  }
+}
+
+void ToggleMaximize() {
+  TQVWindow* w = WindowTable[ActiveKind];
+  if (!w || !w->Handle()) return;
+  w->Client().Send(w->IsMaximized() ? WM_MDIRESTORE : WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(w->Handle()));
+}
+
+std::uint16_t GetShiftState() {
+  std::uint16_t bits = 0;
+  if (GetKeyState(VK_SHIFT) < 0) bits |= 1;
+  if (GetKeyState(VK_MENU) < 0) bits |= 8;
+  if (GetKeyState(VK_CONTROL) < 0) bits |= 16;
+  return bits;
+}
+
+void PostCoreKey(std::uint16_t code) {
+  // Run key n becomes the key code (or character) the task acts on.
+  struct RunKey {
+    std::uint16_t code, character, modifiers;
+  };
+  static constexpr RunKey kRunKeys[] = {
+      {107, 0, 0},  // 1 step, F10
+      {105, 0, 0},  // 2 trace, F8
+      {102, 0, 0},  // 3 go, F5
+      {0, 27, 0},   // 4 stop, Esc
+      {104, 0, 0},  // 5 come, F7
+      {102, 0, 16}, // 6 return, Ctrl+F5
+      {106, 0, 0},  // 7 breakpoint, F9
+  };
+  CoreKey& key = Core().Key();
+  key.modifiers = 0;
+  if (code & 0x8000) {
+    key.code = code;
+  } else if (code >= 1 && code <= 7) {
+    const RunKey& k = kRunKeys[code - 1];
+    key.code = k.code;
+    key.character = k.character;
+    key.modifiers = k.modifiers;
+    if (code == 4) Core().RequestStop();
+  }
+  if (ActiveCodeWindow && ActiveCodeWindow->Handle()) ActiveCodeWindow->Post(WM_TIMER, 0, 0);
+}
+
+void AbortBusyCore() {
+  DWORD start = GetTickCount();
+  CommandCore& core = Core();
+  while (GetTickCount() - start < kAbortLimitMs && (core.State() & 8) && ActiveCodeWindow && !core.DeferredError()) {
+    CoreKey& key = core.Key();
+    key.character = 27;
+    key.code = 0;
+    key.modifiers = 0;
+    ActiveCodeWindow->ProcessKey();
+    core.RequestStop();
+  }
+  core.ClearHangNotice();
+}
+
+}  // namespace melotax::ui

@@ -1,0 +1,41 @@
+#pragma once
+// The debugger's windows by kind, and the operations that activate and switch
+// them and hand run keys to the command task.
+#include <windows.h>
+
+#include <array>
+#include <cstdint>
+
+namespace melotax::ui {
+
+class TQVWindow;
+class TMainWindow;
+
+enum WindowKind : std::uint16_t {
+  kWatchKind = 0, kMemoryKind, kRegisterKind, kStackKind, kLocalKind, kBacktraceKind, kBreakKind,
+  kMemoKind, kHistoryKind, kInspectKind, kCommandKind, kCodeKind, kCode1Kind
+};
+inline constexpr int kWindowKinds = 13;
+inline constexpr std::uint16_t kHintRequest = 0x4000;  // StatusHintKind: a hint is asked for
+inline constexpr std::uint16_t kWindowSwitchHint = 13;
+
+extern std::array<TQVWindow*, kWindowKinds> WindowTable;
+extern std::uint16_t ActiveKind;
+extern std::uint16_t StatusHintKind;
+extern std::uint16_t ProportionalResize;
+extern std::uint32_t WindowsClosing;
+// The code window that shows the code pane live.
+extern TMainWindow* ActiveCodeWindow;
+
+void ActivateWindowKind(int kind);
+void NextWindowKind(bool backward);
+void ToggleMaximize();
+// Run keys 1-7 (step, trace, go, stop, come, return, breakpoint) or a core
+// command code with bit 15 set, into the key mailbox; then wakes the task.
+void PostCoreKey(std::uint16_t code);
+// Escapes a busy task for at most ten seconds.
+void AbortBusyCore();
+// Modifier bits of the live keyboard: 1 Shift, 8 Alt, 16 Ctrl.
+std::uint16_t GetShiftState();
+
+}  // namespace melotax::ui
