@@ -1,0 +1,148 @@
+// melotax.exe under Wine on a private Xvfb display, driven with real key
+// events; the text screen comes back through the MELOTAX_SCREEN_DUMP hook.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include "wine_session.h"
+
+namespace melotax::uitest {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kExe = MELOTAX_EXE;
+const std::string kPrefix = MELOTAX_WINE_PREFIX;
+const std::string kArtifacts = MELOTAX_ARTIFACT_DIR;
+const std::string kTitle = "MELOTAX-VR4300-PC";
+// "コマンドタスク未接続" as the program writes it (CP932).
+const std::string kJapaneseBanner = "\x83\x52\x83\x7d\x83\x93\x83\x68\x83\x5e\x83\x58\x83\x4e\x96\xa2\x90\xda\x91\xb1";
+
+std::string WindowsPath(const fs::path& p) {
+  std::string s = "Z:" + p.string();
+  for (char& c : s)
+    if (c == '/') c = '\\';
+  return s;
+}
+
+class WineGui : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (!fs::exists(kExe)) {
+      skip_ = "no Windows build (" + kExe + ")";
+      return;
+    }
+    for (const char* tool : {"wine", "Xvfb", "xdotool", "import"})
+      if (!HaveTool(tool)) {
+        skip_ = std::string("missing ") + tool;
+        return;
+      }
+    RunAndRead({MELOTAX_SOURCE_DIR "/scripts/wine-prefix", kPrefix}, {});
+    display_ = std::make_unique<Display>();
+    if (display_->Name().empty()) skip_ = "Xvfb did not start";
+    fs::create_directories(kArtifacts);
+  }
+  static void TearDownTestSuite() { display_.reset(); }
+
+  void SetUp() override {
+    if (!skip_.empty()) GTEST_SKIP() << skip_;
+    dump_ = fs::path(kArtifacts) / "screen.txt";
+    fs::remove(dump_);
+  }
+  void TearDown() override {
+    if (skip_.empty()) RunAndRead({"wineserver", "-k"}, Environment());
+    first_.reset();
+  }
+
+  std::vector<std::string> Environment() const {
+    return {"DISPLAY=" + display_->Name(), "WINEPREFIX=" + kPrefix, "WINEDEBUG=-all",
+            "WINEDLLOVERRIDES=mscoree,mshtml=", "LANG=ja_JP.UTF-8", "LC_ALL=ja_JP.UTF-8",
+            "MELOTAX_SCREEN_DUMP=" + WindowsPath(dump_)};
+  }
+
+  std::unique_ptr<Child> Start(std::vector<std::string> args = {}) {
+    args.insert(args.begin(), {"wine", kExe});
+    return std::make_unique<Child>(args, Environment());
+  }
+
+  std::string Xdotool(std::vector<std::string> args) {
+    args.insert(args.begin(), "xdotool");
+    return RunAndRead(args, Environment());
+  }
+
+  std::string WindowNamed(const std::string& name) {
+    std::string ids = Xdotool({"search", "--onlyvisible", "--name", "^" + name + "$"});
+    return ids.substr(0, ids.find('\n'));
+  }
+
+  bool WaitForWindow(const std::string& name) {
+    return WaitFor([&] { return !WindowNamed(name).empty(); }, 60s);
+  }
+
+  bool WaitForScreen(const std::string& text) {
+    return WaitFor([&] { return ReadFile(dump_.string()).find(text) != std::string::npos; }, 20s);
+  }
+
+  // Starts the program and waits until its command window shows the prompt.
+  void StartFirst() {
+    first_ = Start();
+    ASSERT_TRUE(WaitForWindow(kTitle)) << "the frame window never appeared";
+    Xdotool({"windowfocus", "--sync", WindowNamed(kTitle)});
+    ASSERT_TRUE(WaitForScreen("\r\n>")) << "no prompt in the command window";
+  }
+
+  static inline std::string skip_;
+  static inline std::unique_ptr<Display> display_;
+  fs::path dump_;
+  std::unique_ptr<Child> first_;
+};
+
+TEST_F(WineGui, ShowsBannerAndEchoesACommandTypedWithRealKeys) {
+  StartFirst();
+  std::string screen = ReadFile(dump_.string());
+  EXPECT_NE(screen.find(kTitle), std::string::npos);
+  EXPECT_NE(screen.find(kJapaneseBanner), std::string::npos);
+
+  Xdotool({"type", "--delay", "20", "db 1000"});
+  Xdotool({"key", "Return"});
+  EXPECT_TRUE(WaitForScreen(">db 1000\r\n>")) << ReadFile(dump_.string());
+
+  fs::path shot = fs::path(kArtifacts) / "melotax.png";
+  RunAndRead({"import", "-window", "root", shot.string()}, Environment());
+  // A real picture of the windows, not an empty screen.
+  std::string colours = RunAndRead({"identify", "-format", "%k", shot.string()}, {});
+  EXPECT_GT(std::atoi(colours.c_str()), 8) << "screenshot " << shot;
+}
+
+TEST_F(WineGui, SecondInstanceIsRefusedAndTheFirstGoesOn) {
+  StartFirst();
+  auto second = Start();
+  ASSERT_TRUE(WaitForWindow("MELOTAX ERROR")) << "no refusal box";
+  RunAndRead({"import", "-window", "root", (fs::path(kArtifacts) / "second-instance.png").string()}, Environment());
+  Xdotool({"windowfocus", "--sync", WindowNamed("MELOTAX ERROR")});
+  Xdotool({"key", "Return"});
+  EXPECT_EQ(second->Wait(30s), 255);  // exit code -1
+  EXPECT_TRUE(first_->Running());
+  EXPECT_FALSE(WindowNamed(kTitle).empty());
+}
+
+TEST_F(WineGui, FileExitFromTheMenuEndsTheProgram) {
+  StartFirst();
+  Xdotool({"key", "alt+f"});
+  Xdotool({"key", "x"});
+  EXPECT_EQ(first_->Wait(30s), 0);
+}
+
+TEST_F(WineGui, MissingOptionFileIsReportedAndStartUpGoesOn) {
+  first_ = Start({"@missing.opt"});
+  ASSERT_TRUE(WaitForWindow("MELOTAX ERROR")) << "no box for the missing option file";
+  Xdotool({"windowfocus", "--sync", WindowNamed("MELOTAX ERROR")});
+  Xdotool({"key", "Return"});
+  EXPECT_TRUE(WaitForWindow(kTitle));
+  EXPECT_TRUE(first_->Running());
+}
+
+}  // namespace
+}  // namespace melotax::uitest
