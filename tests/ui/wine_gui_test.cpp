@@ -14,6 +14,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kExe = MELOTAX_EXE;
+const std::string kFrameworkChecks = MELOTAX_FRAMEWORK_CHECKS;
 const std::string kPrefix = MELOTAX_WINE_PREFIX;
 const std::string kArtifacts = MELOTAX_ARTIFACT_DIR;
 const std::string kTitle = "MELOTAX-VR4300-PC";
@@ -142,6 +143,12 @@ TEST_F(WineGui, MissingOptionFileIsReportedAndStartUpGoesOn) {
   Xdotool({"key", "Return"});
   EXPECT_TRUE(WaitForWindow(kTitle));
   EXPECT_TRUE(first_->Running());
+}
+
+TEST_F(WineGui, WindowFrameworkChecksPassUnderWine) {
+  Child checks({"sh", "-c", "wine \"$0\" > \"$1\"", kFrameworkChecks, (fs::path(kArtifacts) / "checks.txt").string()},
+               Environment());
+  EXPECT_EQ(checks.Wait(60s), 0) << ReadFile((fs::path(kArtifacts) / "checks.txt").string());
 }
 
 }  // namespace

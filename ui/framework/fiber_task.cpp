@@ -26,7 +26,8 @@ void __stdcall FiberTask::Entry(void* p) {
 }
 
 void FiberTask::SwitchIn() {
-  if (!taskFiber_ || finished_ || inTask_) return;
+  // While the task waits for a call on the GUI stack it cannot be resumed.
+  if (!taskFiber_ || finished_ || inTask_ || guiCall_) return;
   if (!guiFiber_) {
     if (IsThreadAFiber()) {
       guiFiber_ = GetCurrentFiber();
@@ -37,6 +38,23 @@ void FiberTask::SwitchIn() {
   }
   inTask_ = true;
   SwitchToFiber(taskFiber_);
+  // The task came back either yielding or asking for a call on this stack.
+  while (guiCall_) {
+    (*guiCall_)();
+    guiCall_ = nullptr;
+    inTask_ = true;
+    SwitchToFiber(taskFiber_);
+  }
+}
+
+void FiberTask::RunOnGuiStack(const std::function<void()>& call) {
+  if (!inTask_) {
+    call();
+    return;
+  }
+  guiCall_ = &call;
+  inTask_ = false;
+  SwitchToFiber(guiFiber_);
 }
 
 void FiberTask::YieldOut() {

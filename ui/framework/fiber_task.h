@@ -17,6 +17,10 @@ class FiberTask {
   void SwitchIn();
   // Task side: returns to the GUI side's SwitchIn; does nothing outside the task.
   void YieldOut();
+  // Runs a call on the GUI side's stack (Windows calls that may dispatch
+  // messages or need a deep stack); the call must not yield. Outside the task
+  // it simply runs.
+  void RunOnGuiStack(const std::function<void()>& call);
   bool InTask() const { return inTask_; }
   bool Finished() const { return finished_; }
 
@@ -24,6 +28,7 @@ class FiberTask {
   static void __stdcall Entry(void* self);
 
   std::function<void()> body_;
+  const std::function<void()>* guiCall_ = nullptr;
   void* taskFiber_ = nullptr;
   void* guiFiber_ = nullptr;
   bool convertedThread_ = false;
