@@ -17,21 +17,6 @@ struct PaneRect {
 };
 enum Pane : int { kCommandPane = 0, kCodePane = 1 };
 
-// The key mailbox, GUI to task.
-struct CoreKey {
-  std::uint16_t character = 0;
-  std::uint16_t code = 0;
-  std::uint16_t modifiers = 0;
-  std::uint16_t scrollPosition = 0;
-  std::uint16_t windowKind = 0;
-};
-
-// The request record, task to GUI: a code and sixteen parameter words.
-struct CoreRequest {
-  std::uint16_t code = 0;
-  std::uint32_t w[16] = {};
-};
-
 // What the task does when it yields.
 enum CoreStateValue : std::uint16_t { kCoreRunning = 0, kCoreKeyWait = 1, kCoreEnded = 5, kCoreBusy = 9 };
 
@@ -43,8 +28,18 @@ class CommandCore {
   virtual void SwitchToTask() = 0;
   virtual std::uint16_t State() const = 0;
   virtual void SetState(std::uint16_t state) = 0;
-  virtual CoreRequest& Request() = 0;
-  virtual CoreKey& Key() = 0;
+
+  // The request the task left: a code (0 none) and sixteen parameter words.
+  virtual std::uint16_t RequestCode() const = 0;
+  virtual std::uint32_t RequestWord(int index) const = 0;
+  virtual void ClearRequest() = 0;
+
+  // The key mailbox, GUI to task; the task clears character and code.
+  virtual void SetKeyCharacter(std::uint16_t character) = 0;
+  virtual void SetKeyCode(std::uint16_t code) = 0;
+  virtual void SetKeyModifiers(std::uint16_t modifiers) = 0;
+  virtual void SetKeyScrollPosition(std::uint16_t position) = 0;
+  virtual void SetKeyWindowKind(std::uint16_t kind) = 0;
   // A message id left by core code outside the task; keys wait while set.
   virtual std::uint16_t DeferredError() const = 0;
   // Text of message boxes and clipboard requests (CP932).

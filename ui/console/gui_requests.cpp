@@ -32,7 +32,7 @@ void ShowTaskMessage(CommandCore& core) {
   std::string text = BoxText(core.MessageText());
   bool askEnd = ExitFlag & 2;
   UINT style = MB_TASKMODAL | MB_ICONEXCLAMATION | (askEnd ? MB_OKCANCEL | MB_DEFBUTTON2 : MB_OK);
-  if (askEnd) text += "\n" + win::LoadResourceString(kEndQuestion);
+  if (askEnd) text.append("\n").append(win::LoadResourceString(kEndQuestion));
   int answer = ShowMessageBox(MainFrameHandle(), text, ErrorCaption, style);
   if (!askEnd) return;
   if (answer == IDOK) {
@@ -65,35 +65,34 @@ void RepaintDirtyWindows() {
   CommandCore& core = Core();
   for (int pane : {kCommandPane, kCodePane}) {
     TMainWindow* w = PaneWindow(pane);
-    if (w && !w->IsIconic() && (core.Dirty(pane).bottom || core.Request().code == 5)) w->RepaintDirty(pane);
+    if (w && !w->IsIconic() && (core.Dirty(pane).bottom || core.RequestCode() == 5)) w->RepaintDirty(pane);
   }
 }
 
 void DispatchGuiRequest(TMainWindow& window) {
   CommandCore& core = Core();
   RepaintDirtyWindows();
-  CoreRequest& request = core.Request();
-  switch (request.code) {
+  switch (core.RequestCode()) {
     case 11: ShowTaskMessage(core); break;
     case 16:
       if (TMainWindow* w = ActiveKind == kCommandKind ? CommandWindow() : ActiveCodeWindow) w->CmPageCopy();
       break;
-    case 17: NextWindowKind(request.w[0] != 0); break;
+    case 17: NextWindowKind(core.RequestWord(0) != 0); break;
     case 19: CopyToClipboard(window.Handle(), core.MessageText()); break;
     case 20: ToggleMaximize(); break;
     case 22:
-      if (TMainWindow* w = PaneWindow(request.w[0] ? kCommandPane : kCodePane))
-        SetScrollPos(w->Handle(), SB_VERT, static_cast<int>(request.w[1]), TRUE);
+      if (TMainWindow* w = PaneWindow(core.RequestWord(0) ? kCommandPane : kCodePane))
+        SetScrollPos(w->Handle(), SB_VERT, static_cast<int>(core.RequestWord(1)), TRUE);
       break;
     case 100:
-      request.code = 0;
+      core.ClearRequest();
       if (MainFrame) MainFrame->CloseWindow();
       break;
     default:
       // Requests served by windows this program does not have yet are dropped.
       break;
   }
-  request.code = 0;
+  core.ClearRequest();
 }
 
 }  // namespace melotax::ui

@@ -85,7 +85,7 @@ int TMainWindow::ScreenRowOf(int windowRow) const {
 void TMainWindow::ProcessKey() {
   CommandCore& core = Core();
   if (core.DeferredError()) return;
-  if (!core.Request().code) {
+  if (!core.RequestCode()) {
     do {
       core.SwitchToTask();
       DispatchGuiRequest(*this);
@@ -234,16 +234,17 @@ void TMainWindow::RepaintDirty(int pane) {
     win::ClientDc dc(Handle());
     PaneRect& dirty = core.Dirty(pane);
     if (dirty.bottom) DrawScreenRows(dc, dirty.left, dirty.top, dirty.right, dirty.bottom);
-    const CoreRequest& request = core.Request();
-    if (request.code == 5 && static_cast<int>(request.w[0]) == pane) ScrollRows(request);
+    if (core.RequestCode() == 5 && static_cast<int>(core.RequestWord(0)) == pane) ScrollRows();
   }
   ShowCaret(Handle());
   core.Dirty(pane).bottom = 0;
 }
 
-void TMainWindow::ScrollRows(const CoreRequest& request) {
+void TMainWindow::ScrollRows() {
+  CommandCore& core = Core();
   int ch = CellHeight();
-  int from = static_cast<int>(request.w[1]), to = static_cast<int>(request.w[2]), count = static_cast<int>(request.w[3]);
+  int from = static_cast<int>(core.RequestWord(1)), to = static_cast<int>(core.RequestWord(2));
+  int count = static_cast<int>(core.RequestWord(3));
   RECT area{0, 0, ClientRect().right, (count + 1) * ch};
   ScrollWindowEx(Handle(), 0, (to - from) * ch, &area, &area, nullptr, nullptr, 0);
   RECT freed = to > from ? RECT{0, 0, area.right, ch} : RECT{0, count * ch, area.right, (count + 1) * ch};
@@ -251,7 +252,7 @@ void TMainWindow::ScrollRows(const CoreRequest& request) {
   win::ClientDc dc(Handle());
   win::Brush background(Settings->background);
   dc.Fill(freed, background.Get());
-  Core().SetCaretColumn(0);
+  core.SetCaretColumn(0);
   UpdateCaret();
 }
 
@@ -284,28 +285,27 @@ void TMainWindow::EvKeyDown(win::Message& m) {
   TQVWindow::EvKeyDown(m);
   if (KeyModifiers == 0x18) return;
   bool restricted = IsIconic() || SelectState;
-  CoreKey& key = core.Key();
   UINT vk = static_cast<UINT>(m.wParam);
   bool mapped = false;
   for (const KeyCode& k : kKeyCodes)
     if (k.key == vk && (!restricted || k.whileIconic)) {
-      key.code = k.code;
+      core.SetKeyCode(k.code);
       mapped = true;
     }
   if (vk == VK_ESCAPE) {
-    key.character = 27;
+    core.SetKeyCharacter(27);
     mapped = true;
   }
   if (restricted && !mapped) return;
   if (!restricted) ShowCaretState(true);
-  key.modifiers = KeyModifiers;
+  core.SetKeyModifiers(KeyModifiers);
   ProcessKey();
 }
 
 void TMainWindow::EvKeyUp(win::Message&) {
   KeyModifiers = GetShiftState();
   if (KeyModifiers == 0x18) return;
-  Core().Key().modifiers = KeyModifiers;
+  Core().SetKeyModifiers(KeyModifiers);
   ProcessKey();
 }
 
@@ -315,17 +315,17 @@ void TMainWindow::EvChar(win::Message& m) {
   wchar_t wide = static_cast<wchar_t>(m.wParam);
   std::string bytes = wide < 0x80 ? std::string(1, static_cast<char>(wide)) : win::Narrow(std::wstring_view(&wide, 1));
   for (char byte : bytes) {
-    Core().Key().character = static_cast<std::uint16_t>(static_cast<std::int16_t>(static_cast<signed char>(byte)));
+    Core().SetKeyCharacter(static_cast<std::uint16_t>(static_cast<std::int16_t>(static_cast<signed char>(byte))));
     ProcessKey();
   }
 }
 
 void TMainWindow::EvVScroll(win::Message& m) {
-  CoreKey& key = Core().Key();
-  key.scrollPosition = HIWORD(m.wParam);
+  CommandCore& core = Core();
+  core.SetKeyScrollPosition(HIWORD(m.wParam));
   for (const ScrollCode& s : kScrollCodes)
-    if (s.action == LOWORD(m.wParam)) key.code = s.code;
-  key.windowKind = Kind;
+    if (s.action == LOWORD(m.wParam)) core.SetKeyCode(s.code);
+  core.SetKeyWindowKind(Kind);
   ProcessKey();
 }
 
@@ -356,7 +356,7 @@ void TMainWindow::EvSize(win::Message& m) {
   CommandCore& core = Core();
   core.SetPaneSize(Kind, Columns, Rows);
   ShowScrollBar(Handle(), SB_VERT, TRUE);
-  core.Key().windowKind = Kind;
+  core.SetKeyWindowKind(Kind);
   core.RefreshPanes(Kind);
   InvalidateAll();
 }

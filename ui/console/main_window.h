@@ -45,7 +45,7 @@ class TMainWindow : public TQVWindow {
   void DrawScreenRows(const win::Dc& dc, int firstColumn, int firstRow, int endColumn, int endRow);
   void DrawAttrRun(const win::Dc& dc, int firstColumn, int endColumn, int windowRow, std::uint8_t attr,
                    const char* text);
-  void ScrollRows(const CoreRequest& request);
+  void ScrollRows();
   void EvPaint(win::Message& m);
   void EvChar(win::Message& m);
   void EvKeyUp(win::Message& m);

@@ -38,8 +38,14 @@ class StandinCore : public CommandCore {
   void SwitchToTask() override { task_.SwitchIn(); }
   std::uint16_t State() const override { return state_; }
   void SetState(std::uint16_t state) override { state_ = state; }
-  CoreRequest& Request() override { return request_; }
-  CoreKey& Key() override { return key_; }
+  std::uint16_t RequestCode() const override { return requestCode_; }
+  std::uint32_t RequestWord(int) const override { return 0; }
+  void ClearRequest() override { requestCode_ = 0; }
+  void SetKeyCharacter(std::uint16_t character) override { keyCharacter_ = character; }
+  void SetKeyCode(std::uint16_t code) override { keyCode_ = code; }
+  void SetKeyModifiers(std::uint16_t) override {}
+  void SetKeyScrollPosition(std::uint16_t) override {}
+  void SetKeyWindowKind(std::uint16_t) override {}
   std::uint16_t DeferredError() const override { return 0; }
   const char* MessageText() const override { return ""; }
   bool TypeAheadPending() const override { return false; }
@@ -80,14 +86,14 @@ class StandinCore : public CommandCore {
       state_ = kCoreKeyWait;
       task_.YieldOut();
       state_ = kCoreRunning;
-      CoreKey key = key_;
-      key_.character = key_.code = 0;
-      if (key.code == kEndCode) break;
-      TakeCharacter(static_cast<unsigned char>(key.character));
+      std::uint16_t code = keyCode_, character = keyCharacter_;
+      keyCharacter_ = keyCode_ = 0;
+      if (code == kEndCode) break;
+      TakeCharacter(static_cast<unsigned char>(character));
       Render();
     }
     for (;;) {
-      request_.code = 100;
+      requestCode_ = 100;
       state_ = kCoreEnded;
       task_.YieldOut();
     }
@@ -95,14 +101,13 @@ class StandinCore : public CommandCore {
 
   void TakeCharacter(unsigned char c) {
     if (c == '\r') {
-      lines_.push_back(">" + input_);
+      lines_.push_back(std::string(">").append(input_));
       input_.clear();
     } else if (c == '\b') {
-      if (input_.empty()) return;
-      bool doubleByte = false;
-      for (size_t i = 0; i < input_.size(); i += doubleByte ? 2 : 1)
-        doubleByte = IsLeadByte(static_cast<unsigned char>(input_[i])) && i + 1 < input_.size();
-      input_.resize(input_.size() - (doubleByte ? 2 : 1));
+      // Back over the last character, both bytes of a double-byte one.
+      size_t last = 0;
+      for (size_t i = 0; i < input_.size(); i += IsLeadByte(static_cast<unsigned char>(input_[i])) ? 2 : 1) last = i;
+      input_.erase(last);
     } else if (c >= ' ' && c != 0x7F && input_.size() < kScreenColumns - 2) {
       input_ += static_cast<char>(c);
     }
@@ -131,7 +136,7 @@ class StandinCore : public CommandCore {
     int shown = std::min<int>(cmdRows - 1, static_cast<int>(lines_.size()));
     for (int i = 0; i < shown; ++i)
       PutText(rows - 1 - shown + i, lines_[lines_.size() - static_cast<size_t>(shown) + static_cast<size_t>(i)], kNormal);
-    PutText(rows - 1, ">" + input_, kNormal);
+    PutText(rows - 1, std::string(">").append(input_), kNormal);
     caretColumn_ = static_cast<std::uint16_t>(1 + input_.size());
     dirty_[0] = {0, kScreenColumns, codeRows_, static_cast<std::uint16_t>(rows)};
     dirty_[1] = {0, kScreenColumns, 1, static_cast<std::uint16_t>(codeRows_ - 1)};
@@ -142,8 +147,8 @@ class StandinCore : public CommandCore {
   std::deque<std::string> lines_;
   std::string input_;
   PaneRect dirty_[2];
-  CoreRequest request_;
-  CoreKey key_;
+  std::uint16_t requestCode_ = 0;
+  std::uint16_t keyCharacter_ = 0, keyCode_ = 0;
   std::uint16_t state_ = kCoreRunning;
   std::uint16_t codeRows_ = 10, cmdRows_ = 10;
   std::uint16_t caretColumn_ = 1;

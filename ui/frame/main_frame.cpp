@@ -37,7 +37,7 @@ bool AskEndAfterStartupError(CommandCore& core, HWND owner) {
   std::string text = core.MessageText();
   if (!text.empty() && text[0] == '\n') text.erase(0, 1);
   text.erase(0, std::min(text.size(), text.find_first_not_of(' ')));
-  text += "\n" + win::LoadResourceString(kEndQuestion);
+  text.append("\n").append(win::LoadResourceString(kEndQuestion));
   UINT buttons = (ExitFlag & 1) ? MB_OK : (MB_OKCANCEL | MB_DEFBUTTON2);
   ExitFlag = 0;
   return ShowMessageBox(owner, text, ErrorCaption, buttons | MB_ICONSTOP | MB_TASKMODAL) == IDOK;
@@ -81,14 +81,14 @@ bool QV_Frame::RunTaskStartup() {
   CommandCore& core = Core();
   while (!ExitFlag && core.State() != kCoreKeyWait) {
     core.SwitchToTask();
-    if (core.Request().code == 11 || core.DeferredError()) {
+    if (core.RequestCode() == 11 || core.DeferredError()) {
       if (AskEndAfterStartupError(core, Handle())) {
         ExitFlag = 1;
         return false;
       }
     }
     // Only message boxes are served during start-up; other requests are dropped.
-    core.Request().code = 0;
+    core.ClearRequest();
     if (core.State() & 4) return false;
   }
   return true;

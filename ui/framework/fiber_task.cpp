@@ -30,7 +30,11 @@ void FiberTask::SwitchIn() {
   if (!taskFiber_ || finished_ || inTask_ || guiCall_) return;
   if (!guiFiber_) {
     if (IsThreadAFiber()) {
+      // The inline TEB read trips a false bounds warning in the MinGW headers.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
       guiFiber_ = GetCurrentFiber();
+#pragma GCC diagnostic pop
     } else {
       guiFiber_ = ConvertThreadToFiber(nullptr);
       convertedThread_ = true;

@@ -70,16 +70,16 @@ void PostCoreKey(std::uint16_t code) {
       {102, 0, 16}, // 6 return, Ctrl+F5
       {106, 0, 0},  // 7 breakpoint, F9
   };
-  CoreKey& key = Core().Key();
-  key.modifiers = 0;
+  CommandCore& core = Core();
+  core.SetKeyModifiers(0);
   if (code & 0x8000) {
-    key.code = code;
+    core.SetKeyCode(code);
   } else if (code >= 1 && code <= 7) {
     const RunKey& k = kRunKeys[code - 1];
-    key.code = k.code;
-    key.character = k.character;
-    key.modifiers = k.modifiers;
-    if (code == 4) Core().RequestStop();
+    core.SetKeyCode(k.code);
+    core.SetKeyCharacter(k.character);
+    core.SetKeyModifiers(k.modifiers);
+    if (code == 4) core.RequestStop();
   }
   if (ActiveCodeWindow && ActiveCodeWindow->Handle()) ActiveCodeWindow->Post(WM_TIMER, 0, 0);
 }
@@ -88,10 +88,9 @@ void AbortBusyCore() {
   DWORD start = GetTickCount();
   CommandCore& core = Core();
   while (GetTickCount() - start < kAbortLimitMs && (core.State() & 8) && ActiveCodeWindow && !core.DeferredError()) {
-    CoreKey& key = core.Key();
-    key.character = 27;
-    key.code = 0;
-    key.modifiers = 0;
+    core.SetKeyCharacter(27);
+    core.SetKeyCode(0);
+    core.SetKeyModifiers(0);
     ActiveCodeWindow->ProcessKey();
     core.RequestStop();
   }
