@@ -2,7 +2,9 @@
 // events; the text screen comes back through the MELOTAX_SCREEN_DUMP hook.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <sstream>
 #include <filesystem>
 #include <memory>
 
@@ -92,6 +94,33 @@ class WineGui : public ::testing::Test {
     ASSERT_TRUE(WaitForWindow(kTitle)) << "the frame window never appeared";
     Xdotool({"windowfocus", "--sync", WindowNamed(kTitle)});
     ASSERT_TRUE(WaitForScreen("\r\n>")) << "no prompt in the command window";
+    ASSERT_TRUE(WaitFor([&] { return CommandRows() > 0; }, 20s)) << "no command window grid";
+  }
+
+  std::string Clipboard() { return RunAndRead({"xclip", "-o", "-selection", "clipboard"}, Environment()); }
+
+  // Screen pixel of the middle of a cell of the command window.
+  std::pair<int, int> CommandCell(int column, int row) {
+    std::istringstream grid(ReadFile(dump_.string() + ".cells"));
+    int left = 0, top = 0, width = 0, height = 0;
+    grid >> left >> top >> width >> height;
+    return {left + column * width + width / 2, top + row * height + height / 2};
+  }
+
+  int CommandRows() {
+    std::istringstream grid(ReadFile(dump_.string() + ".cells"));
+    int values[6] = {};
+    for (int& v : values) grid >> v;
+    return values[5];
+  }
+
+  // Presses the left button on one cell, holds it until the selection
+  // starts, moves to another cell and releases it there. The pause before the
+  // press lets the window's activation pass (clicks right after it are ignored).
+  void Drag(std::pair<int, int> from, std::pair<int, int> to) {
+    Xdotool({"mousemove", std::to_string(from.first), std::to_string(from.second), "sleep", "0.5", "mousedown", "1",
+             "sleep", "0.6",
+             "mousemove", std::to_string(to.first), std::to_string(to.second), "sleep", "0.3", "mouseup", "1"});
   }
 
   static inline std::string skip_;
@@ -143,6 +172,33 @@ TEST_F(WineGui, MissingOptionFileIsReportedAndStartUpGoesOn) {
   Xdotool({"key", "Return"});
   EXPECT_TRUE(WaitForWindow(kTitle));
   EXPECT_TRUE(first_->Running());
+}
+
+TEST_F(WineGui, PageCopyFromTheEditMenuPutsEveryRowOnTheClipboard) {
+  if (!HaveTool("xclip")) GTEST_SKIP() << "missing xclip";
+  StartFirst();
+  Xdotool({"key", "alt+e"});
+  Xdotool({"key", "c"});
+  std::string text;
+  ASSERT_TRUE(WaitFor([&] { return (text = Clipboard()).find("MELOTAX-VR4300-PC\n") != std::string::npos; }, 10s))
+      << text;
+  // One line per visible row; the X side sees UTF-8 with plain line feeds.
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), CommandRows());
+  EXPECT_NE(text.find("\xe3\x82\xb3\xe3\x83\x9e\xe3\x83\xb3\xe3\x83\x89"), std::string::npos);  // コマンド
+}
+
+TEST_F(WineGui, MouseSelectionCopiesAWordOrWholeRows) {
+  if (!HaveTool("xclip")) GTEST_SKIP() << "missing xclip";
+  StartFirst();
+  int prompt = CommandRows() - 1, banner = prompt - 2;
+  // Within one row the selection widens to the word under it.
+  Drag(CommandCell(1, banner), CommandCell(3, banner));
+  std::string text;
+  EXPECT_TRUE(WaitFor([&] { return (text = Clipboard()) == "MELOTAX"; }, 10s)) << text;
+  // Across rows whole rows are taken, each ended by a line break.
+  Drag(CommandCell(2, banner), CommandCell(0, prompt));
+  EXPECT_TRUE(WaitFor([&] { return (text = Clipboard()).rfind("MELOTAX-VR4300-PC\n", 0) == 0; }, 10s)) << text;
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 3) << text;
 }
 
 TEST_F(WineGui, WindowFrameworkChecksPassUnderWine) {

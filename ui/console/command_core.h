@@ -3,6 +3,7 @@
 // the dirty rectangles and caret, the key mailbox, the request record and the
 // switch that runs it. The command kernel's hand-off records sit behind this.
 #include <cstdint>
+#include <string>
 
 namespace melotax::ui {
 
@@ -33,6 +34,8 @@ class CommandCore {
   virtual std::uint16_t RequestCode() const = 0;
   virtual std::uint32_t RequestWord(int index) const = 0;
   virtual void ClearRequest() = 0;
+  // Answers of requests that return something (find, twin decision).
+  virtual void SetRequestWord(int index, std::uint32_t value) = 0;
 
   // The key mailbox, GUI to task; the task clears character and code.
   virtual void SetKeyCharacter(std::uint16_t character) = 0;
@@ -68,6 +71,16 @@ class CommandCore {
   // Which window the task takes keys for: true for a code window.
   virtual bool KeyFocusIsCode() const = 0;
   virtual void ToggleKeyFocus() = 0;
+  // The code view shows source lines (not disassembly).
+  virtual bool CodeViewShowsSource() const = 0;
+  // Around a pane scroll asked by a window: whether the pane moved.
+  virtual void BeginPaneScroll() = 0;
+  virtual bool PaneScrollMoved() = 0;
+  // Text of line `line` of the command (kind 10) or code view; false when
+  // there is no such line.
+  virtual bool ViewLineText(int kind, int line, std::string& text) = 0;
+  // A short message on the status line (string id).
+  virtual void ShowStatusMessage(std::uint16_t stringId) = 0;
 };
 
 // The program's one command task.

@@ -330,18 +330,58 @@ void TMainWindow::EvVScroll(win::Message& m) {
 }
 
 void TMainWindow::EvTimer(win::Message& m) {
-  // A posted wake-up (run keys) or a busy task gets a step.
+  // The heartbeat ticks, drives a selection held outside the rows and steps a
+  // busy task; a posted wake-up (run keys) gets a step too.
+  if (m.wParam != 0) {
+    ++TickCount;
+    if (SelectionWindow) SelectionWindow->DragStep();
+  }
   if (m.wParam == 0 || (Core().State() & 8)) ProcessKey();
 }
 
 void TMainWindow::EvLButtonDown(win::Message& m) {
   HideCaret(Handle());
-  m.result = DefaultProcessing(m);
+  TQVWindow::Find(m);
 }
 
 void TMainWindow::EvLButtonUp(win::Message& m) {
-  m.result = DefaultProcessing(m);
+  TQVWindow::Find(m);
   ShowCaret(Handle());
+}
+
+bool TMainWindow::ScrollPane(std::uint16_t code) {
+  CommandCore& core = Core();
+  core.SetKeyCode(code);
+  core.SetKeyWindowKind(Kind);
+  core.BeginPaneScroll();
+  ProcessKey();
+  return core.PaneScrollMoved();
+}
+
+bool TMainWindow::ScrollLineUp() {
+  if (!ScrollPane(0x8004)) return false;
+  TQVWindow::ScrollLineUp();
+  return true;
+}
+
+bool TMainWindow::ScrollLineDown() {
+  if (!ScrollPane(0x8002)) return false;
+  TQVWindow::ScrollLineDown();
+  return true;
+}
+
+void TMainWindow::SendCoreCommand(std::uint16_t code) {
+  Core().SetKeyCode(code);
+  ProcessKey();
+}
+
+// The code window's line bar goes off while a selection runs.
+void TMainWindow::OnSelectBegin() {
+  if (!IsCommandWindow()) SendCoreCommand(0x8204);
+}
+
+void TMainWindow::OnSelectEnd() {
+  if (!IsCommandWindow()) SendCoreCommand(0x8203);
 }
 
 // --- size, focus, caret ----------------------------------------------------

@@ -30,6 +30,10 @@ class TMainWindow : public TQVWindow {
   bool Find(win::Message& m) override;
   int LoadRow(int row) override;
   int MinClientHeight() const override { return 2 * CellHeight(); }
+  bool ScrollLineUp() override;
+  bool ScrollLineDown() override;
+  void OnSelectBegin() override;
+  void OnSelectEnd() override;
   void EvSize(win::Message& m) override;
   void EvKeyDown(win::Message& m) override;
 
@@ -40,6 +44,8 @@ class TMainWindow : public TQVWindow {
  private:
   static const win::ResponseTable<TMainWindow>& Responses();
   int ScreenRowOf(int windowRow) const;
+  bool ScrollPane(std::uint16_t code);
+  void SendCoreCommand(std::uint16_t code);
   void Paint(const win::Dc& dc, const RECT& invalid);
   void DrawScreenRect(const win::Dc& dc, int firstColumn, int firstRow, int endColumn, int endRow);
   void DrawScreenRows(const win::Dc& dc, int firstColumn, int firstRow, int endColumn, int endRow);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ui/console/command_core.h"
+#include "ui/console/main_window.h"
 
 namespace melotax::ui {
 
@@ -16,6 +17,26 @@ const std::wstring& DumpPath() {
     return n && n < MAX_PATH ? std::wstring(buffer, n) : std::wstring();
   }();
   return path;
+}
+
+void WriteWhole(const std::wstring& path, const std::string& text) {
+  // Written whole and renamed into place, so a reader never sees half a file.
+  std::wstring partial = path + L".part";
+  HANDLE file = CreateFileW(partial.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return;
+  DWORD written = 0;
+  WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+  CloseHandle(file);
+  MoveFileExW(partial.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING);
+}
+
+std::string CommandGrid() {
+  TQVWindow* w = WindowTable[kCommandKind];
+  if (!w || !w->Handle()) return {};
+  POINT origin{0, 0};
+  ClientToScreen(w->Handle(), &origin);
+  return std::to_string(origin.x) + " " + std::to_string(origin.y) + " " + std::to_string(w->CellWidth()) + " " +
+         std::to_string(w->CellHeight()) + " " + std::to_string(w->Columns) + " " + std::to_string(w->Rows) + "\n";
 }
 }  // namespace
 
@@ -30,14 +51,8 @@ void DumpScreenForTests() {
     line.erase(line.find_last_not_of(' ') + 1);
     text += line + "\r\n";
   }
-  // Written whole and renamed into place, so a reader never sees half a screen.
-  std::wstring partial = DumpPath() + L".part";
-  HANDLE file = CreateFileW(partial.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return;
-  DWORD written = 0;
-  WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-  CloseHandle(file);
-  MoveFileExW(partial.c_str(), DumpPath().c_str(), MOVEFILE_REPLACE_EXISTING);
+  WriteWhole(DumpPath() + L".cells", CommandGrid());
+  WriteWhole(DumpPath(), text);
 }
 
 }  // namespace melotax::ui

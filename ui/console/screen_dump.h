@@ -1,7 +1,9 @@
 #pragma once
 // Test hook: when MELOTAX_SCREEN_DUMP names a file, the text screen is written
 // there (one CP932 line per row, trailing blanks cut) each time the task waits
-// for a key, so that GUI tests can read what the command window shows.
+// for a key, so that GUI tests can read what the command window shows. Beside
+// it, "<file>.cells" holds the command window's cell grid in screen pixels:
+// left, top, cell width, cell height, columns and rows.
 namespace melotax::ui {
 
 void DumpScreenForTests();

@@ -41,6 +41,7 @@ class StandinCore : public CommandCore {
   std::uint16_t RequestCode() const override { return requestCode_; }
   std::uint32_t RequestWord(int) const override { return 0; }
   void ClearRequest() override { requestCode_ = 0; }
+  void SetRequestWord(int, std::uint32_t) override {}
   void SetKeyCharacter(std::uint16_t character) override { keyCharacter_ = character; }
   void SetKeyCode(std::uint16_t code) override { keyCode_ = code; }
   void SetKeyModifiers(std::uint16_t) override {}
@@ -77,6 +78,15 @@ class StandinCore : public CommandCore {
   void RefreshPanes(int) override { Render(); }
   bool KeyFocusIsCode() const override { return focusCode_; }
   void ToggleKeyFocus() override { focusCode_ = !focusCode_; }
+  bool CodeViewShowsSource() const override { return false; }
+  void BeginPaneScroll() override {}
+  bool PaneScrollMoved() override { return false; }
+  bool ViewLineText(int kind, int line, std::string& text) override {
+    if (kind != 10 || line < 0 || static_cast<size_t>(line) >= lines_.size()) return false;
+    text = lines_[static_cast<size_t>(line)];
+    return true;
+  }
+  void ShowStatusMessage(std::uint16_t) override {}
 
  private:
   void Run() {

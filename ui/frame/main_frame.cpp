@@ -6,6 +6,7 @@
 #include "ui/app/app_state.h"
 #include "ui/app/message_box.h"
 #include "ui/console/main_window.h"
+#include "ui/console/screen_dump.h"
 #include "ui/frame/frame_state.h"
 #include "ui/frame/stacking_order.h"
 #include "ui/framework/strings.h"
@@ -135,6 +136,7 @@ void QV_Frame::EvPaint(win::Message& m) {
   if (!WindowsCreated && !ExitFlag) {
     CreateWindows();
     WindowsCreated = 1;
+    DumpScreenForTests();
   }
   m.result = DefaultProcessing(m);
   if (ExitFlag & 1) CloseWindow();

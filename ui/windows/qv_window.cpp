@@ -42,6 +42,9 @@ const win::ResponseTable<TQVWindow>& TQVWindow::Responses() {
                                 .On(WM_SYSKEYDOWN, &TQVWindow::EvSysKeyDown)
                                 .On(WM_KEYDOWN, &TQVWindow::EvKeyDownMessage)
                                 .On(WM_DESTROY, &TQVWindow::EvDestroy)
+                                .On(WM_LBUTTONDOWN, &TQVWindow::EvLButtonDown)
+                                .On(WM_LBUTTONUP, &TQVWindow::EvLButtonUp)
+                                .On(WM_MOUSEMOVE, &TQVWindow::EvMouseMove)
                                 .OnCommand(CM_PAGECOPY, &TQVWindow::CmPageCopy);
   return table;
 }
@@ -53,6 +56,9 @@ TQVWindow::~TQVWindow() {
 }
 
 bool TQVWindow::Find(win::Message& m) { return Responses().Dispatch(*this, m) || ZvMDIChild::Find(m); }
+bool TQVWindow::FindEnabler(win::CommandEnabler& ce) {
+  return Responses().Enable(*this, ce) || ZvMDIChild::FindEnabler(ce);
+}
 
 void TQVWindow::ApplySettings(int mode) {
   Settings = &WindowSettingsTable()[Kind];
@@ -240,27 +246,6 @@ void TQVWindow::EvSysKeyDown(win::Message& m) {
 void TQVWindow::EvDestroy(win::Message& m) {
   m.result = DefaultProcessing(m);
   if (Kind != kInspectKind) WindowsClosing = 1;
-}
-
-void TQVWindow::CmPageCopy() {
-  // Every visible row, each ended by CR LF.
-  std::string text;
-  for (int row = 0; row < Rows; ++row) {
-    int length = std::clamp(LoadRow(row), 0, kRowBufferBytes);
-    text.append(LineBuffer, static_cast<size_t>(length));
-    text += "\r\n";
-  }
-  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, text.size() + 1);
-  if (!block) return;
-  std::copy(text.begin(), text.end(), static_cast<char*>(GlobalLock(block)));
-  GlobalUnlock(block);
-  if (OpenClipboard(Handle())) {
-    EmptyClipboard();
-    if (!SetClipboardData(CF_TEXT, block)) GlobalFree(block);
-    CloseClipboard();
-  } else {
-    GlobalFree(block);
-  }
 }
 
 void TQVWindow::DrawCells(const win::Dc& dc, const char* text, const std::uint8_t* attrs, int firstRow, int endRow,

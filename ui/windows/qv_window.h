@@ -32,6 +32,8 @@ class TQVWindow : public ZvMDIChild {
   std::uint16_t SearchFlags = 1;
   std::int32_t ShownFoundLine = 0;
   std::uint32_t ClickTick = 0;
+  std::int32_t ClickColumn = 0;
+  std::int32_t AnchorRow = 0;
 
   int CellWidth() const { return cellWidth_; }
   int CellHeight() const { return cellHeight_; }
@@ -46,6 +48,7 @@ class TQVWindow : public ZvMDIChild {
   void CmPageCopy();
 
   bool Find(win::Message& m) override;
+  bool FindEnabler(win::CommandEnabler& ce) override;
 
   // Overridden by the window kinds.
   virtual void Refresh() { InvalidateAll(); }
@@ -53,6 +56,20 @@ class TQVWindow : public ZvMDIChild {
   virtual int MinClientHeight() const { return 0; }
   virtual void EvSize(win::Message& m);
   virtual void EvKeyDown(win::Message& m);
+  // Content scrolling for a selection dragged past the edge; true when it moved.
+  virtual bool ScrollLineUp();
+  virtual bool ScrollLineDown();
+  virtual void OnSelectBegin() {}
+  virtual void OnSelectEnd() {}
+  // Draws the loaded row in three pieces by SelectionColumns.
+  virtual void DrawRow(int row, const win::Dc& dc);
+  // One step of the mouse selection; column 0x7FFF finishes it.
+  virtual void ExtendSelection(int column, int row);
+  // 1 letters, digits and '_'; 2 the blank; 3 everything else.
+  virtual int CharClass(unsigned char c) const;
+
+  // Advances the selection's state machine (mouse messages and heartbeat).
+  void DragStep();
 
  protected:
   const wchar_t* ClassName() const override { return L"MelotaxTextWindow"; }
@@ -77,6 +94,15 @@ class TQVWindow : public ZvMDIChild {
   void EvSysKeyDown(win::Message& m);
   void EvKeyDownMessage(win::Message& m) { EvKeyDown(m); }
   void EvDestroy(win::Message& m);
+  void EvLButtonDown(win::Message& m);
+  void EvLButtonUp(win::Message& m);
+  void EvMouseMove(win::Message& m);
+  // Selection helpers (text_selection.cpp).
+  void DrawLoadedRow(const win::Dc& dc, int row, bool inverted);
+  void SelectWithinRow(const win::Dc& dc, int column, int row);
+  bool StepWholeRows(const win::Dc& dc, int target);
+  void FinishSelection(const win::Dc& dc);
+  bool InSourceView() const;
 
   win::Font font_;
   int cellWidth_ = 8;

@@ -12,6 +12,12 @@ std::uint16_t StatusHintKind = 0;
 std::uint16_t ProportionalResize = 0;
 std::uint32_t WindowsClosing = 0;
 TMainWindow* ActiveCodeWindow = nullptr;
+std::uint32_t TickCount = 0;
+TQVWindow* SelectionWindow = nullptr;
+std::uint32_t LastPopupTick = 0;
+SelectionColumnsRecord SelectionColumns;
+std::int32_t SelectionRow = 0;
+std::int32_t SelectionScroll = 0;
 
 namespace {
 constexpr DWORD kAbortLimitMs = 10000;

@@ -26,6 +26,25 @@ extern std::uint16_t ProportionalResize;
 extern std::uint32_t WindowsClosing;
 // The code window that shows the code pane live.
 extern TMainWindow* ActiveCodeWindow;
+// Heartbeat ticks (55 ms) since start.
+extern std::uint32_t TickCount;
+
+// The one mouse selection: its window, the columns of the row being
+// selected (start, end, row length), the moving end and the rows scrolled.
+struct SelectionColumnsRecord {
+  std::uint16_t start = 0, end = 0, rowLength = 0;
+};
+extern TQVWindow* SelectionWindow;
+extern std::uint32_t LastPopupTick;
+extern SelectionColumnsRecord SelectionColumns;
+extern std::int32_t SelectionRow;
+extern std::int32_t SelectionScroll;
+
+// Selection states.
+enum : std::uint16_t {
+  kSelectIdle = 0, kSelectArmed = 1, kSelectDragging = 2, kSelectBelow = 4, kSelectAbove = 8, kSelectFinishing = 10,
+  kSelectPageCopy = 0x4000, kSelectActivated = 0x8000
+};
 
 void ActivateWindowKind(int kind);
 void NextWindowKind(bool backward);
