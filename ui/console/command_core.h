@@ -79,6 +79,11 @@ class CommandCore {
   // Text of line `line` of the command (kind 10) or code view; false when
   // there is no such line.
   virtual bool ViewLineText(int kind, int line, std::string& text) = 0;
+  // Whether the target runs; RequireTargetStopped reports it when it does.
+  virtual bool TargetRunning() const = 0;
+  virtual bool RequireTargetStopped() = 0;
+  // Keys the task takes as typed ahead of the user.
+  virtual void TypeAheadKeys(const std::string& keys) = 0;
   // A short message on the status line (string id).
   virtual void ShowStatusMessage(std::uint16_t stringId) = 0;
 };

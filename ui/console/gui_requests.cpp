@@ -73,6 +73,9 @@ void DispatchGuiRequest(TMainWindow& window) {
   CommandCore& core = Core();
   RepaintDirtyWindows();
   switch (core.RequestCode()) {
+    case 4:
+      if (TMainWindow* w = ActiveKind == kCommandKind ? CommandWindow() : ActiveCodeWindow) w->FindForCore();
+      break;
     case 11: ShowTaskMessage(core); break;
     case 16:
       if (TMainWindow* w = ActiveKind == kCommandKind ? CommandWindow() : ActiveCodeWindow) w->CmPageCopy();

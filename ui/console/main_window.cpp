@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "resources/resource_ids.h"
 #include "ui/console/screen_dump.h"
 #include "ui/frame/frame_state.h"
 #include "ui/framework/text_codec.h"
@@ -58,7 +59,9 @@ const win::ResponseTable<TMainWindow>& TMainWindow::Responses() {
                                 .On(WM_MDIACTIVATE, &TMainWindow::EvMdiActivate)
                                 .On(WM_GETMINMAXINFO, &TMainWindow::EvGetMinMaxInfo)
                                 .On(WM_VSCROLL, &TMainWindow::EvVScroll)
-                                .On(WM_TIMER, &TMainWindow::EvTimer);
+                                .On(WM_TIMER, &TMainWindow::EvTimer)
+                                .OnCommand(CM_FIND, &TMainWindow::CmFind, &TMainWindow::CeFind)
+                                .OnCommand(CM_FINDNEXT, &TMainWindow::CmFindNext, &TMainWindow::CeFindNext);
   return table;
 }
 
@@ -70,6 +73,9 @@ TMainWindow::TMainWindow(win::MdiClient& parent, const std::string& title, std::
 }
 
 bool TMainWindow::Find(win::Message& m) { return Responses().Dispatch(*this, m) || TQVWindow::Find(m); }
+bool TMainWindow::FindEnabler(win::CommandEnabler& ce) {
+  return Responses().Enable(*this, ce) || TQVWindow::FindEnabler(ce);
+}
 
 void TMainWindow::SetupWindow() {
   TQVWindow::SetupWindow();
@@ -272,6 +278,47 @@ int TMainWindow::LoadRow(int row) {
   }
   LineBuffer[length] = '\0';
   return length;
+}
+
+// --- search ----------------------------------------------------------------
+
+std::uint16_t TMainWindow::GetLine(int, int line, std::string& text) {
+  std::string full;
+  if (!Core().ViewLineText(Kind, line, full)) return 0xFFFF;
+  text = full.substr(0, 1024);
+  return 0;
+}
+
+void TMainWindow::FindForCore() {
+  CommandCore& core = Core();
+  std::uint32_t flags = core.RequestWord(1) | ((core.RequestWord(0) & 0x1000) ? 1 : 0);
+  FoundColumn = static_cast<std::uint16_t>(core.RequestWord(3));
+  ShownFoundLine = static_cast<std::int32_t>(core.RequestWord(4));
+  SearchFlags = static_cast<std::uint16_t>(((flags & 2) ? 0 : 1) | (flags & 0x8000));
+  int found = SearchText(flags & 1, static_cast<int>(core.RequestWord(2)), 0x7FFFFFFF);
+  core.SetRequestWord(12, static_cast<std::uint32_t>(found));
+  core.SetRequestWord(1, SearchFlags ? 0 : 2);
+  core.SetRequestWord(13, static_cast<std::uint32_t>(FoundLine - 1));
+  core.SetRequestWord(14, FoundColumn);
+  core.SetRequestWord(15, static_cast<std::uint32_t>(FoundColumn) + FoundLength);
+}
+
+// Find and find-next run as the task's own key sequences (Ctrl+Q Ctrl+F, Ctrl+L).
+void TMainWindow::CmFind() {
+  if (Core().RequireTargetStopped()) Core().TypeAheadKeys("\x11\x06");
+}
+
+void TMainWindow::CmFindNext() {
+  if (Core().RequireTargetStopped()) Core().TypeAheadKeys("\x0c");
+}
+
+void TMainWindow::CeFind(win::CommandEnabler& ce) {
+  ce.Enable(!Core().TargetRunning() && !(Core().State() & 8));
+}
+
+void TMainWindow::CeFindNext(win::CommandEnabler& ce) {
+  const std::string* selected = FindHistory.Selected();
+  ce.Enable(!Core().TargetRunning() && !(Core().State() & 8) && selected && !selected->empty());
 }
 
 // --- keys ------------------------------------------------------------------

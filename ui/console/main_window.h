@@ -29,6 +29,14 @@ class TMainWindow : public TQVWindow {
 
   bool Find(win::Message& m) override;
   int LoadRow(int row) override;
+  std::uint16_t GetLine(int row, int line, std::string& text) override;
+  // The GUI half of the task's find request.
+  void FindForCore();
+  void CmFind();
+  void CmFindNext();
+  void CeFind(win::CommandEnabler& ce);
+  void CeFindNext(win::CommandEnabler& ce);
+  bool FindEnabler(win::CommandEnabler& ce) override;
   int MinClientHeight() const override { return 2 * CellHeight(); }
   bool ScrollLineUp() override;
   bool ScrollLineDown() override;

@@ -31,6 +31,9 @@ class TQVWindow : public ZvMDIChild {
   std::uint16_t KeyModifiers = 0;
   std::uint16_t SearchFlags = 1;
   std::int32_t ShownFoundLine = 0;
+  std::int32_t FoundLine = 0;
+  std::uint16_t FoundColumn = 0;
+  std::uint16_t FoundLength = 0;
   std::uint32_t ClickTick = 0;
   std::int32_t ClickColumn = 0;
   std::int32_t AnchorRow = 0;
@@ -46,12 +49,18 @@ class TQVWindow : public ZvMDIChild {
   void SavePlacement();
   void InvalidateAll();
   void CmPageCopy();
+  // Searches the window's lines; 1 when found. next 0 asks for the string,
+  // 1 takes the find history's selection.
+  int SearchText(int next, int startLine, int lineCount);
 
   bool Find(win::Message& m) override;
   bool FindEnabler(win::CommandEnabler& ce) override;
 
   // Overridden by the window kinds.
   virtual void Refresh() { InvalidateAll(); }
+  // The text of a line (row: the window row, 0xFFFF when only read); the
+  // line's attribute byte, or 0xFFFF when it does not exist.
+  virtual std::uint16_t GetLine(int row, int line, std::string& text);
   virtual int LoadRow(int /*row*/) { return 0; }
   virtual int MinClientHeight() const { return 0; }
   virtual void EvSize(win::Message& m);

@@ -18,6 +18,8 @@ std::uint32_t LastPopupTick = 0;
 SelectionColumnsRecord SelectionColumns;
 std::int32_t SelectionRow = 0;
 std::int32_t SelectionScroll = 0;
+ComboHistory FindHistory;
+std::function<bool(TQVWindow&, std::string&)> RunFindDialog;
 
 namespace {
 constexpr DWORD kAbortLimitMs = 10000;

@@ -5,6 +5,9 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace melotax::ui {
 
@@ -39,6 +42,22 @@ extern std::uint32_t LastPopupTick;
 extern SelectionColumnsRecord SelectionColumns;
 extern std::int32_t SelectionRow;
 extern std::int32_t SelectionScroll;
+
+// A dialog field's history: the last distinct texts, newest first, and the
+// current selection (-1 none).
+struct ComboHistory {
+  std::vector<std::string> texts;
+  int selection = -1;
+  const std::string* Selected() const {
+    return selection >= 0 && selection < static_cast<int>(texts.size()) ? &texts[static_cast<size_t>(selection)]
+                                                                          : nullptr;
+  }
+};
+// Find strings; find-next takes its selection.
+extern ComboHistory FindHistory;
+// The find dialog (string and direction); set by the dialog module. False
+// for Cancel.
+extern std::function<bool(TQVWindow& window, std::string& text)> RunFindDialog;
 
 // Selection states.
 enum : std::uint16_t {
