@@ -201,6 +201,21 @@ TEST_F(WineGui, MouseSelectionCopiesAWordOrWholeRows) {
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 3) << text;
 }
 
+TEST_F(WineGui, ContextMenuOffersTheWindowsOwnCommands) {
+  if (!HaveTool("xclip")) GTEST_SKIP() << "missing xclip";
+  StartFirst();
+  auto cell = CommandCell(10, 2);
+  Xdotool({"mousemove", std::to_string(cell.first), std::to_string(cell.second), "sleep", "0.5", "click", "3"});
+  fs::path shot = fs::path(kArtifacts) / "context-menu.png";
+  EXPECT_TRUE(WaitFor([&] { return !Xdotool({"search", "--onlyvisible", "--class", "#32768"}).empty() ||
+                               !Xdotool({"search", "--onlyvisible", "--name", "^$"}).empty(); }, 5s));
+  RunAndRead({"import", "-window", "root", shot.string()}, Environment());
+  Xdotool({"key", "c"});  // ﾍﾟｰｼﾞ複写(&C)
+  std::string text;
+  EXPECT_TRUE(WaitFor([&] { return (text = Clipboard()).find("MELOTAX-VR4300-PC\n") != std::string::npos; }, 10s))
+      << text;
+}
+
 TEST_F(WineGui, WindowFrameworkChecksPassUnderWine) {
   Child checks({"sh", "-c", "wine \"$0\" > \"$1\"", kFrameworkChecks, (fs::path(kArtifacts) / "checks.txt").string()},
                Environment());

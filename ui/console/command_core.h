@@ -84,6 +84,8 @@ class CommandCore {
   virtual bool RequireTargetStopped() = 0;
   // Keys the task takes as typed ahead of the user.
   virtual void TypeAheadKeys(const std::string& keys) = 0;
+  // The cell of a click in a code window, for the click core commands.
+  virtual void SetClickCell(std::uint16_t column, std::uint16_t row) = 0;
   // A short message on the status line (string id).
   virtual void ShowStatusMessage(std::uint16_t stringId) = 0;
 };

@@ -344,6 +344,13 @@ void TMainWindow::EvKeyDown(win::Message& m) {
     mapped = true;
   }
   if (restricted && !mapped) return;
+  if (vk == VK_F10 && KeyModifiers == 8) {
+    // Alt+F10: the context menu at the caret instead of a key.
+    std::uint16_t column = core.CaretColumn(), row = core.CaretRow();
+    int windowRow = ActiveKind == kCommandKind ? row - core.CodeRows() + 1 : row;
+    OpenContextMenu(0, POINT{(column + 1) * CellWidth(), windowRow * CellHeight()});
+    return;
+  }
   if (!restricted) ShowCaretState(true);
   core.SetKeyModifiers(KeyModifiers);
   ProcessKey();

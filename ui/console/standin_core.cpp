@@ -87,6 +87,7 @@ class StandinCore : public CommandCore {
     return true;
   }
   void ShowStatusMessage(std::uint16_t) override {}
+  void SetClickCell(std::uint16_t, std::uint16_t) override {}
   bool TargetRunning() const override { return false; }
   bool RequireTargetStopped() override { return true; }
   void TypeAheadKeys(const std::string&) override {}

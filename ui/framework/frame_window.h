@@ -19,14 +19,15 @@ class FrameWindow : public Window {
   HMENU MenuBar() const { return menu_; }
   bool Find(Message& m) override;
   bool FindEnabler(CommandEnabler& ce) override;
+  // Enablers for every item of a pop-up about to open, asked along the
+  // command route.
+  void EnableMenuItems(HMENU popup);
 
  protected:
   const wchar_t* ClassName() const override { return L"MelotaxFrame"; }
   void EvDestroy(Message& m);
   HBRUSH ClassBackground() const override { return reinterpret_cast<HBRUSH>(COLOR_APPWORKSPACE + 1); }
   bool RouteCommand(Message& m) override;
-  // Enablers for every item of a pop-up about to open.
-  void EnableMenuItems(HMENU popup);
   // The windows a command visits before the application, in order.
   virtual bool RouteToWindows(Message& m) { return Find(m); }
   virtual bool RouteEnablerToWindows(CommandEnabler& ce) { return FindEnabler(ce); }

@@ -238,7 +238,9 @@ LRESULT MdiFrame::DefaultProcessing(Message& m) {
 // --- child ----------------------------------------------------------------
 
 const ResponseTable<MdiChild>& MdiChild::Responses() {
-  static const auto table = ResponseTable<MdiChild>().On(WM_MDIACTIVATE, &MdiChild::EvMdiActivate);
+  static const auto table = ResponseTable<MdiChild>()
+                                .On(WM_MDIACTIVATE, &MdiChild::EvMdiActivate)
+                                .On(WM_INITMENUPOPUP, &MdiChild::EvInitMenuPopup);
   return table;
 }
 
@@ -283,6 +285,12 @@ void MdiChild::EvMdiActivate(Message& m) {
     else if (!m.lParam)
       frame->MergeChildMenu(nullptr);
   }
+  m.result = DefaultProcessing(m);
+}
+
+void MdiChild::EvInitMenuPopup(Message& m) {
+  auto* frame = dynamic_cast<MdiFrame*>(client_.Parent());
+  if (frame && !HIWORD(m.lParam)) frame->EnableMenuItems(reinterpret_cast<HMENU>(m.wParam));
   m.result = DefaultProcessing(m);
 }
 

@@ -102,6 +102,8 @@ class MdiChild : public Window {
  protected:
   const wchar_t* ClassName() const override { return L"MelotaxMdiChild"; }
   void EvMdiActivate(Message& m);
+  // Context menus tracked by the child get the same command enabling.
+  void EvInitMenuPopup(Message& m);
 
  private:
   static const ResponseTable<MdiChild>& Responses();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "resources/resource_ids.h"
+#include "ui/console/main_window.h"
 #include "ui/framework/text_codec.h"
 
 namespace melotax::ui {
@@ -45,6 +46,7 @@ const win::ResponseTable<TQVWindow>& TQVWindow::Responses() {
                                 .On(WM_LBUTTONDOWN, &TQVWindow::EvLButtonDown)
                                 .On(WM_LBUTTONUP, &TQVWindow::EvLButtonUp)
                                 .On(WM_MOUSEMOVE, &TQVWindow::EvMouseMove)
+                                .On(WM_RBUTTONDOWN, &TQVWindow::EvRButtonDown)
                                 .OnCommand(CM_PAGECOPY, &TQVWindow::CmPageCopy);
   return table;
 }
@@ -246,6 +248,47 @@ void TQVWindow::EvSysKeyDown(win::Message& m) {
 void TQVWindow::EvDestroy(win::Message& m) {
   m.result = DefaultProcessing(m);
   if (Kind != kInspectKind) WindowsClosing = 1;
+}
+
+void TQVWindow::EvRButtonDown(win::Message& m) {
+  OpenContextMenu(m.wParam, POINT{static_cast<short>(LOWORD(m.lParam)), static_cast<short>(HIWORD(m.lParam))});
+}
+
+void TQVWindow::OpenContextMenu(WPARAM keys, POINT point) {
+  if (Kind != ActiveKind) {
+    ActivateWindowKind(Kind);
+    return;
+  }
+  // The activation mark only swallows the click that activated the window;
+  // later it must not keep the menu shut.
+  if (SelectState & kSelectActivated) {
+    if (TickCount - ClickTick < 5) return;
+    SelectState = kSelectIdle;
+  }
+  if (TickCount - LastPopupTick <= 3 || SelectState) return;
+  // The window's own merged pop-up stands after Run; the Run pop-up itself
+  // with Ctrl in a code window. A maximised child's system menu comes first.
+  int index = 5;
+  bool codeWindow = Kind == kCodeKind || Kind == kCode1Kind;
+  if (keys == 0xFFFF) {
+    point = {(Columns / 3 + 1) * cellWidth_, (Rows / 2 + 1) * cellHeight_};
+  } else if (codeWindow && (keys & MK_CONTROL)) {
+    index = 4;
+    CommandCore& core = Core();
+    core.SetClickCell(core.CodeViewShowsSource() ? 5 : 8, static_cast<std::uint16_t>(point.y / cellHeight_ + 1));
+    core.SetKeyCode(0x8010);
+    if (ActiveCodeWindow) ActiveCodeWindow->ProcessKey();
+  }
+  if (IsMaximized()) ++index;
+  auto* frame = dynamic_cast<win::MdiFrame*>(Client().Parent());
+  HMENU popup = frame && frame->MenuBar() ? GetSubMenu(frame->MenuBar(), index) : nullptr;
+  if (!popup) return;
+  ClientToScreen(Handle(), &point);
+  UINT command = static_cast<UINT>(
+      TrackPopupMenu(popup, TPM_RIGHTBUTTON | TPM_RETURNCMD, point.x, point.y, 0, Handle(), nullptr));
+  LastPopupTick = TickCount;
+  // The chosen command takes the frame's route: this window first, then the frame and the application.
+  if (command) frame->Post(WM_COMMAND, command, 0);
 }
 
 void TQVWindow::DrawCells(const win::Dc& dc, const char* text, const std::uint8_t* attrs, int firstRow, int endRow,

@@ -79,6 +79,9 @@ class TQVWindow : public ZvMDIChild {
 
   // Advances the selection's state machine (mouse messages and heartbeat).
   void DragStep();
+  // The window's context menu at a client point; keys 0xFFFF: asked from
+  // the keyboard, shown in the middle of the window.
+  void OpenContextMenu(WPARAM keys, POINT point);
 
  protected:
   const wchar_t* ClassName() const override { return L"MelotaxTextWindow"; }
@@ -106,6 +109,7 @@ class TQVWindow : public ZvMDIChild {
   void EvLButtonDown(win::Message& m);
   void EvLButtonUp(win::Message& m);
   void EvMouseMove(win::Message& m);
+  void EvRButtonDown(win::Message& m);
   // Selection helpers (text_selection.cpp).
   void DrawLoadedRow(const win::Dc& dc, int row, bool inverted);
   void SelectWithinRow(const win::Dc& dc, int column, int row);

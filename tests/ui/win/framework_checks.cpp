@@ -124,7 +124,6 @@ class OwnFrame : public BaseFrame {
     ce.Enable(false);
     ce.SetCheck(true);
   }
-  using FrameWindow::EnableMenuItems;
 
  private:
   static const melotax::win::ResponseTable<OwnFrame>& Table() {
