@@ -10,6 +10,7 @@
 #include "ui/frame/frame_state.h"
 #include "ui/frame/stacking_order.h"
 #include "ui/framework/strings.h"
+#include "ui/framework/text_codec.h"
 
 namespace melotax::ui {
 
@@ -45,12 +46,23 @@ bool AskEndAfterStartupError(CommandCore& core, HWND owner) {
 }
 }  // namespace
 
+namespace {
+// The help button of a common dialog.
+const UINT CommDlgHelpMessage = RegisterWindowMessageW(L"commdlg_help");
+}  // namespace
+
 const win::ResponseTable<QV_Frame>& QV_Frame::Responses() {
   static const auto table = win::ResponseTable<QV_Frame>()
                                 .On(WM_PAINT, &QV_Frame::EvPaint)
                                 .On(WM_SIZE, &QV_Frame::EvSize)
-                                .On(WM_DESTROY, &QV_Frame::EvDestroy);
+                                .On(WM_DESTROY, &QV_Frame::EvDestroy)
+                                .On(WM_INITMENUPOPUP, &QV_Frame::EvInitMenuPopup)
+                                .On(CommDlgHelpMessage, &QV_Frame::EvCommDlgHelp);
   return table;
+}
+
+void ShowHelpContext(unsigned context) {
+  WinHelpW(MainFrameHandle(), win::Widen(HelpPath).c_str(), HELP_CONTEXT, context);
 }
 
 QV_Frame::QV_Frame(const std::string& caption, UINT menuResource, win::MdiClient& client)
@@ -156,6 +168,36 @@ void QV_Frame::EvSize(win::Message& m) {
   else if (widthChanged)
     ShowScrollBar(Client().Handle(), SB_VERT, TRUE);
   WindowSettingsTable()[kClientRecord].rect = after;
+}
+
+void QV_Frame::EvInitMenuPopup(win::Message& m) {
+  if (!HIWORD(m.lParam) && (ActiveKind == kCodeKind || ActiveKind == kCode1Kind)) {
+    // The code window's view switch and jump items name what they lead to.
+    bool source = Core().CodeViewShowsSource();
+    HMENU popup = reinterpret_cast<HMENU>(m.wParam);
+    auto label = [&](UINT item, UINT text) {
+      MENUITEMINFOW info{};
+      info.cbSize = sizeof info;
+      info.fMask = MIIM_STRING;
+      std::wstring wide = win::Widen(win::LoadResourceString(text));
+      info.dwTypeData = wide.data();
+      SetMenuItemInfoW(popup, item, FALSE, &info);
+    };
+    label(CM_SOURCEASM, source ? 1001 : 1002);
+    label(CM_JUMPLINE, source ? 1003 : 1004);
+  }
+  ZvMDIFrame::Find(m);
+}
+
+void QV_Frame::EvCommDlgHelp(win::Message& m) {
+  // "ﾌｫﾝﾄの指定" in CP932, the font dialog's Japanese caption.
+  static const std::string kFontCaption = "\xcc\xab\xdd\xc4\x82\xcc\x8e\x77\x92\xe8";
+  wchar_t caption[64] = {};
+  HWND dialog = reinterpret_cast<HWND>(m.wParam);
+  if (IsWindow(dialog)) GetWindowTextW(dialog, caption, 63);
+  std::string text = win::Narrow(caption);
+  ShowHelpContext(text == kFontCaption || text == "Font" ? 1042 : 1034);
+  m.result = 0;
 }
 
 void QV_Frame::EvDestroy(win::Message& m) {

@@ -10,6 +10,9 @@ namespace melotax::ui {
 
 class TMainWindow;
 
+// Help on the program's help file at a context number, owned by the frame.
+void ShowHelpContext(unsigned context);
+
 class QV_Frame : public ZvMDIFrame {
  public:
   QV_Frame(const std::string& caption, UINT menuResource, win::MdiClient& client);
@@ -28,6 +31,8 @@ class QV_Frame : public ZvMDIFrame {
   void EvPaint(win::Message& m);
   void EvSize(win::Message& m);
   void EvDestroy(win::Message& m);
+  void EvInitMenuPopup(win::Message& m);
+  void EvCommDlgHelp(win::Message& m);
 
   std::vector<std::unique_ptr<TMainWindow>> windows_;
 };

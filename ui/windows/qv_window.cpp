@@ -72,6 +72,18 @@ void TQVWindow::ApplySettings(int mode) {
     Attr().h = r.bottom - r.top;
     if (Settings->showState == 1) Attr().style |= WS_MINIMIZE;
     if (Settings->showState == 2) Attr().style |= WS_MAXIMIZE;
+  } else if (mode == 1) {
+    // A layout was loaded: take its show state.
+    if (TQVWindow* active = WindowTable[ActiveKind]; active && active->IsMaximized())
+      Client().Send(WM_MDIRESTORE, reinterpret_cast<WPARAM>(active->Handle()));
+    if (Settings->showState == 1) {
+      if (!IsIconic()) Show(SW_MINIMIZE);
+    } else if (IsIconic()) {
+      Client().Send(WM_MDIRESTORE, reinterpret_cast<WPARAM>(Handle()));
+    }
+  } else if (mode == 2) {
+    PlaceFromSettings();
+    return;
   }
   LOGFONTW lf{};
   std::wstring face = win::Widen(Settings->faceName);
@@ -86,6 +98,25 @@ void TQVWindow::ApplySettings(int mode) {
   lf.lfCharSet = Settings->charSet;
   lf.lfPitchAndFamily = Settings->pitchAndFamily;
   BuildFont(lf);
+}
+
+void TQVWindow::PlaceFromSettings() {
+  if (IsIconic()) return;
+  BringToTop();
+  const RECT& r = Settings->rect;
+  if (Settings->showState == 2) {
+    Client().Send(WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(Handle()));
+  } else if (!ProportionalResize) {
+    MoveWindow(Handle(), r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
+  }
+  // The grid follows the new client size; proportional re-layout does the rest.
+  RECT client = ClientRect();
+  win::Message m{Handle(), WM_SIZE, kInternalSize, MAKELPARAM(client.right, client.bottom)};
+  EvSize(m);
+  if (ProportionalResize && Settings->showState != 2) return;
+  RECT area{0, 0, r.right - r.left, r.bottom - r.top};
+  InvalidateRect(Handle(), &area, TRUE);
+  UpdateWindow(Handle());
 }
 
 void TQVWindow::BuildFont(LOGFONTW lf) {

@@ -43,7 +43,8 @@ class TQVWindow : public ZvMDIChild {
   HFONT FontHandle() const { return font_.Get(); }
 
   // Mode 0 at construction: bind the settings record, take its rectangle and
-  // show state, build the font. (Layout loads use modes 1 and 2.)
+  // show state, build the font. A layout load runs mode 1 (show state and
+  // font) and then mode 2 (placement) over all windows in z order.
   void ApplySettings(int mode);
   void SetFont(const LOGFONTW& description);
   void SavePlacement();
@@ -97,6 +98,7 @@ class TQVWindow : public ZvMDIChild {
  private:
   static const win::ResponseTable<TQVWindow>& Responses();
   void BuildFont(LOGFONTW description);
+  void PlaceFromSettings();
   void EvMdiActivateBase(win::Message& m);
   void EvMove(win::Message& m);
   void EvSizeMessage(win::Message& m) { EvSize(m); }

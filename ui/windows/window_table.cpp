@@ -3,6 +3,7 @@
 #include "ui/console/command_core.h"
 #include "ui/console/main_window.h"
 #include "ui/windows/qv_window.h"
+#include "ui/windows/window_order.h"
 
 namespace melotax::ui {
 
@@ -38,22 +39,24 @@ void ActivateWindowKind(int kind) {
 }
 
 void NextWindowKind(bool backward) {
-  if (ActiveKind == kInspectKind) return;
-  int kind = ActiveKind;
-  for (int step = 0; step < kWindowKinds; ++step) {
-    kind = backward ? (kind + kWindowKinds - 1) % kWindowKinds : (kind + 1) % kWindowKinds;
-    TQVWindow* w = WindowTable[kind];
-    if (kind == kInspectKind || !w || !w->Handle() || w->IsIconic()) continue;
-    w->BringToTop();
-    w->SelectState = 0;
-    return;
-  }
+  int kind = NextUsableKind(ActiveKind, backward, [](int k) {
+    TQVWindow* w = WindowTable[k];
+    return w && w->Handle() && !w->IsIconic();
+  });
+  if (kind < 0) return;
+  WindowTable[kind]->BringToTop();
+  WindowTable[kind]->SelectState = 0;
 }
 
 void ToggleMaximize() {
   TQVWindow* w = WindowTable[ActiveKind];
   if (!w || !w->Handle()) return;
   w->Client().Send(w->IsMaximized() ? WM_MDIRESTORE : WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(w->Handle()));
+}
+
+void RefreshWindowList(const std::uint8_t* kinds) {
+  for (; *kinds != 0xFF; ++kinds)
+    if (TQVWindow* w = *kinds < kWindowKinds ? WindowTable[*kinds] : nullptr) w->Refresh();
 }
 
 std::uint16_t GetShiftState() {

@@ -68,6 +68,9 @@ enum : std::uint16_t {
 void ActivateWindowKind(int kind);
 void NextWindowKind(bool backward);
 void ToggleMaximize();
+// Refreshes the listed kinds (ended by 0xFF); list windows reload their
+// lines, the others repaint.
+void RefreshWindowList(const std::uint8_t* kinds);
 // Run keys 1-7 (step, trace, go, stop, come, return, breakpoint) or a core
 // command code with bit 15 set, into the key mailbox; then wakes the task.
 void PostCoreKey(std::uint16_t code);
