@@ -107,11 +107,16 @@ class WineGui : public ::testing::Test {
     return {left + column * width + width / 2, top + row * height + height / 2};
   }
 
-  int CommandRows() {
+  // Field n of the command window's grid line (5 rows, 6 the active kind).
+  int GridValue(int n) {
     std::istringstream grid(ReadFile(dump_.string() + ".cells"));
-    int values[6] = {};
+    int values[7] = {};
     for (int& v : values) grid >> v;
-    return values[5];
+    return values[n];
+  }
+  int CommandRows() { return GridValue(5); }
+  bool WaitForActiveKind(int kind) {
+    return WaitFor([&] { return GridValue(6) == kind; }, 10s);
   }
 
   // Presses the left button on one cell, holds it until the selection
@@ -214,6 +219,21 @@ TEST_F(WineGui, ContextMenuOffersTheWindowsOwnCommands) {
   std::string text;
   EXPECT_TRUE(WaitFor([&] { return (text = Clipboard()).find("MELOTAX-VR4300-PC\n") != std::string::npos; }, 10s))
       << text;
+}
+
+TEST_F(WineGui, WindowSwitchKeysBringWindowsForward) {
+  StartFirst();
+  ASSERT_TRUE(WaitForActiveKind(10));
+  // (Ctrl+Alt+F1 reaches X as a console switch, so the digit stands for it.)
+  Xdotool({"key", "ctrl+alt+0"});
+  EXPECT_TRUE(WaitForActiveKind(11)) << "Ctrl+Alt+0: the code window";
+  Xdotool({"key", "ctrl+alt+c"});
+  EXPECT_TRUE(WaitForActiveKind(10)) << "Ctrl+Alt+C: the command window";
+  Xdotool({"key", "ctrl+Tab"});
+  EXPECT_TRUE(WaitForActiveKind(11)) << "Ctrl+Tab: the next window";
+  Xdotool({"key", "ctrl+alt+1"});
+  EXPECT_TRUE(WaitForActiveKind(12)) << "Ctrl+Alt+1: the second code window";
+  RunAndRead({"import", "-window", "root", (fs::path(kArtifacts) / "window-switch.png").string()}, Environment());
 }
 
 TEST_F(WineGui, WindowFrameworkChecksPassUnderWine) {

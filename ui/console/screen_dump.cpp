@@ -36,7 +36,7 @@ std::string CommandGrid() {
   POINT origin{0, 0};
   ClientToScreen(w->Handle(), &origin);
   return std::to_string(origin.x) + " " + std::to_string(origin.y) + " " + std::to_string(w->CellWidth()) + " " +
-         std::to_string(w->CellHeight()) + " " + std::to_string(w->Columns) + " " + std::to_string(w->Rows) + "\n";
+         std::to_string(w->CellHeight()) + " " + std::to_string(w->Columns) + " " + std::to_string(w->Rows) + " " + std::to_string(ActiveKind) + "\n";
 }
 }  // namespace
 

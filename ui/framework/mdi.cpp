@@ -190,7 +190,9 @@ void MdiFrame::EvMenuSelect(Message& m) {
 }
 
 bool MdiFrame::PreProcessMessage(MSG& msg) {
-  if (client_.Handle() && TranslateMDISysAccel(client_.Handle(), &msg)) return true;
+  // Ctrl+Tab is left to the windows, which have their own window order.
+  bool ctrlTab = msg.message == WM_KEYDOWN && msg.wParam == VK_TAB && GetKeyState(VK_CONTROL) < 0;
+  if (!ctrlTab && client_.Handle() && TranslateMDISysAccel(client_.Handle(), &msg)) return true;
   return FrameWindow::PreProcessMessage(msg);
 }
 

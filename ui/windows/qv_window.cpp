@@ -4,6 +4,7 @@
 
 #include "resources/resource_ids.h"
 #include "ui/console/main_window.h"
+#include "ui/console/screen_dump.h"
 #include "ui/framework/text_codec.h"
 
 namespace melotax::ui {
@@ -236,10 +237,11 @@ void TQVWindow::EvMdiActivateBase(win::Message& m) {
     ActiveKind = Kind;
     StatusHintKind = static_cast<std::uint16_t>((Kind > kInspectKind ? std::uint16_t{kCommandKind} : Kind) | kHintRequest);
     ShownFoundLine = 0;
-    SelectState = 0x8000;
-    ClickTick = GetTickCount();
+    SelectState = kSelectActivated;
+    ClickTick = TickCount;
   }
   if (!ZvMDIChild::Find(m)) m.result = DefaultProcessing(m);
+  DumpScreenForTests();
 }
 
 void TQVWindow::EvMove(win::Message& m) {
