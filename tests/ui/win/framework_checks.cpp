@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "ui/app/version_info.h"
+#include "ui/framework/dialog.h"
 #include "ui/framework/fiber_task.h"
 #include "ui/framework/frame_window.h"
 #include "ui/framework/text_codec.h"
@@ -155,6 +157,37 @@ void ResponseTablesSearchOwnThenBase() {
   DestroyMenu(popup);
 }
 
+void VersionTextsComeFromTheProgramsOwnResource() {
+  melotax::QVVer version;
+  std::string text;
+  Check(version.GetProductName(text) && text == "QUOTED NAME", "product name without its double quotes");
+  Check(version.GetFileVersion(text) && text == "2.50", "file version");
+  Check(version.GetLegalCopyright(text) && text == "(C) checks", "legal notice");
+}
+
+// Fills its field, reads it back and ends itself with OK.
+class EchoDialog : public melotax::win::Dialog {
+ public:
+  EchoDialog() : Dialog(nullptr, 200) {}
+  std::string seen;
+
+ protected:
+  bool InitDialog() override {
+    SetItemText(201, "\x83\x52\x81\x5b\x83\x68");  // コード
+    seen = ItemText(201);
+    Post(WM_COMMAND, IDOK, 0);
+    return true;
+  }
+};
+
+void DialogsRunModallyAndEndWithTheirButton() {
+  EchoDialog dialog;
+  INT_PTR result = dialog.Execute();
+  Check(result == IDOK, "OK ends the dialog with IDOK");
+  Check(dialog.seen == "\x83\x52\x81\x5b\x83\x68", "dialog text through CP932");
+  Check(dialog.Handle() == nullptr, "the object lets go of the ended dialog");
+}
+
 }  // namespace
 
 int main() {
@@ -163,6 +196,8 @@ int main() {
   ExceptionsStayInsideTheTask();
   Cp932RoundTrips();
   ResponseTablesSearchOwnThenBase();
+  VersionTextsComeFromTheProgramsOwnResource();
+  DialogsRunModallyAndEndWithTheirButton();
   std::printf("%d checks, %d failed\n", checks, failures);
   return failures;
 }
