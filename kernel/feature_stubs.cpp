@@ -1,0 +1,13 @@
+#include "kernel/feature_stubs.h"
+
+#include "kernel/error_report.h"
+#include "kernel/handoff.h"
+
+namespace melotax {
+
+int FeatureStub(std::uint16_t, std::uint16_t, std::uint16_t mode, char*) {
+  if (mode == 3 && InCmdTask) CmdError(MsgCommandError);
+  return 1;
+}
+
+}  // namespace melotax

@@ -1,0 +1,52 @@
+// The small commands that live beside the dispatcher.
+#include "kernel/arguments.h"
+#include "kernel/command_table.h"
+#include "kernel/console.h"
+#include "kernel/error_report.h"
+#include "kernel/file_services.h"
+#include "kernel/handoff.h"
+#include "kernel/statement.h"
+#include "kernel/subsystem_hooks.h"
+
+namespace melotax {
+
+void PromptCommand() {
+  SkipBlanks();
+  if (static_cast<unsigned char>(*ParseCursor) > 0x20) PromptChar = *ParseCursor;
+}
+
+void RadixCommand() {
+  const std::uint32_t radix = GetDecArg();
+  if (ErrorFlag || (radix != 16 && radix != 10)) {
+    CmdError(MsgDataError);
+    return;
+  }
+  Radix = static_cast<std::uint16_t>(radix);
+  Hooks.RequestRepaint();
+  Hooks.ShowFunctionKeyBar();
+}
+
+void PrintBanner() {
+  ConsolePuts("\n MELOTAX  VR4300 source-level debugger\n");
+  Hooks.ShowMonitorVersion();
+}
+
+void VersionCommand() { PrintBanner(); }
+
+void ExitCommand() {
+  SkipBlanks();
+  PostGuiRequest(GuiRequestCode::CloseFrame);
+}
+
+void TimeCommand() { PrintLapTime(MatchKeyword("CLR") == 0); }
+
+void ShellCommand() {
+  HelpContext = 0;
+  CmdError(MsgCommandError);
+}
+
+void UnsupportedCommand() { ShellCommand(); }
+void ReservedCommand() { ShellCommand(); }
+void MemCommand() {}
+
+}  // namespace melotax

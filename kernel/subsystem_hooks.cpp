@@ -1,0 +1,7 @@
+#include "kernel/subsystem_hooks.h"
+
+namespace melotax {
+
+SubsystemHooks Hooks;
+
+}  // namespace melotax

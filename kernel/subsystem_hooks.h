@@ -1,0 +1,78 @@
+// Calls from the command kernel into subsystems that are built later (the
+// emulator link, the symbol database, the code view, the settings file...).
+// Each starts as a do-nothing default; the subsystem that owns the behaviour
+// installs its function at start-up.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+
+namespace melotax {
+
+struct SubsystemHooks {
+  // Start-up sequence of the command task.
+  std::function<void(int mode)> InitTargetEnvironment = [](int) {};
+  std::function<void()> InitSymbolDb = [] {};
+  std::function<void(int mode)> SetCodeViewMode = [](int) {};
+  std::function<void(std::uint32_t address)> ShowDisassemblyAt = [](std::uint32_t) {};
+  std::function<void()> ShowFunctionKeyBar = [] {};
+  std::function<void()> LoadDatFile = [] {};
+  std::function<void()> ReportPendingStop = [] {};
+  std::function<void()> ShowMonitorVersion = [] {};  // part of the banner
+  std::function<void()> SaveDatFile = [] {};         // before the task ends
+  std::function<void()> OpenKeyFiles = [] {};        // -LOG / -KEY key record and replay
+  std::function<void()> CloseKeyRecordFile = [] {};
+
+  // Statement execution.
+  // Per-statement state of later parts (evaluator mode, member depth, dump
+  // paging, source print mode), reset before each statement.
+  std::function<void()> BeginStatement = [] {};
+  std::function<void()> PollRun = [] {};             // polls a running target once
+  // After a command handler: re-sort the symbol address index when it
+  // changed, clear the value printer's member depth.
+  std::function<void()> AfterCommand = [] {};
+  // After every dispatch: invalidate the target read cache, clear the dead
+  // link flag.
+  std::function<void()> AfterDispatch = [] {};
+  std::function<void()> SendMonitorCommand = [] {};  // the '&' pass-through
+  // The register and field editor in command mode for "name=value"; returns
+  // false when it does not know the name (the statement is then a symbol one).
+  std::function<bool()> EditRegisterAssignment = [] { return false; };
+  std::function<void()> RequestRepaint = [] {};      // data windows after N
+  std::function<void()> SymbolStatement = [] {};     // the "." statement
+  // The command text of the breakpoint the target just stopped at, when one
+  // is pending; false otherwise.
+  std::function<bool(char* text, std::size_t size)> TakeBreakpointCommand = [](char*, std::size_t) {
+    return false;
+  };
+  // A free-running target that stopped, found between macro lines.
+  std::function<bool()> IdleRunStopped = [] { return false; };
+
+  // Run control, for the hang check.
+  std::function<void()> StopRun = [] {};
+  std::function<bool()> PollRunStopped = [] { return false; };
+  std::function<void()> ResetTarget = [] {};
+
+  // Console side channels.
+  std::function<void(char ch)> ScrollbackPutc = [](char) {};
+  std::function<void(char ch)> BufferPutc = [](char) {};
+  std::function<void(char ch)> LogChar = [](char) {};  // the output copy file
+  std::function<void()> CloseRedirections = [] {};     // statement file and output copy
+  // The next character of an open statement file; 0 when none is open.
+  std::function<int()> StatementFileChar = [] { return 0; };
+  std::function<void()> DropTypeAhead = [] {};
+
+  // Target memory for "&s" of PRINTF.
+  std::function<std::uint8_t(std::uint32_t address)> ReadTarget8 = [](std::uint32_t) {
+    return std::uint8_t{0};
+  };
+
+  // The task's idle poll.
+  std::function<void()> ServiceIdeRequest = [] {};
+  std::function<void()> CloseSourceFile = [] {};
+};
+
+extern SubsystemHooks Hooks;
+
+}  // namespace melotax

@@ -1,0 +1,96 @@
+#include "kernel_binding.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "kernel/arguments.h"
+#include "kernel/error_report.h"
+#include "kernel/handoff.h"
+#include "kernel/macro_error.h"
+#include "kernel/startup_options.h"
+#include "kernel/statement.h"
+#include "kernel/subsystem_hooks.h"
+
+namespace melotax {
+
+EvaluatorTargetHooks EvalTargetHooks;
+
+namespace {
+
+// The evaluator's view of the kernel's command state and of the target hooks.
+class KernelEnvironment : public EvalEnvironment {
+public:
+    bool ReadTarget(uint32_t address, uint8_t* out, uint32_t count) override {
+        return EvalTargetHooks.readTarget(address, out, count);
+    }
+    bool WriteTarget(uint32_t address, const uint8_t* data, uint32_t count) override {
+        return EvalTargetHooks.writeTarget(address, data, count);
+    }
+    uint32_t ReadRegister(unsigned n) override { return EvalTargetHooks.readRegister(n); }
+    void WriteRegister(unsigned n, uint32_t value) override { EvalTargetHooks.writeRegister(n, value); }
+    uint32_t FrameRegister(unsigned n) override {
+        return EvalTargetHooks.frameRegister ? EvalTargetHooks.frameRegister(n) : EvalTargetHooks.readRegister(n);
+    }
+    std::optional<uint32_t> SavedRegisterSlot(unsigned n) override { return EvalTargetHooks.savedRegisterSlot(n); }
+    std::optional<uint64_t> ReadFpuRegister(unsigned n) override { return EvalTargetHooks.readFpuRegister(n); }
+    unsigned Radix() override { return melotax::Radix; }
+    uint16_t LastErrorCode() override { return melotax::LastErrorCode; }
+    uint32_t TargetRunState() override { return melotax::TargetRunState; }
+    std::optional<uint32_t> FrameArgumentWord(unsigned n) override { return EvalTargetHooks.frameArgumentWord(n); }
+    std::optional<uint32_t> FindFunctionHeading(const std::string& file, uint32_t fromLine,
+                                                std::string_view name) override {
+        return EvalTargetHooks.findFunctionHeading(file, fromLine, name);
+    }
+    std::optional<ActiveFrame> FindActiveFrame(uint32_t codeAddress) override {
+        return EvalTargetHooks.findActiveFrame(codeAddress);
+    }
+};
+
+struct SymbolSubsystem {
+    explicit SymbolSubsystem(unsigned limit) : db(limit), evaluator(db, environment) {}
+    SymbolDb db;
+    KernelEnvironment environment;
+    Evaluator evaluator;
+};
+
+std::unique_ptr<SymbolSubsystem> subsystem;
+
+void CreateSymbolDb() {
+    unsigned limit = unsigned(std::clamp<uint32_t>(SymbolArenaLimit, 4, SymbolArena::kMaxArenas - 1));
+    subsystem = std::make_unique<SymbolSubsystem>(limit);
+    SymbolSettings& settings = subsystem->db.settings;
+    settings.gccExtFlag = GccExtFlag != 0;
+    settings.defaultSourceExt = DefaultSourceExt;
+    settings.targetLittleEndian = TargetLittleEndian != 0;
+}
+
+SymbolSubsystem& Subsystem() {
+    if (!subsystem) CreateSymbolDb();
+    return *subsystem;
+}
+
+uint32_t EvaluateNumberArgument(const char* text, const char** end) {
+    NumberResult result = Subsystem().evaluator.EvaluateNumberArgument(text);
+    if (result.error) ErrorFlag = result.error;
+    *end = text + result.consumed;
+    return result.value;
+}
+
+}  // namespace
+
+SymbolDb& Symbols() { return Subsystem().db; }
+Evaluator& ExpressionEvaluator() { return Subsystem().evaluator; }
+
+void InstallSymbolHooks() {
+    Hooks.InitSymbolDb = [previous = Hooks.InitSymbolDb] {
+        CreateSymbolDb();
+        previous();
+    };
+    Hooks.AfterCommand = [previous = Hooks.AfterCommand] {
+        previous();
+        if (Symbols().SortSymbolIndex() != 0) MacroError(45);
+    };
+    SetNumberEvaluator(&EvaluateNumberArgument);
+}
+
+}  // namespace melotax

@@ -1,0 +1,37 @@
+#include "register_names.h"
+
+#include <array>
+
+#include "text_util.h"
+
+namespace melotax {
+
+namespace {
+constexpr std::array<std::string_view, 32> kAbiNames = {
+    "ZERO", "AT", "V0", "V1", "A0", "A1", "A2", "A3", "T0", "T1", "T2", "T3", "T4", "T5", "T6", "T7",
+    "S0",   "S1", "S2", "S3", "S4", "S5", "S6", "S7", "T8", "T9", "K0", "K1", "GP", "SP", "FP", "RA"};
+}
+
+std::optional<unsigned> RegisterNumberByName(std::string_view name) {
+    if (EqualNoCase(name, "PC")) return kRegisterPc;
+    if (EqualNoCase(name, "HI")) return kRegisterHi;
+    if (EqualNoCase(name, "LO")) return kRegisterLo;
+    if (name.size() < 2 || name.size() > 3 || ToUpperAscii(name[0]) != 'R') return std::nullopt;
+    unsigned n = 0;
+    for (char c : name.substr(1)) {
+        if (!IsDigitChar(c)) return std::nullopt;
+        n = n * 10 + unsigned(c - '0');
+    }
+    if (name.size() == 3 && name[1] == '0') return std::nullopt;
+    return n < 32 ? std::optional<unsigned>(n) : std::nullopt;
+}
+
+std::optional<unsigned> RegisterNumberByAbiName(std::string_view name) {
+    if (name.size() != 2) return std::nullopt;
+    if (EqualNoCase(name, "S8")) return 30u;
+    for (unsigned i = 0; i < kAbiNames.size(); ++i)
+        if (EqualNoCase(name, kAbiNames[i])) return i;
+    return std::nullopt;
+}
+
+}  // namespace melotax

@@ -1,0 +1,192 @@
+// Statements typed into a running command task, through the hand-off.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "kernel/arguments.h"
+#include "kernel/command_table.h"
+#include "kernel/macro_store.h"
+#include "kernel/statement.h"
+#include "kernel_session.h"
+
+namespace melotax {
+namespace {
+
+// CP932 message texts as the console shows them (after the line feed).
+const std::string kCommandErrorText = " \x83\x52\x83\x7D\x83\x93\x83\x68 \x83\x47\x83\x89\x81\x5B";  // コマンド エラー
+
+struct Seen {
+  std::string commandLine;
+  std::string cursor;
+  int calls = 0;
+};
+Seen seen;
+
+void RecordingHandler() {
+  seen.commandLine = CommandLine;
+  seen.cursor = ParseCursor;
+  ++seen.calls;
+}
+
+class DispatchTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    seen = {};
+    SetCommandHandler(0xA3, RecordingHandler);
+  }
+  void TearDown() override { SetCommandHandler(0xA3, UnsupportedCommand); }
+
+  KernelSession session;
+};
+
+TEST_F(DispatchTest, BuiltInNameDispatchesItsCodeWithTheCursorBehindTheName) {
+  session.Start();
+  session.Type("db 80000000\n");
+  EXPECT_EQ(seen.calls, 1);
+  EXPECT_EQ(seen.commandLine, "DB 80000000");
+  EXPECT_EQ(seen.cursor, " 80000000");
+}
+
+TEST_F(DispatchTest, LongestPrefixWinsAndLeavesTheRestForTheHandler) {
+  session.Start();
+  session.Type("DBX,1, 2\n");
+  EXPECT_EQ(seen.commandLine, "DBX,1,2");
+  EXPECT_EQ(seen.cursor, "X,1,2");
+}
+
+TEST_F(DispatchTest, UserMacroIsFoundBeforeAShorterBuiltIn) {
+  session.Start();
+  session.Type("{DUMP\nPF 'dump %0'\n}\nDUMP 5\nD 5\n");
+  EXPECT_NE(session.CommandPane().find("dump 5"), std::string::npos);
+  EXPECT_EQ(seen.calls, 1);  // only the plain D reached the dump command
+}
+
+TEST_F(DispatchTest, UnknownNamesAndLoneCommaReportCommandError) {
+  session.Start();
+  for (const char* line : {"ZZZ\n", ",\n", ".\n"}) {
+    session.Type(line);
+    EXPECT_EQ(session.LastOutputLine(), kCommandErrorText) << line;
+    EXPECT_EQ(LastErrorCode, 1) << line;
+  }
+}
+
+TEST_F(DispatchTest, EmptyLineDoesNothing) {
+  session.Start();
+  session.Type("ZZZ\n\n");
+  EXPECT_EQ(LastErrorCode, 0);
+  EXPECT_EQ(seen.calls, 0);
+}
+
+TEST_F(DispatchTest, FormatErrorsReportTheFormatMessage) {
+  session.Start();
+  const std::string format = " \x83\x52\x83\x7D\x83\x93\x83\x68\x82\xCC\x83\x74\x83\x48\x81\x5B\x83\x7D\x83\x62\x83\x67\x82\xAA\x95\x73\x90\xB3\x82\xC5\x82\xB7";
+  for (const char* line : {"a,\n", "'abc\n", "[1,2\n"}) {
+    session.Type(line);
+    EXPECT_EQ(session.LastOutputLine(), format) << line;
+  }
+}
+
+TEST_F(DispatchTest, AssignmentFormGoesToTheRegisterEditor) {
+  int edits = 0;
+  std::string editedAt;
+  Hooks.EditRegisterAssignment = [&] {
+    ++edits;
+    editedAt = ParseCursor;
+    return true;
+  };
+  session.Start();
+  session.Type("PC=80001000\n");
+  EXPECT_EQ(edits, 1);
+  EXPECT_EQ(editedAt, "PC=80001000");
+  session.Type("X==1\nVAL=3\n");
+  EXPECT_EQ(edits, 1);
+}
+
+TEST_F(DispatchTest, UnusedCodesAndUnsupportedCommandsReportCommandError) {
+  session.Start();
+  session.Type("FS\n");
+  EXPECT_EQ(session.LastOutputLine(), kCommandErrorText);
+  session.Type("!ls\n");
+  EXPECT_EQ(session.LastOutputLine(), kCommandErrorText);
+  for (const std::uint8_t code : {0xB8, 0xBC, 0xBE, 0xD1, 0xD4, 0xD9, 0xDD, 0xDE, 0xE0, 0xE2, 0xEB, 0xFF})
+    EXPECT_EQ(CommandHandlers[code - kFirstCommandCode], &UnsupportedCommand) << int(code);
+}
+
+TEST_F(DispatchTest, EveryBuiltInIsDefinedOnceAndTheIndexDescends) {
+  session.Start();
+  EXPECT_EQ(MacroCount, 116);
+  for (int i = 1; i < MacroCount; ++i)
+    EXPECT_GT(std::strcmp(MacroEntryAt(i - 1).name, MacroEntryAt(i).name), 0) << MacroEntryAt(i).name;
+  const int q = FindMacroExact("Q");
+  ASSERT_GE(q, 0);
+  EXPECT_FALSE(MacroEntryAt(q).builtin);
+  EXPECT_STREQ(MacroEntryAt(q).body, "EXIT %0\r");
+  const int n = FindMacroExact("N");
+  ASSERT_GE(n, 0);
+  EXPECT_TRUE(MacroEntryAt(n).builtin);
+  EXPECT_EQ(static_cast<std::uint8_t>(MacroEntryAt(n).body[0]), 0xCC);
+}
+
+TEST_F(DispatchTest, RadixCommandAcceptsTenAndSixteen) {
+  session.Start();
+  session.Type("N 10\n");
+  EXPECT_EQ(Radix, 10);
+  EXPECT_EQ(LastErrorCode, 0);
+  session.Type("N 12\n");
+  EXPECT_EQ(Radix, 10);
+  EXPECT_EQ(LastErrorCode, 1);
+  EXPECT_EQ(session.LastOutputLine(), " \x83\x66\x81\x5B\x83\x5E\x8E\x77\x92\xE8\x82\xAA\x8C\xEB\x82\xE8\x82\xC5\x82\xB7");
+  session.Type("N 16\n");
+  EXPECT_EQ(Radix, 16);
+}
+
+TEST_F(DispatchTest, PromptCommandChangesThePrompt) {
+  session.Start();
+  session.Type("PRMPT #\n");
+  EXPECT_EQ(session.CommandPane().back(), '\n');
+  const std::string pane = session.CommandPane();
+  EXPECT_EQ(pane.substr(pane.size() - 2), "#\n");
+}
+
+TEST_F(DispatchTest, PrintfFormatsWithAmpersandConversions) {
+  session.Start();
+  session.Type("PF 'a=&d b=&04x &s|\\n',2,1F\n");
+  EXPECT_EQ(session.LastOutputLine(), "a=2 b=001F |");
+}
+
+TEST_F(DispatchTest, LocateAndClsPlaceTheCursorInTheConsole) {
+  session.Start();
+  session.Type("SALL\n{AT\nCLS\nLOCATE 5,1\nPF 'here'\n}\nAT\n");
+  const int top = ScreenWindowContexts[ScreenConsole].top;
+  std::string row;
+  for (int column = 5; column < 9; ++column) row.push_back(static_cast<char>(GetCellChar(column, top + 1)));
+  EXPECT_EQ(row, "here");
+  EXPECT_EQ(GetCellChar(0, top), ' ');
+}
+
+TEST_F(DispatchTest, OutputOnTheLastRowAsksTheGuiToScrollThePane) {
+  session.Start();
+  session.Type("PF 'a'\n");
+  int scrolls = 0;
+  for (const GuiRequestCode code : session.frontEnd().served()) scrolls += code == GuiRequestCode::ScrollPane;
+  EXPECT_GE(scrolls, 1);
+}
+
+TEST_F(DispatchTest, ExitAndQCloseTheFrame) {
+  session.Start();
+  session.Type("Q\n");
+  EXPECT_TRUE(session.frontEnd().closeRequested());
+}
+
+TEST_F(DispatchTest, EndCodeSavesSettingsAndEndsTheTask) {
+  int saves = 0;
+  Hooks.SaveDatFile = [&] { ++saves; };
+  session.Start();
+  session.Key(0, KeyEndTask);
+  EXPECT_EQ(saves, 1);
+  EXPECT_EQ(CoreState, 5);
+}
+
+}  // namespace
+}  // namespace melotax

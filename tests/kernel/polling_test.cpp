@@ -1,0 +1,165 @@
+#include "kernel/polling.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "kernel/command_task.h"
+#include "kernel/error_trap.h"
+#include "kernel/handoff.h"
+#include "kernel/headless_front_end.h"
+#include "kernel/subsystem_hooks.h"
+
+namespace melotax {
+namespace {
+
+class PollingTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    frontEnd.Install();
+    frontEnd.SetClock(10000, {});
+    savedHooks = Hooks;
+    KeyEvent = {};
+    HangNotice = 0;
+    SetCheckInterval(1000);
+  }
+  void TearDown() override {
+    DestroyCmdTask();
+    Hooks = savedHooks;
+    KeyEvent = {};
+  }
+
+  HeadlessFrontEnd frontEnd;
+  SubsystemHooks savedHooks;
+};
+
+TEST_F(PollingTest, TimerTickYieldsOnlyAfterTheQuietStart) {
+  std::vector<std::uint16_t> yields;  // CoreState at each yield
+  CreateCmdTask([&] {
+    StartPollTimer();
+    frontEnd.Advance(50);
+    PollTimerTick();
+    frontEnd.Advance(300);
+    PollTimerTick();
+    frontEnd.Advance(50);
+    PollTimerTick();
+    frontEnd.Advance(60);
+    PollTimerTick();
+    for (;;) PollIdle(CoreWaitingForKey);
+  });
+  for (int i = 0; i < 10 && CoreState != CoreWaitingForKey; ++i) {
+    SwitchToCmdTask();
+    yields.push_back(CoreState);
+  }
+  // 50 ms: none; 350 ms: one busy yield; 400 ms: none (100 ms interval); 460 ms: one.
+  EXPECT_EQ(yields, (std::vector<std::uint16_t>{CoreBusy, CoreBusy, CoreWaitingForKey}));
+}
+
+TEST_F(PollingTest, PollIdleMovesAnOrdinaryKeyIntoKeyState) {
+  int result = -1;
+  CreateCmdTask([&] {
+    result = PollIdle(CoreWaitingForKey);
+    for (;;) YieldToGui();
+  });
+  SwitchToCmdTask();
+  EXPECT_EQ(CoreState, CoreWaitingForKey);
+  SendKeyEvent('a', 0, ModShift, 10);
+  SwitchToCmdTask();
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(KeyState.character, 'a');
+  EXPECT_EQ(KeyState.modifiers, ModShift);
+  EXPECT_EQ(KeyEvent.character, 0);
+  KeyState = {};
+}
+
+TEST_F(PollingTest, PollIdleLeavesACoreCommandInTheMailbox) {
+  int result = -1;
+  CreateCmdTask([&] {
+    result = PollIdle(CoreWaitingForKey);
+    for (;;) YieldToGui();
+  });
+  SwitchToCmdTask();
+  SendKeyEvent(0, CoreLineUp, 0, 10);
+  SwitchToCmdTask();
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(KeyEvent.keyCode, CoreLineUp);
+  EXPECT_EQ(KeyState.character, 0);
+}
+
+struct HangCase {
+  std::uint32_t start;
+  std::uint32_t now;
+  bool fires;
+  std::uint32_t startAfter;
+};
+
+class HangCheckOutsideTheTask : public PollingTest, public testing::WithParamInterface<HangCase> {};
+
+TEST_P(HangCheckOutsideTheTask, FiresOnlyJustAfterTheInterval) {
+  const HangCase& c = GetParam();
+  frontEnd.SetClock(c.now, {});
+  CheckClock.start = c.start;
+  int result = -1;
+  const bool finished = RunUnderNestedErrorTrap([&] { result = PollTargetStatus(); });
+  EXPECT_EQ(finished, !c.fires);
+  EXPECT_EQ(KeyEvent.deferredError, c.fires ? 800 : 0);
+  EXPECT_EQ(CheckClock.start, c.startAfter);
+  if (!c.fires) {
+    EXPECT_EQ(result, 0);
+  }
+  EXPECT_TRUE(frontEnd.boxes().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Clock, HangCheckOutsideTheTask,
+                         testing::Values(HangCase{10000, 10999, false, 10000},  // within the interval
+                                         HangCase{10000, 11000, true, 0},       // just due
+                                         HangCase{10000, 13000, true, 0},       // due within the grace
+                                         HangCase{10000, 13001, false, 13001},  // too late: starts over
+                                         HangCase{0, 20000, false, 20000}));    // not yet counting
+
+TEST_F(PollingTest, HangCheckInTheTaskStopsTheTargetAndResetsWhenItStillRuns) {
+  int stops = 0;
+  int resets = 0;
+  Hooks.StopRun = [&] { ++stops; };
+  Hooks.PollRunStopped = [] { return false; };
+  Hooks.ResetTarget = [&] { ++resets; };
+  int result = -1;
+  CreateCmdTask([&] {
+    CheckClock.start = 10000;
+    frontEnd.SetClock(11500, {});
+    PollClock.start = 0;  // the busy poll is due
+    result = PollTargetStatus();
+    for (;;) YieldToGui();
+  });
+  // The check yields once (busy) so the GUI can show the notice.
+  SwitchToCmdTask();
+  EXPECT_EQ(CoreState, CoreBusy);
+  EXPECT_EQ(KeyEvent.deferredError, 809);
+  KeyEvent.deferredError = 0;
+  SwitchToCmdTask();
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(stops, 1);
+  EXPECT_EQ(resets, 1);
+  EXPECT_EQ(KeyEvent.deferredError, 0);
+  EXPECT_EQ(HangNotice, 0);
+}
+
+TEST_F(PollingTest, HangCheckInTheTaskReportsAStopFoundAfterTheRequest) {
+  Hooks.PollRunStopped = [] { return true; };
+  int result = -1;
+  CreateCmdTask([&] {
+    CheckClock.start = 10000;
+    frontEnd.SetClock(11000, {});
+    PollClock.start = 0;
+    result = PollTargetStatus();
+    for (;;) YieldToGui();
+  });
+  SwitchToCmdTask();
+  EXPECT_EQ(KeyEvent.deferredError, 808);
+  SwitchToCmdTask();
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(KeyEvent.deferredError, 808);
+}
+
+}  // namespace
+}  // namespace melotax

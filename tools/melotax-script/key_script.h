@@ -1,0 +1,20 @@
+// The key notation of melotax-script: plain bytes are typed characters, a
+// newline is Enter, and names in braces stand for special keys ({ESC},
+// {ENTER}, {BS}, {TAB}, {F1}..{F10}, {CTRL-C}, {END-TASK}). A brace that
+// does not start a known name is an ordinary '{'.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace melotax {
+
+struct ScriptKey {
+  std::uint16_t character = 0;
+  std::uint16_t keyCode = 0;
+};
+
+std::vector<ScriptKey> ParseKeyScript(const std::string& text);
+
+}  // namespace melotax

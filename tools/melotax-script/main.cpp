@@ -1,0 +1,162 @@
+// melotax-script: runs the command task headless. Start-up options come
+// from the arguments, keys from standard input (see key_script.h); at the
+// end of the input the command pane's rows are printed.
+//
+//   melotax-script [--code] [--attrs] [--log] [--utf8] [--rows N] [options...]
+//
+//   --code   also print the code pane (before the command pane)
+//   --attrs  follow each printed row with its attribute bytes in hex
+//   --log    log every GUI request, box and beep to standard error
+//   --utf8   input is UTF-8 and output is converted to UTF-8 (the kernel
+//            works in CP932)
+//   --rows N rows of the command pane (default 24)
+#include <iconv.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <iterator>
+#include <string>
+
+#include "key_script.h"
+#include "kernel/cmd_task_main.h"
+#include "kernel/command_task.h"
+#include "kernel/handoff.h"
+#include "kernel/headless_front_end.h"
+#include "kernel/shared_buffers.h"
+#include "kernel/string_table.h"
+#include "kernel/text_screen.h"
+#include "screen_dump.h"
+
+namespace melotax {
+namespace {
+
+// The heartbeat's period, by which the clock moves while the task is busy.
+constexpr std::uint32_t kTimerTickMs = 55;
+// Timer ticks a single key may keep the task busy before the script moves on.
+constexpr int kBusyTickLimit = 1000;
+constexpr std::uint16_t kCodeRows = 16;
+constexpr std::uint16_t kCommandWindowKind = 10;
+
+// The headless front end with a clock that also creeps forward each time the
+// task reads it, as a real clock does while a command runs; otherwise a
+// statement that loops for ever would never reach its busy yield.
+class ScriptFrontEnd final : public HeadlessFrontEnd {
+ public:
+  std::uint32_t Ticks() override {
+    Advance(1);
+    return HeadlessFrontEnd::Ticks();
+  }
+};
+
+struct Settings {
+  bool code = false;
+  bool attributes = false;
+  bool log = false;
+  bool utf8 = false;
+  int rows = 24;
+  std::string options;
+};
+
+std::string Convert(const std::string& text, const char* to, const char* from) {
+  iconv_t cd = iconv_open(to, from);
+  if (cd == reinterpret_cast<iconv_t>(-1)) return text;
+  std::string out;
+  char* in = const_cast<char*>(text.data());
+  std::size_t inLeft = text.size();
+  char buffer[1024];
+  while (inLeft > 0) {
+    char* outPtr = buffer;
+    std::size_t outLeft = sizeof buffer;
+    const std::size_t result = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
+    out.append(buffer, static_cast<std::size_t>(outPtr - buffer));
+    if (result == static_cast<std::size_t>(-1) && errno != E2BIG) {
+      out.push_back('?');  // a byte the other code page does not have
+      ++in;
+      --inLeft;
+    }
+  }
+  iconv_close(cd);
+  return out;
+}
+
+bool ParseArguments(int argc, char** argv, Settings& settings) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--code") settings.code = true;
+    else if (arg == "--attrs") settings.attributes = true;
+    else if (arg == "--log") settings.log = true;
+    else if (arg == "--utf8") settings.utf8 = true;
+    else if (arg == "--rows" && i + 1 < argc) settings.rows = std::atoi(argv[++i]);
+    else if (arg.rfind("--", 0) == 0) return false;
+    else settings.options += (settings.options.empty() ? "" : " ") + arg;
+  }
+  return settings.rows > 2 && settings.rows + kCodeRows < kScreenRowsMax;
+}
+
+// What the GUI timer does with a deferred error: show the box, then clear it.
+void ShowDeferredError(ScriptFrontEnd& frontEnd) {
+  if (KeyEvent.deferredError == 0) return;
+  const std::uint16_t id = KeyEvent.deferredError;
+  KeyEvent.deferredError = 0;
+  frontEnd.ShowBox(std::string(StringText(id)), "System Error", BoxButtons::Ok, BoxIcon::Stop);
+}
+
+// Steps the task for the key in the mailbox, then keeps the heartbeat going
+// while it is busy.
+void Step(ScriptFrontEnd& frontEnd) {
+  StepCmdTask(frontEnd, false);
+  for (int tick = 0; tick < kBusyTickLimit && CmdTaskExists(); ++tick) {
+    ShowDeferredError(frontEnd);
+    if (CoreState != CoreBusy || frontEnd.closeRequested()) return;
+    frontEnd.Advance(kTimerTickMs);
+    StepCmdTask(frontEnd, false);
+  }
+}
+
+int Run(const Settings& settings) {
+  ScriptFrontEnd frontEnd;
+  frontEnd.Install();
+  if (settings.log) frontEnd.SetLog(&std::cerr);
+
+  const std::string options = settings.utf8 ? Convert(settings.options, "CP932", "UTF-8") : settings.options;
+  const std::size_t n = std::min(options.size(), kOptionLineSize - 1);
+  std::memcpy(OptionLine, options.data(), n);
+  OptionLine[n] = '\0';
+
+  CodeRows = kCodeRows;
+  CmdRows = static_cast<std::uint16_t>(settings.rows);
+  CreateCmdTask(CmdTaskMain);
+  StepCmdTask(frontEnd, true);
+  // The first sizing of the command window sets the final split.
+  SetScreenSplit(kCommandWindowKind);
+
+  std::string input(std::istreambuf_iterator<char>(std::cin), {});
+  if (settings.utf8) input = Convert(input, "CP932", "UTF-8");
+  for (const ScriptKey& key : ParseKeyScript(input)) {
+    if (frontEnd.closeRequested() || !CmdTaskExists()) break;
+    SendKeyEvent(key.character, key.keyCode, 0, kCommandWindowKind);
+    Step(frontEnd);
+  }
+
+  std::string out;
+  if (settings.code) out += "--- code pane\n" + DumpRows(1, CodeRows - 1, settings.attributes) + "--- command pane\n";
+  out += DumpRows(ScreenWindowContexts[ScreenConsole].top, ScreenRows, settings.attributes);
+  std::cout << (settings.utf8 ? Convert(out, "UTF-8", "CP932") : out);
+  DestroyCmdTask();
+  return 0;
+}
+
+}  // namespace
+}  // namespace melotax
+
+int main(int argc, char** argv) {
+  melotax::Settings settings;
+  if (!melotax::ParseArguments(argc, argv, settings)) {
+    std::cerr << "usage: melotax-script [--code] [--attrs] [--log] [--utf8] [--rows N] [start-up options...]\n";
+    return 2;
+  }
+  return melotax::Run(settings);
+}
