@@ -20,8 +20,10 @@ const std::string kFrameworkChecks = MELOTAX_FRAMEWORK_CHECKS;
 const std::string kPrefix = MELOTAX_WINE_PREFIX;
 const std::string kArtifacts = MELOTAX_ARTIFACT_DIR;
 const std::string kTitle = "MELOTAX-VR4300-PC";
-// "コマンドタスク未接続" as the program writes it (CP932).
-const std::string kJapaneseBanner = "\x83\x52\x83\x7d\x83\x93\x83\x68\x83\x5e\x83\x58\x83\x4e\x96\xa2\x90\xda\x91\xb1";
+const std::string kBanner = " MELOTAX  VR4300 source-level debugger";
+// The command task's "コマンド エラー" (CP932), and as the X clipboard has it (UTF-8).
+const std::string kCommandError = "\x83\x52\x83\x7d\x83\x93\x83\x68\x20\x83\x47\x83\x89\x81\x5b";
+const std::string kCommandErrorUtf8 = "\xe3\x82\xb3\xe3\x83\x9e\xe3\x83\xb3\xe3\x83\x89 \xe3\x82\xa8\xe3\x83\xa9\xe3\x83\xbc";
 
 std::string WindowsPath(const fs::path& p) {
   std::string s = "Z:" + p.string();
@@ -45,6 +47,8 @@ class WineGui : public ::testing::Test {
     RunAndRead({MELOTAX_SOURCE_DIR "/scripts/wine-prefix", kPrefix}, {});
     display_ = std::make_unique<Display>();
     if (display_->Name().empty()) skip_ = "Xvfb did not start";
+    // A program left running in the prefix would refuse every start.
+    RunAndRead({"wineserver", "-k"}, {"WINEPREFIX=" + kPrefix});
     fs::create_directories(kArtifacts);
   }
   static void TearDownTestSuite() { display_.reset(); }
@@ -107,6 +111,16 @@ class WineGui : public ::testing::Test {
     return {left + column * width + width / 2, top + row * height + height / 2};
   }
 
+  // The command window's row that shows the first screen row holding `text`.
+  int CommandRowOf(const std::string& text) {
+    std::istringstream screen(ReadFile(dump_.string()));
+    std::vector<std::string> rows;
+    for (std::string line; std::getline(screen, line);) rows.push_back(line);
+    for (size_t r = 0; r < rows.size(); ++r)
+      if (rows[r].find(text) != std::string::npos) return static_cast<int>(r) - static_cast<int>(rows.size()) + CommandRows();
+    return -1;
+  }
+
   // Field n of the command window's grid line (5 rows, 6 the active kind).
   int GridValue(int n) {
     std::istringstream grid(ReadFile(dump_.string() + ".cells"));
@@ -134,15 +148,16 @@ class WineGui : public ::testing::Test {
   std::unique_ptr<Child> first_;
 };
 
-TEST_F(WineGui, ShowsBannerAndEchoesACommandTypedWithRealKeys) {
+TEST_F(WineGui, ShowsBannerAndACommandTypedWithRealKeysWithItsOutput) {
   StartFirst();
-  std::string screen = ReadFile(dump_.string());
-  EXPECT_NE(screen.find(kTitle), std::string::npos);
-  EXPECT_NE(screen.find(kJapaneseBanner), std::string::npos);
+  EXPECT_NE(ReadFile(dump_.string()).find(kBanner), std::string::npos);
 
   Xdotool({"type", "--delay", "20", "db 1000"});
+  EXPECT_TRUE(WaitForScreen("db 1000")) << ReadFile(dump_.string());
   Xdotool({"key", "Return"});
-  EXPECT_TRUE(WaitForScreen(">db 1000\r\n>")) << ReadFile(dump_.string());
+  // Without the emulator link the dump has no memory to show: the task's
+  // Japanese error line is its output.
+  EXPECT_TRUE(WaitForScreen(kCommandError)) << ReadFile(dump_.string());
 
   fs::path shot = fs::path(kArtifacts) / "melotax.png";
   RunAndRead({"import", "-window", "root", shot.string()}, Environment());
@@ -182,28 +197,31 @@ TEST_F(WineGui, MissingOptionFileIsReportedAndStartUpGoesOn) {
 TEST_F(WineGui, PageCopyFromTheEditMenuPutsEveryRowOnTheClipboard) {
   if (!HaveTool("xclip")) GTEST_SKIP() << "missing xclip";
   StartFirst();
+  Xdotool({"type", "--delay", "20", "xyz"});
+  Xdotool({"key", "Return"});
+  ASSERT_TRUE(WaitForScreen(kCommandError));
   Xdotool({"key", "alt+e"});
   Xdotool({"key", "c"});
   std::string text;
-  ASSERT_TRUE(WaitFor([&] { return (text = Clipboard()).find("MELOTAX-VR4300-PC\n") != std::string::npos; }, 10s))
-      << text;
+  ASSERT_TRUE(WaitFor([&] { return (text = Clipboard()).find(kBanner + "\n") != std::string::npos; }, 10s)) << text;
   // One line per visible row; the X side sees UTF-8 with plain line feeds.
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), CommandRows());
-  EXPECT_NE(text.find("\xe3\x82\xb3\xe3\x83\x9e\xe3\x83\xb3\xe3\x83\x89"), std::string::npos);  // コマンド
+  EXPECT_NE(text.find(kCommandErrorUtf8), std::string::npos) << text;
 }
 
 TEST_F(WineGui, MouseSelectionCopiesAWordOrWholeRows) {
   if (!HaveTool("xclip")) GTEST_SKIP() << "missing xclip";
   StartFirst();
-  int prompt = CommandRows() - 1, banner = prompt - 2;
+  int banner = CommandRowOf(kBanner);
+  ASSERT_GE(banner, 0);
   // Within one row the selection widens to the word under it.
-  Drag(CommandCell(1, banner), CommandCell(3, banner));
+  Drag(CommandCell(2, banner), CommandCell(4, banner));
   std::string text;
   EXPECT_TRUE(WaitFor([&] { return (text = Clipboard()) == "MELOTAX"; }, 10s)) << text;
   // Across rows whole rows are taken, each ended by a line break.
-  Drag(CommandCell(2, banner), CommandCell(0, prompt));
-  EXPECT_TRUE(WaitFor([&] { return (text = Clipboard()).rfind("MELOTAX-VR4300-PC\n", 0) == 0; }, 10s)) << text;
-  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 3) << text;
+  Drag(CommandCell(3, banner), CommandCell(0, banner + 1));
+  EXPECT_TRUE(WaitFor([&] { return (text = Clipboard()).rfind(kBanner + "\n", 0) == 0; }, 10s)) << text;
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2) << text;
 }
 
 TEST_F(WineGui, ContextMenuOffersTheWindowsOwnCommands) {
@@ -217,8 +235,7 @@ TEST_F(WineGui, ContextMenuOffersTheWindowsOwnCommands) {
   RunAndRead({"import", "-window", "root", shot.string()}, Environment());
   Xdotool({"key", "c"});  // ﾍﾟｰｼﾞ複写(&C)
   std::string text;
-  EXPECT_TRUE(WaitFor([&] { return (text = Clipboard()).find("MELOTAX-VR4300-PC\n") != std::string::npos; }, 10s))
-      << text;
+  EXPECT_TRUE(WaitFor([&] { return (text = Clipboard()).find(kBanner + "\n") != std::string::npos; }, 10s)) << text;
 }
 
 TEST_F(WineGui, WindowSwitchKeysBringWindowsForward) {

@@ -10,10 +10,6 @@ inline constexpr char AppTitle[] = "MELOTAX-VR4300-PC";
 // Directory of the program file, with its final separator.
 extern std::string ProgramDirectory;
 
-// Option text for the command task: blank, the command line without -D and @,
-// blank, then the option file's text.
-extern std::string OptionLine;
-
 // Texts of the program's version resource (read with the project file).
 struct VersionTextRecord {
   std::string productName;

@@ -4,19 +4,22 @@
 
 #include <shellapi.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "kernel/shared_buffers.h"
 #include "ui/app/app_state.h"
 #include "ui/app/mdi_app.h"
 #include "ui/app/message_box.h"
 #include "ui/app/startup_options.h"
+#include "ui/app/windows_host.h"
 #include "ui/framework/text_codec.h"
 
 namespace melotax {
 
 std::string ProgramDirectory;
-std::string OptionLine;
 VersionTextRecord VersionTexts;
 
 namespace {
@@ -40,13 +43,21 @@ bool ReadWholeFile(const std::string& name, std::string& out) {
 }
 }  // namespace
 
+// The option text is bounded by its buffer; what does not fit is left out.
+void AppendOptionText(const std::string& text) {
+  size_t used = strnlen(OptionLine, kOptionLineSize);
+  size_t n = std::min(text.size(), kOptionLineSize - 1 - used);
+  text.copy(OptionLine + used, n);
+  OptionLine[used + n] = '\0';
+}
+
 void ReadCommandFile(const std::string& name) {
   std::string bytes;
   if (!ReadWholeFile(name, bytes)) {
     ShowMessageBox(nullptr, "Can't Open " + name, ErrorCaption, MB_ICONSTOP | MB_TASKMODAL);
     return;
   }
-  OptionLine += OptionFileText(bytes);
+  AppendOptionText(OptionFileText(bytes));
 }
 
 int OwlMain(int argc, char* argv[], int showCommand) {
@@ -63,7 +74,7 @@ int OwlMain(int argc, char* argv[], int showCommand) {
   // Owned and never released: it lives as long as the process.
   SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
   CreateMutexW(&inheritable, TRUE, mutexName.c_str());
-  OptionLine.clear();
+  OptionLine[0] = '\0';
 
   std::string line = win::Narrow(GetCommandLineW());
   StartupOptions options = ParseStartupOptions(CommandLineTail(line));
@@ -72,8 +83,9 @@ int OwlMain(int argc, char* argv[], int showCommand) {
     return -1;
   }
   if (!options.directory.empty()) SetCurrentDirectoryW(win::Widen(options.directory).c_str());
-  OptionLine = options.optionLine;
+  AppendOptionText(options.optionLine);
   if (options.optionFile) ReadCommandFile(*options.optionFile);
+  InstallSubsystems();
   return app.Run();
 }
 

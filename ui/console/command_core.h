@@ -1,7 +1,8 @@
 #pragma once
 // What the console windows need from the command task: its text screen with
 // the dirty rectangles and caret, the key mailbox, the request record and the
-// switch that runs it. The command kernel's hand-off records sit behind this.
+// switch that runs it. The command kernel's hand-off records sit behind this
+// (kernel_core.cpp), so the windows can be driven by a stand-in in checks.
 #include <cstdint>
 #include <string>
 
@@ -25,8 +26,13 @@ class CommandCore {
  public:
   virtual ~CommandCore() = default;
 
+  // Creates the task on its own stack; it starts with the first switch.
+  virtual void StartTask() = 0;
   // Runs the task until it next yields.
   virtual void SwitchToTask() = 0;
+  virtual bool TaskExists() const = 0;
+  // Ends the task and frees its stack.
+  virtual void DestroyTask() = 0;
   virtual std::uint16_t State() const = 0;
   virtual void SetState(std::uint16_t state) = 0;
 
@@ -58,11 +64,14 @@ class CommandCore {
   virtual const std::uint8_t* Screen() const = 0;
   virtual std::uint16_t ScreenRows() const = 0;
   virtual std::uint16_t CodeRows() const = 0;
-  virtual PaneRect& Dirty(int pane) = 0;
+  virtual PaneRect DirtyRect(int pane) const = 0;
+  virtual void MarkPaneClean(int pane) = 0;
   // The task's cursor cell; column 0xFFFF hides the caret.
   virtual std::uint16_t CaretColumn() const = 0;
   virtual std::uint16_t CaretRow() const = 0;
   virtual void SetCaretColumn(std::uint16_t column) = 0;
+  // Error boxes and the question whether to end (the kernel's GUI half).
+  virtual void PresentErrorBox() = 0;
 
   // A command (kind 10) or code (11, 12) window changed size in cells.
   virtual void SetPaneSize(int kind, std::uint16_t columns, std::uint16_t rows) = 0;

@@ -11,8 +11,6 @@ namespace melotax::ui {
 
 namespace {
 
-constexpr UINT kEndQuestion = 803;
-
 TMainWindow* CommandWindow() { return static_cast<TMainWindow*>(WindowTable[kCommandKind]); }
 
 TMainWindow* PaneWindow(int pane) {
@@ -20,28 +18,10 @@ TMainWindow* PaneWindow(int pane) {
   return w && w->Handle() ? w : nullptr;
 }
 
-// The text of the task's message: without one leading line feed and leading blanks.
-std::string BoxText(const char* message) {
-  std::string text = message ? message : "";
-  if (!text.empty() && text[0] == '\n') text.erase(0, 1);
-  text.erase(0, text.find_first_not_of(' ') == std::string::npos ? text.size() : text.find_first_not_of(' '));
-  return text;
-}
-
+// The task's error box; when the user chose to end there, the frame closes.
 void ShowTaskMessage(CommandCore& core) {
-  std::string text = BoxText(core.MessageText());
-  bool askEnd = ExitFlag & 2;
-  UINT style = MB_TASKMODAL | MB_ICONEXCLAMATION | (askEnd ? MB_OKCANCEL | MB_DEFBUTTON2 : MB_OK);
-  if (askEnd) text.append("\n").append(win::LoadResourceString(kEndQuestion));
-  int answer = ShowMessageBox(MainFrameHandle(), text, ErrorCaption, style);
-  if (!askEnd) return;
-  if (answer == IDOK) {
-    ExitFlag = 1;
-    core.SetState(kCoreKeyWait);
-    if (MainFrame) MainFrame->CloseWindow();
-  } else {
-    ExitFlag = 0;
-  }
+  core.PresentErrorBox();
+  if ((ExitFlag & ExitClosing) && MainFrame) MainFrame->CloseWindow();
 }
 
 void CopyToClipboard(HWND owner, const char* text) {
@@ -65,7 +45,7 @@ void RepaintDirtyWindows() {
   CommandCore& core = Core();
   for (int pane : {kCommandPane, kCodePane}) {
     TMainWindow* w = PaneWindow(pane);
-    if (w && !w->IsIconic() && (core.Dirty(pane).bottom || core.RequestCode() == 5)) w->RepaintDirty(pane);
+    if (w && !w->IsIconic() && (core.DirtyRect(pane).bottom || core.RequestCode() == 5)) w->RepaintDirty(pane);
   }
 }
 

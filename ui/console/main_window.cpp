@@ -141,7 +141,7 @@ void TMainWindow::DrawScreenRect(const win::Dc& dc, int firstColumn, int firstRo
   int offset = ScreenRowOf(0);
   DrawScreenRows(dc, firstColumn, firstRow + offset, std::min<int>(endColumn, kScreenColumns),
                  std::min<int>(endRow + offset, core.ScreenRows() + 1));
-  core.Dirty(IsCommandWindow() ? kCommandPane : kCodePane).bottom = 0;
+  core.MarkPaneClean(IsCommandWindow() ? kCommandPane : kCodePane);
 }
 
 void TMainWindow::DrawScreenRows(const win::Dc& dc, int firstColumn, int firstRow, int endColumn, int endRow) {
@@ -238,12 +238,12 @@ void TMainWindow::RepaintDirty(int pane) {
   HideCaret(Handle());
   {
     win::ClientDc dc(Handle());
-    PaneRect& dirty = core.Dirty(pane);
+    PaneRect dirty = core.DirtyRect(pane);
     if (dirty.bottom) DrawScreenRows(dc, dirty.left, dirty.top, dirty.right, dirty.bottom);
     if (core.RequestCode() == 5 && static_cast<int>(core.RequestWord(0)) == pane) ScrollRows();
   }
   ShowCaret(Handle());
-  core.Dirty(pane).bottom = 0;
+  core.MarkPaneClean(pane);
 }
 
 void TMainWindow::ScrollRows() {

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "kernel/error_report.h"
+
 namespace melotax::win {
 class FrameWindow;
 }
@@ -18,9 +20,7 @@ extern HINSTANCE AppInstance;
 extern std::string HelpPath;
 // 1 once the first paint has created the windows.
 extern std::uint16_t WindowsCreated;
-// Bit 0: the program is ending (an error or the user chose to); bit 1: boxes
-// ask whether to end.
-extern std::uint16_t ExitFlag;
+// ExitFlag (the program is ending; boxes ask whether to end) is the kernel's.
 
 HWND MainFrameHandle();
 

@@ -18,7 +18,6 @@ win::FrameWindow* MainFrame = nullptr;
 HINSTANCE AppInstance = nullptr;
 std::string HelpPath;
 std::uint16_t WindowsCreated = 0;
-std::uint16_t ExitFlag = 0;
 
 HWND MainFrameHandle() { return MainFrame ? MainFrame->Handle() : nullptr; }
 
@@ -28,6 +27,8 @@ constexpr UINT kEndQuestion = 803;
 constexpr UINT kTitleBase = 950;
 constexpr UINT kHeartbeatTimer = 1;
 constexpr UINT kHeartbeatMs = 55;
+constexpr std::uint16_t kEndCode = 0xFFFF;
+constexpr int kEndSteps = 10;
 
 // The twelve stacked windows in kind order (the inspect window, 9, is made on demand).
 constexpr int kStackedKinds[kStackedWindows] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 12};
@@ -40,7 +41,7 @@ bool AskEndAfterStartupError(CommandCore& core, HWND owner) {
   if (!text.empty() && text[0] == '\n') text.erase(0, 1);
   text.erase(0, std::min(text.size(), text.find_first_not_of(' ')));
   text.append("\n").append(win::LoadResourceString(kEndQuestion));
-  UINT buttons = (ExitFlag & 1) ? MB_OK : (MB_OKCANCEL | MB_DEFBUTTON2);
+  UINT buttons = (ExitFlag & ExitClosing) ? MB_OK : (MB_OKCANCEL | MB_DEFBUTTON2);
   ExitFlag = 0;
   return ShowMessageBox(owner, text, ErrorCaption, buttons | MB_ICONSTOP | MB_TASKMODAL) == IDOK;
 }
@@ -90,13 +91,34 @@ QV_Frame::~QV_Frame() {
 
 bool QV_Frame::Find(win::Message& m) { return Responses().Dispatch(*this, m) || ZvMDIFrame::Find(m); }
 
+namespace {
+
+// The pane sizes the saved layout will give the command and code windows,
+// set before the task starts so that its start-up text lands where the
+// windows show it.
+void PresizePanes(CommandCore& core) {
+  int frameHeight = GetSystemMetrics(SM_CYCAPTION) + 2 * GetSystemMetrics(SM_CYSIZEFRAME);
+  for (int kind : {kCodeKind, kCommandKind}) {
+    const WindowSettings& s = WindowSettingsTable()[kind];
+    win::Font font(FontDescription(s));
+    SIZE cell = CellSize(font.Get());
+    int rows = std::clamp<int>((s.rect.bottom - s.rect.top - frameHeight) / cell.cy, 1, 78);
+    int columns = std::clamp<int>((s.rect.right - s.rect.left) / cell.cx, 1, 200);
+    core.SetPaneSize(kind, static_cast<std::uint16_t>(columns), static_cast<std::uint16_t>(rows));
+  }
+}
+
+}  // namespace
+
 bool QV_Frame::RunTaskStartup() {
   CommandCore& core = Core();
+  PresizePanes(core);
+  core.StartTask();
   while (!ExitFlag && core.State() != kCoreKeyWait) {
     core.SwitchToTask();
     if (core.RequestCode() == 11 || core.DeferredError()) {
       if (AskEndAfterStartupError(core, Handle())) {
-        ExitFlag = 1;
+        ExitFlag = ExitClosing;
         return false;
       }
     }
@@ -151,7 +173,7 @@ void QV_Frame::EvPaint(win::Message& m) {
     DumpScreenForTests();
   }
   m.result = DefaultProcessing(m);
-  if (ExitFlag & 1) CloseWindow();
+  if (ExitFlag & ExitClosing) CloseWindow();
 }
 
 void QV_Frame::EvSize(win::Message& m) {
@@ -202,7 +224,22 @@ void QV_Frame::EvCommDlgHelp(win::Message& m) {
 
 void QV_Frame::EvDestroy(win::Message& m) {
   if (WindowTable[kCodeKind] && WindowTable[kCodeKind]->Handle()) KillTimer(WindowTable[kCodeKind]->Handle(), kHeartbeatTimer);
+  EndTask();
   ZvMDIFrame::Find(m);
+}
+
+void QV_Frame::EndTask() {
+  CommandCore& core = Core();
+  // Unless an error ended the program, the task gets the end code (it saves
+  // its settings); a few steps, its requests no longer served.
+  if (!(ExitFlag & ExitClosing) && core.State() != kCoreEnded) {
+    core.SetKeyCode(kEndCode);
+    for (int step = 0; step < kEndSteps && core.TaskExists() && core.State() != kCoreEnded; ++step) {
+      core.SwitchToTask();
+      core.ClearRequest();
+    }
+  }
+  core.DestroyTask();
 }
 
 }  // namespace melotax::ui

@@ -28,6 +28,7 @@ class QV_Frame : public ZvMDIFrame {
   // to end the program from a start-up error.
   bool RunTaskStartup();
   void CreateWindows();
+  void EndTask();
   void EvPaint(win::Message& m);
   void EvSize(win::Message& m);
   void EvDestroy(win::Message& m);

@@ -86,19 +86,7 @@ void TQVWindow::ApplySettings(int mode) {
     PlaceFromSettings();
     return;
   }
-  LOGFONTW lf{};
-  std::wstring face = win::Widen(Settings->faceName);
-  face.copy(lf.lfFaceName, LF_FACESIZE - 1);
-  lf.lfHeight = Settings->fontHeight;
-  lf.lfWidth = Settings->fontWidth;
-  lf.lfWeight = Settings->fontWeight;
-  lf.lfItalic = Settings->italic;
-  lf.lfOutPrecision = Settings->outPrecision;
-  lf.lfClipPrecision = Settings->clipPrecision;
-  lf.lfQuality = Settings->quality;
-  lf.lfCharSet = Settings->charSet;
-  lf.lfPitchAndFamily = Settings->pitchAndFamily;
-  BuildFont(lf);
+  BuildFont(FontDescription(*Settings));
 }
 
 void TQVWindow::PlaceFromSettings() {
@@ -120,16 +108,37 @@ void TQVWindow::PlaceFromSettings() {
   UpdateWindow(Handle());
 }
 
-void TQVWindow::BuildFont(LOGFONTW lf) {
+LOGFONTW FontDescription(const WindowSettings& s) {
+  LOGFONTW lf{};
+  std::wstring face = win::Widen(s.faceName);
+  face.copy(lf.lfFaceName, LF_FACESIZE - 1);
+  lf.lfHeight = s.fontHeight;
+  lf.lfWidth = s.fontWidth;
+  lf.lfWeight = s.fontWeight;
+  lf.lfItalic = s.italic;
+  lf.lfOutPrecision = s.outPrecision;
+  lf.lfClipPrecision = s.clipPrecision;
+  lf.lfQuality = s.quality;
+  lf.lfCharSet = s.charSet;
   // A fixed pitch keeps the cell grid whatever face was chosen.
-  lf.lfPitchAndFamily = static_cast<BYTE>((lf.lfPitchAndFamily & ~3) | FIXED_PITCH);
-  font_ = win::Font(lf);
+  lf.lfPitchAndFamily = static_cast<BYTE>((s.pitchAndFamily & ~3) | FIXED_PITCH);
+  return lf;
+}
+
+SIZE CellSize(HFONT font) {
   win::DisplayIc ic;
-  ic.Select(font_.Get());
+  ic.Select(font);
   TEXTMETRICW tm{};
   GetTextMetricsW(ic.Get(), &tm);
-  cellHeight_ = std::max<int>(1, tm.tmHeight);
-  cellWidth_ = std::max<int>(1, tm.tmAveCharWidth);
+  return {std::max<LONG>(1, tm.tmAveCharWidth), std::max<LONG>(1, tm.tmHeight)};
+}
+
+void TQVWindow::BuildFont(LOGFONTW lf) {
+  lf.lfPitchAndFamily = static_cast<BYTE>((lf.lfPitchAndFamily & ~3) | FIXED_PITCH);
+  font_ = win::Font(lf);
+  SIZE cell = CellSize(font_.Get());
+  cellWidth_ = cell.cx;
+  cellHeight_ = cell.cy;
 }
 
 void TQVWindow::SetFont(const LOGFONTW& description) {

@@ -16,6 +16,11 @@ inline constexpr int kRowBufferBytes = 512;
 extern char LineBuffer[kRowBufferBytes];
 extern std::uint8_t AttrBuffer[kRowBufferBytes];
 
+// The font a settings record describes (fixed pitch forced on), and the cell
+// of a font: average character width by height.
+LOGFONTW FontDescription(const WindowSettings& settings);
+SIZE CellSize(HFONT font);
+
 class TQVWindow : public ZvMDIChild {
  public:
   TQVWindow(win::MdiClient& parent, const std::string& title);
