@@ -194,6 +194,25 @@ TEST_F(WineGui, MissingOptionFileIsReportedAndStartUpGoesOn) {
   EXPECT_TRUE(first_->Running());
 }
 
+// The task's start-up error box asks whether to end; Cancel goes on, OK ends.
+TEST_F(WineGui, IllegalStartUpOptionAsksWhetherToEnd) {
+  first_ = Start({"-A"});
+  ASSERT_TRUE(WaitForWindow("MELOTAX ERROR")) << "no box for the illegal option";
+  RunAndRead({"import", "-window", "root", (fs::path(kArtifacts) / "illegal-option.png").string()}, Environment());
+  Xdotool({"windowfocus", "--sync", WindowNamed("MELOTAX ERROR")});
+  Xdotool({"key", "Return"});  // Cancel is the default
+  EXPECT_TRUE(WaitForWindow(kTitle));
+  EXPECT_TRUE(first_->Running());
+  RunAndRead({"wineserver", "-k"}, Environment());
+  first_->Wait(10s);
+
+  auto ending = Start({"-A"});
+  ASSERT_TRUE(WaitForWindow("MELOTAX ERROR"));
+  Xdotool({"windowfocus", "--sync", WindowNamed("MELOTAX ERROR")});
+  Xdotool({"key", "shift+Tab", "Return"});  // OK
+  EXPECT_EQ(ending->Wait(30s), 0);
+}
+
 TEST_F(WineGui, PageCopyFromTheEditMenuPutsEveryRowOnTheClipboard) {
   if (!HaveTool("xclip")) GTEST_SKIP() << "missing xclip";
   StartFirst();

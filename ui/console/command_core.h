@@ -31,6 +31,9 @@ class CommandCore {
   // Runs the task until it next yields.
   virtual void SwitchToTask() = 0;
   virtual bool TaskExists() const = 0;
+  // True while code runs inside the task (a Windows call made from it that
+  // dispatched messages): the task cannot be stepped then.
+  virtual bool InTask() const = 0;
   // Ends the task and frees its stack.
   virtual void DestroyTask() = 0;
   virtual std::uint16_t State() const = 0;
@@ -51,6 +54,9 @@ class CommandCore {
   virtual void SetKeyWindowKind(std::uint16_t kind) = 0;
   // A message id left by core code outside the task; keys wait while set.
   virtual std::uint16_t DeferredError() const = 0;
+  // Its "System Error" box text (CP932), and clearing it once shown.
+  virtual std::string DeferredErrorText() const = 0;
+  virtual void ClearDeferredError() = 0;
   // Text of message boxes and clipboard requests (CP932).
   virtual const char* MessageText() const = 0;
   // Typed-ahead text (paste, function-key strings) still being fed.

@@ -20,9 +20,10 @@ class KernelCore : public CommandCore {
  public:
   void StartTask() override { CreateCmdTask(CmdTaskMain); }
   void SwitchToTask() override {
-    if (CmdTaskExists()) SwitchToCmdTask();
+    if (CmdTaskExists() && !InCmdTask) SwitchToCmdTask();
   }
   bool TaskExists() const override { return CmdTaskExists(); }
+  bool InTask() const override { return InCmdTask != 0; }
   void DestroyTask() override { DestroyCmdTask(); }
   std::uint16_t State() const override { return CoreState; }
   void SetState(std::uint16_t state) override { CoreState = state; }
@@ -38,6 +39,8 @@ class KernelCore : public CommandCore {
   void SetKeyScrollPosition(std::uint16_t position) override { KeyEvent.scrollPosition = position; }
   void SetKeyWindowKind(std::uint16_t kind) override { KeyEvent.windowKind = kind; }
   std::uint16_t DeferredError() const override { return KeyEvent.deferredError; }
+  std::string DeferredErrorText() const override { return melotax::DeferredErrorText(KeyEvent.deferredError); }
+  void ClearDeferredError() override { KeyEvent.deferredError = 0; }
   const char* MessageText() const override { return melotax::MessageText; }
   // The kernel feeds typed-ahead text through its key reader; dropping it is
   // all the windows ask for.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "resources/resource_ids.h"
+#include "ui/app/message_box.h"
 #include "ui/console/screen_dump.h"
 #include "ui/frame/frame_state.h"
 #include "ui/framework/text_codec.h"
@@ -90,7 +91,7 @@ int TMainWindow::ScreenRowOf(int windowRow) const {
 
 void TMainWindow::ProcessKey() {
   CommandCore& core = Core();
-  if (core.DeferredError()) return;
+  if (core.DeferredError() || core.InTask() || !core.TaskExists()) return;
   if (!core.RequestCode()) {
     do {
       core.SwitchToTask();
@@ -384,13 +385,20 @@ void TMainWindow::EvVScroll(win::Message& m) {
 }
 
 void TMainWindow::EvTimer(win::Message& m) {
-  // The heartbeat ticks, drives a selection held outside the rows and steps a
-  // busy task; a posted wake-up (run keys) gets a step too.
+  // The heartbeat ticks, shows an error left outside the task (keys wait for
+  // it), drives a selection held outside the rows and steps a busy task; a
+  // posted wake-up (run keys) gets a step too.
+  CommandCore& core = Core();
   if (m.wParam != 0) {
     ++TickCount;
+    if (core.DeferredError()) {
+      std::string text = core.DeferredErrorText();
+      core.ClearDeferredError();
+      ShowMessageBox(MainFrameHandle(), text, "System Error", MB_ICONSTOP | MB_TASKMODAL);
+    }
     if (SelectionWindow) SelectionWindow->DragStep();
   }
-  if (m.wParam == 0 || (Core().State() & 8)) ProcessKey();
+  if (m.wParam == 0 || (core.State() & 8)) ProcessKey();
 }
 
 void TMainWindow::EvLButtonDown(win::Message& m) {

@@ -36,8 +36,7 @@ constexpr int kStackedKinds[kStackedWindows] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 10, 1
 bool HasWindowClass(int kind) { return kind == kCommandKind || kind == kCodeKind || kind == kCode1Kind; }
 
 // The start-up box: the task's message and the question whether to end.
-bool AskEndAfterStartupError(CommandCore& core, HWND owner) {
-  std::string text = core.MessageText();
+bool AskEndAfterStartupError(std::string text, HWND owner) {
   if (!text.empty() && text[0] == '\n') text.erase(0, 1);
   text.erase(0, std::min(text.size(), text.find_first_not_of(' ')));
   text.append("\n").append(win::LoadResourceString(kEndQuestion));
@@ -114,10 +113,12 @@ bool QV_Frame::RunTaskStartup() {
   CommandCore& core = Core();
   PresizePanes(core);
   core.StartTask();
-  while (!ExitFlag && core.State() != kCoreKeyWait) {
+  while (!ExitFlag && core.TaskExists() && core.State() != kCoreKeyWait) {
     core.SwitchToTask();
     if (core.RequestCode() == 11 || core.DeferredError()) {
-      if (AskEndAfterStartupError(core, Handle())) {
+      std::string text = core.RequestCode() == 11 ? core.MessageText() : core.DeferredErrorText();
+      core.ClearDeferredError();
+      if (AskEndAfterStartupError(text, Handle())) {
         ExitFlag = ExitClosing;
         return false;
       }

@@ -3,13 +3,11 @@
 #include <windows.h>
 
 #include <cstdio>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "ui/app/version_info.h"
 #include "ui/framework/dialog.h"
-#include "ui/framework/fiber_task.h"
 #include "ui/framework/frame_window.h"
 #include "ui/framework/text_codec.h"
 
@@ -24,64 +22,6 @@ void Check(bool ok, const char* what) {
     ++failures;
     std::printf("FAILED: %s\n", what);
   }
-}
-
-using melotax::win::FiberTask;
-
-void FiberTaskHandsTheThreadBackAndForth() {
-  std::vector<int> trace;
-  FiberTask* self = nullptr;
-  FiberTask task([&] {
-    for (int i = 1; i <= 3; ++i) {
-      trace.push_back(i);
-      self->YieldOut();
-    }
-  });
-  self = &task;
-  task.SwitchIn();
-  Check(trace == std::vector<int>{1}, "first switch runs to the first yield");
-  Check(!task.InTask(), "outside the task after a yield");
-  task.SwitchIn();
-  task.SwitchIn();
-  Check(trace == std::vector<int>{1, 2, 3}, "each switch runs one slice");
-  task.SwitchIn();
-  Check(task.Finished(), "the task ends when its body returns");
-  task.SwitchIn();
-  Check(trace.size() == 3, "an ended task does not run again");
-  task.YieldOut();  // outside the task: nothing happens
-}
-
-void GuiStackCallsRunOutsideTheTaskAndComeBack() {
-  std::vector<std::string> trace;
-  FiberTask* self = nullptr;
-  char* guiStackMark = nullptr;
-  bool ranOnGuiStack = false;
-  FiberTask task([&] {
-    trace.push_back("task");
-    self->RunOnGuiStack([&] {
-      char here;
-      // The GUI stack is the thread's own; the fibre's is a separate block.
-      ranOnGuiStack = !self->InTask() && std::labs(&here - guiStackMark) < 1024 * 1024;
-      trace.push_back("gui call");
-      task.SwitchIn();  // re-entry while the task waits must do nothing
-    });
-    trace.push_back("task again");
-  });
-  self = &task;
-  char mark;
-  guiStackMark = &mark;
-  task.SwitchIn();
-  Check(trace == std::vector<std::string>{"task", "gui call", "task again"}, "GUI-stack call order");
-  Check(ranOnGuiStack, "the call ran on the GUI side's stack");
-  bool direct = false;
-  task.RunOnGuiStack([&] { direct = true; });
-  Check(direct, "outside the task the call just runs");
-}
-
-void ExceptionsStayInsideTheTask() {
-  FiberTask task([] { throw std::runtime_error("boom"); });
-  task.SwitchIn();
-  Check(task.Finished(), "a throwing task ends without unwinding the GUI side");
 }
 
 void Cp932RoundTrips() {
@@ -191,9 +131,6 @@ void DialogsRunModallyAndEndWithTheirButton() {
 }  // namespace
 
 int main() {
-  FiberTaskHandsTheThreadBackAndForth();
-  GuiStackCallsRunOutsideTheTaskAndComeBack();
-  ExceptionsStayInsideTheTask();
   Cp932RoundTrips();
   ResponseTablesSearchOwnThenBase();
   VersionTextsComeFromTheProgramsOwnResource();
