@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <sstream>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include "wine_session.h"
@@ -211,6 +212,21 @@ TEST_F(WineGui, IllegalStartUpOptionAsksWhetherToEnd) {
   Xdotool({"windowfocus", "--sync", WindowNamed("MELOTAX ERROR")});
   Xdotool({"key", "shift+Tab", "Return"});  // OK
   EXPECT_EQ(ending->Wait(30s), 0);
+}
+
+// -D changes the directory first (its name arrives upper-cased), so that the
+// @ file is found there; its options reach the command task, which refuses
+// -A with the box that asks whether to end. (A missing file would give a box
+// with OK alone, after which the program would go on.)
+TEST_F(WineGui, OptionFileIsReadFromTheDirectoryGivenByD) {
+  fs::path dir = fs::path(kArtifacts) / "optionsdir";
+  fs::create_directories(dir);
+  std::ofstream(dir / "start.opt", std::ios::binary) << "-J\r\n-A\r\n\x1a";
+  first_ = Start({"-d" + WindowsPath(dir), "@start.opt"});
+  ASSERT_TRUE(WaitForWindow("MELOTAX ERROR")) << "no box";
+  Xdotool({"windowfocus", "--sync", WindowNamed("MELOTAX ERROR")});
+  Xdotool({"key", "shift+Tab", "Return"});  // OK: end the program
+  EXPECT_EQ(first_->Wait(30s), 0) << "the box was not the task's illegal-option question";
 }
 
 TEST_F(WineGui, PageCopyFromTheEditMenuPutsEveryRowOnTheClipboard) {
