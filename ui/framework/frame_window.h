@@ -12,8 +12,6 @@ class FrameWindow : public Window {
 
   // Accelerator translation and similar before dispatch; true when consumed.
   virtual bool PreProcessMessage(MSG& msg);
-  // Runs when the message queue is empty.
-  virtual void IdleAction() {}
   void SetIcon(UINT iconResource);
   void SetAccelerators(UINT resource);
   HMENU MenuBar() const { return menu_; }
@@ -22,6 +20,8 @@ class FrameWindow : public Window {
   // Enablers for every item of a pop-up about to open, asked along the
   // command route.
   void EnableMenuItems(HMENU popup);
+  // One enabler along the command route: the windows, then the application.
+  bool RouteEnabler(CommandEnabler& ce);
 
  protected:
   const wchar_t* ClassName() const override { return L"MelotaxFrame"; }
@@ -31,7 +31,6 @@ class FrameWindow : public Window {
   // The windows a command visits before the application, in order.
   virtual bool RouteToWindows(Message& m) { return Find(m); }
   virtual bool RouteEnablerToWindows(CommandEnabler& ce) { return FindEnabler(ce); }
-  bool RouteEnabler(CommandEnabler& ce);
   void EvInitMenuPopup(Message& m);
 
  private:

@@ -197,9 +197,8 @@ bool MdiFrame::PreProcessMessage(MSG& msg) {
 }
 
 void MdiFrame::IdleAction() {
-  // Bars that show command buttons re-ask their enablers here.
   for (auto& b : bars_)
-    if (b.shown && b.bar->Handle()) b.bar->Send(WM_NULL);
+    if (b.shown && b.bar->Handle()) b.bar->IdleAction();
 }
 
 bool MdiFrame::Find(Message& m) {

@@ -52,6 +52,8 @@ class Window {
   // Closes the window when CanClose agrees.
   void CloseWindow();
   virtual bool CanClose() { return true; }
+  // Runs when the message queue is empty (bars re-ask their enablers).
+  virtual void IdleAction() {}
 
   static Window* FromHandle(HWND handle);
   // Passes a message through this window's tables (the window procedure's body).

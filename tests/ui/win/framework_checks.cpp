@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ui/app/version_info.h"
+#include "ui/framework/button_bar.h"
 #include "ui/framework/dialog.h"
 #include "ui/framework/frame_window.h"
 #include "ui/framework/text_codec.h"
@@ -105,6 +106,23 @@ void VersionTextsComeFromTheProgramsOwnResource() {
   Check(version.GetLegalCopyright(text) && text == "(C) checks", "legal notice");
 }
 
+void ButtonBarsEnableAtIdleAndSendCommandsToTheFrame() {
+  OwnFrame frame;
+  melotax::win::ButtonBar bar(frame, false);
+  bar.AddButton(600, "a");
+  bar.AddButton(602, "b");
+  bar.AddButton(699, "c");
+  Check(frame.Create() && bar.Create(), "frame and bar created");
+  bar.IdleAction();
+  Check(IsWindowEnabled(bar.Button(600)), "a handled command's button is enabled");
+  Check(!IsWindowEnabled(bar.Button(602)), "an enabler greys its button");
+  Check(!IsWindowEnabled(bar.Button(699)), "a button nobody handles is greyed");
+  SendMessageW(bar.Button(600), BM_CLICK, 0, 0);
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+  Check(!frame.trace.empty() && frame.trace.back() == "own 600", "a click reaches the frame's command route");
+}
+
 // Fills its field, reads it back and ends itself with OK.
 class EchoDialog : public melotax::win::Dialog {
  public:
@@ -135,6 +153,7 @@ int main() {
   ResponseTablesSearchOwnThenBase();
   VersionTextsComeFromTheProgramsOwnResource();
   DialogsRunModallyAndEndWithTheirButton();
+  ButtonBarsEnableAtIdleAndSendCommandsToTheFrame();
   std::printf("%d checks, %d failed\n", checks, failures);
   return failures;
 }
