@@ -70,7 +70,16 @@ QV_Frame::QV_Frame(const std::string& caption, UINT menuResource, win::MdiClient
   HelpPath = ProgramDirectory + kHelpFile;
   AppInstance = win::Application::Instance();
   // The frame record's placement (the default one until a layout is read).
-  const RECT& r = WindowSettingsTable()[kFrameRecord].rect;
+  const WindowSettings& frame = WindowSettingsTable()[kFrameRecord];
+  RECT r = frame.rect;
+  if (frame.showState == 1) win::Application::Current()->SetShowCommand(SW_SHOWMINIMIZED);
+  if (frame.showState == 2) {
+    // While maximised the layout keeps the restored left and right edges in
+    // the first two colour fields.
+    win::Application::Current()->SetShowCommand(SW_SHOWMAXIMIZED);
+    r.left = static_cast<LONG>(frame.background);
+    r.right = static_cast<LONG>(frame.text);
+  }
   int cx = GetSystemMetrics(SM_CXSCREEN), cy = GetSystemMetrics(SM_CYSCREEN);
   int h = GetSystemMetrics(SM_CYSIZE);
   int left = r.left, top = r.top;
@@ -171,6 +180,7 @@ void QV_Frame::EvPaint(win::Message& m) {
   if (!WindowsCreated && !ExitFlag) {
     CreateWindows();
     WindowsCreated = 1;
+    HbpRecord = std::make_unique<HBPdat>();
     DumpScreenForTests();
   }
   m.result = DefaultProcessing(m);

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "ui/app/hbp_data.h"
 #include "ui/zv/zv_wrappers.h"
 
 namespace melotax::ui {
@@ -18,6 +19,9 @@ class QV_Frame : public ZvMDIFrame {
   QV_Frame(const std::string& caption, UINT menuResource, win::MdiClient& client);
   ~QV_Frame() override;
   bool Find(win::Message& m) override;
+
+  // Kept from the first paint to the frame's end.
+  std::unique_ptr<HBPdat> HbpRecord;
 
  protected:
   void SetupWindow() override;
