@@ -2,6 +2,7 @@
 
 #include "kernel/block_statements.h"
 #include "kernel/macro_statements.h"
+#include "kernel/option_command.h"
 
 namespace melotax {
 
@@ -15,7 +16,7 @@ struct CommandSlot {
 // The commands this kernel carries itself; every other slot answers as an
 // unsupported command until its subsystem installs a handler.
 constexpr CommandSlot kKernelCommands[] = {
-    {0xA2, PromptCommand}, {0xAE, ExitCommand},   {0xB6, ShellCommand}, {0xB7, ReservedCommand},
+    {0xA2, PromptCommand}, {0xAE, ExitCommand},   {0xB4, OptionCommand}, {0xB6, ShellCommand}, {0xB7, ReservedCommand},
     {0xBB, VersionCommand}, {0xC4, UnsupportedCommand}, {0xCC, RadixCommand}, {0xD0, MemCommand},
     {0xD2, TimeCommand},
 };

@@ -46,10 +46,10 @@ enum : std::uint16_t {
 
 // Core command codes: any key code whose high byte is non-zero.
 enum : std::uint16_t {
-  CoreLineUp = 0x8001,
+  CorePageDown = 0x8001,
   CoreLineDown = 0x8002,
   CorePageUp = 0x8003,
-  CorePageDown = 0x8004,
+  CoreLineUp = 0x8004,
   CoreToTop = 0x8005,
   CoreToBottom = 0x8006,
   CoreThumbDrag = 0x8007,

@@ -25,7 +25,7 @@ std::uint16_t ExecModeWord = 0x40;
 KeyFileMode KeyFileRequest = KeyFileMode::None;
 bool LinkLogRequested = false;
 bool RebindEditKeysTnivo = false;
-LinkPortOptions LinkOptions;
+LinkOptions StartupLinkOptions;
 
 namespace {
 
@@ -100,26 +100,6 @@ class OptionReader {
  private:
   const char* p_;
 };
-
-// Baud rate in hundreds, or 0 when the value is not one the link knows.
-std::uint16_t BaudInHundreds(std::uint32_t value) {
-  static constexpr std::array<std::uint16_t, 4> kCodes = {96, 192, 384, 1152};
-  static constexpr std::array<std::uint16_t, 6> kHundreds = {96, 192, 384, 576, 768, 1152};
-  if (value < kCodes.size()) return kCodes[value];
-  for (std::uint16_t h : kHundreds)
-    if (value == h || value == h * 100u) return h;
-  return 0;
-}
-
-bool ReadBaud(OptionReader& in) {
-  in.SkipBlanks();
-  std::uint32_t value = 0;
-  if (!in.Number(value)) return false;
-  const std::uint16_t hundreds = BaudInHundreds(value);
-  if (hundreds == 0) return false;
-  LinkOptions.portValue = hundreds;
-  return true;
-}
 
 // -B[n][,m[,...]]
 void ReadStoreSizes(OptionReader& in) {
@@ -199,56 +179,27 @@ void ReadTargetModel(OptionReader& in) {
 
 // One option after its '-'; false when it is illegal.
 bool ReadOption(OptionReader& in) {
+  const char* cursor = in.position();
+  switch (ReadLinkOptionWord(cursor, StartupLinkOptions)) {
+    case LinkOptionWord::Illegal: return false;
+    case LinkOptionWord::Taken:
+      // -LOG is also the key record file.
+      if (in.Match("LOG")) {
+        KeyFileName = in.Name();
+        KeyFileRequest = KeyFileMode::Record;
+        LinkLogRequested = true;
+      } else {
+        in.Advance(static_cast<std::size_t>(cursor - in.position()));
+      }
+      return true;
+    case LinkOptionWord::NotLinkOption: break;
+  }
   const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(in.Peek())));
   in.Advance();
   switch (letter) {
     case 'B':
     case 'G':
-      if (in.Match("PS")) return ReadBaud(in);
       ReadStoreSizes(in);
-      return true;
-    case 'C': {
-      if (!in.Match("OM")) return false;
-      in.Match("D");
-      const char digit = in.Peek();
-      if (digit < '1' || digit > '8') return false;
-      in.Advance();
-      LinkOptions.portKind = static_cast<std::uint16_t>(digit - '0');
-      if (in.Peek() == ':') {
-        in.Advance();
-        return ReadBaud(in);
-      }
-      return true;
-    }
-    case 'I': {
-      if (!in.Match("SA:")) return false;
-      std::uint16_t value = 0;
-      for (int i = 0; i < 3; ++i) {
-        const char digit = in.Peek();
-        if (digit < '0' || digit > '9') return false;
-        value = static_cast<std::uint16_t>(value * 16 + (digit - '0'));
-        in.Advance();
-      }
-      LinkOptions = {9, value};
-      return true;
-    }
-    case 'L': {
-      if (in.Match("OG")) {
-        KeyFileName = in.Name();
-        KeyFileRequest = KeyFileMode::Record;
-        LinkLogRequested = true;
-        return true;
-      }
-      if (!in.Match("PT")) return false;
-      const char digit = in.Peek();
-      if (digit < '1' || digit > '3') return false;
-      in.Advance();
-      LinkOptions = {11, static_cast<std::uint16_t>(digit - '0')};
-      return true;
-    }
-    case 'P':
-      if (!in.Match("CI")) return false;
-      LinkOptions = {10, 0};
       return true;
     case 'K':
       if (in.Match("EY")) {
@@ -306,7 +257,7 @@ void SetDefaults() {
   KeyFileRequest = KeyFileMode::None;
   LinkLogRequested = false;
   RebindEditKeysTnivo = false;
-  LinkOptions = {};
+  StartupLinkOptions = {};
 }
 
 }  // namespace

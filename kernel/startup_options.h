@@ -5,6 +5,7 @@
 #include <string>
 
 #include "kernel/string_table.h"  // JapaneseText
+#include "melotax/link/link_options.h"
 
 namespace melotax {
 
@@ -28,12 +29,9 @@ extern KeyFileMode KeyFileRequest;      // which of -LOG / -KEY came last
 extern bool LinkLogRequested;
 extern bool RebindEditKeysTnivo;       // -TNIVO: the line editor's Ctrl+E / Ctrl+X entries           // -LOG also switches the link's byte log on
 
-// The port fields of the link options.
-struct LinkPortOptions {
-  std::uint16_t portKind = 0;   // 1-8 COMn, 9 ISA, 10 PCI, 11 LPT
-  std::uint16_t portValue = 0;  // baud rate in hundreds, ISA address, LPT number
-};
-extern LinkPortOptions LinkOptions;
+// The link options as the task read them (the link's own reader, so that
+// they are the options the link was opened with).
+extern LinkOptions StartupLinkOptions;
 
 // Result of parsing the option text.
 struct StartupOptionResult {

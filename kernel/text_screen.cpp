@@ -4,6 +4,7 @@
 
 #include "kernel/console.h"
 #include "kernel/handoff.h"
+#include "kernel/scrollback_ring.h"
 #include "kernel/startup_options.h"
 
 namespace melotax {
@@ -138,6 +139,7 @@ const std::array<std::uint8_t, 256> CharClassTable = BuildCharClassTable();
 
 void InitTextScreen() {
   TextScreen.fill(0);
+  ResetScrollbackRing();
   DirtyRects = {};
   screenWindowStackDepth = 0;
   refusedPushes = 0;

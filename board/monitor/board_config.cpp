@@ -1,152 +1,31 @@
 #include "board_config.h"
 
 #include <algorithm>
-#include <cctype>
+
+#include "melotax/link/config_grammar.h"
 
 #include "monitor_space.h"
 
 namespace board {
 
-namespace {
-
-constexpr size_t kMaxRanges = 20;
-constexpr size_t kMaxLineLength = 127;
-
-enum class Key { Map, InitPc, InitSp, BasePio, FlashMem };
-
-struct KeyName {
-    const char* name;
-    Key key;
-};
-
-// Matched in this order, as prefixes, whatever the case.
-constexpr KeyName kKeys[] = {
-    {"MAP", Key::Map}, {"INIT_PC", Key::InitPc}, {"INIT_SP", Key::InitSp},
-    {"BASE_PIO", Key::BasePio}, {"FLASH_MEM", Key::FlashMem},
-};
-
-bool startsWithIgnoringCase(std::string_view text, std::string_view prefix)
-{
-    if (text.size() < prefix.size())
-        return false;
-    for (size_t i = 0; i < prefix.size(); ++i) {
-        if (std::toupper(static_cast<unsigned char>(text[i])) != prefix[i])
-            return false;
-    }
-    return true;
-}
-
-// Blanks, TABs and the full-width blank (0x81 0x40).
-std::string_view skipBlanks(std::string_view text)
-{
-    for (;;) {
-        if (!text.empty() && (text[0] == ' ' || text[0] == '\t'))
-            text.remove_prefix(1);
-        else if (text.size() >= 2 && uint8_t(text[0]) == 0x81 && uint8_t(text[1]) == 0x40)
-            text.remove_prefix(2);
-        else
-            return text;
-    }
-}
-
-// A hexadecimal number, with or without a 0x prefix, filling the whole text.
-std::optional<uint32_t> parseNumber(std::string_view text)
-{
-    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
-        text.remove_prefix(2);
-    if (text.empty() || text.size() > 8)
-        return std::nullopt;
-    uint32_t value = 0;
-    for (char c : text) {
-        if (!std::isxdigit(static_cast<unsigned char>(c)))
-            return std::nullopt;
-        const int digit = std::isdigit(static_cast<unsigned char>(c)) ? c - '0'
-                                                                       : std::toupper(c) - 'A' + 10;
-        value = value << 4 | uint32_t(digit);
-    }
-    return value;
-}
-
-// The value ends at a control character, a blank or ';'.
-std::string_view valueText(std::string_view text)
-{
-    text = skipBlanks(text);
-    size_t end = 0;
-    while (end < text.size() && static_cast<unsigned char>(text[end]) > ' ' && text[end] != ';')
-        ++end;
-    return text.substr(0, end);
-}
-
-// Applies one line's key; false when the value is malformed.
-bool applyEntry(DebuggerConfig& config, Key key, std::string_view value)
-{
-    switch (key) {
-    case Key::Map: {
-        const size_t comma = value.find(',');
-        if (comma == std::string_view::npos)
-            return false;
-        const auto start = parseNumber(value.substr(0, comma));
-        const auto end = parseNumber(value.substr(comma + 1));
-        if (!start || !end || *start > *end || config.map.size() == kMaxRanges)
-            return false;
-        config.map.push_back({*start, *end});
-        return true;
-    }
-    case Key::InitPc:
-    case Key::InitSp:
-    case Key::BasePio: {
-        const auto number = parseNumber(value);
-        if (!number)
-            return false;
-        (key == Key::InitPc ? config.initPc : key == Key::InitSp ? config.initSp : config.basePio) = *number;
-        return true;
-    }
-    case Key::FlashMem:
-        return false;
-    }
-    return false;
-}
-
-}  // namespace
-
 DebuggerConfig parseDebuggerConfig(std::string_view text)
 {
+    // The debugger's own reader of the file, so that both read it alike.
+    melotax::ConfigValues values;
+    std::string firstFault;
+    melotax::ParseConfigText(text, values, melotax::ReadConfigHexNumber,
+                             [&](unsigned lineNumber, std::string_view line) {
+                                 if (firstFault.empty())
+                                     firstFault = "malformed line " + std::to_string(lineNumber) + ": " + std::string(line);
+                             });
+    if (!firstFault.empty())
+        throw ConfigError(firstFault);
     DebuggerConfig config;
-    unsigned lineNumber = 0;
-    while (!text.empty()) {
-        ++lineNumber;
-        size_t lineEnd = text.find_first_of("\r\n");
-        std::string_view line = text.substr(0, lineEnd);
-        text.remove_prefix(lineEnd == std::string_view::npos ? text.size() : lineEnd);
-        if (text.starts_with("\r\n"))
-            text.remove_prefix(2);
-        else if (!text.empty())
-            text.remove_prefix(1);
-
-        const size_t endOfFile = line.find('\x1a');
-        const bool last = endOfFile != std::string_view::npos;
-        line = line.substr(0, endOfFile);
-
-        const std::string_view content = skipBlanks(line);
-        const auto malformed = [&] {
-            return ConfigError("malformed line " + std::to_string(lineNumber) + ": " + std::string(line));
-        };
-        if (!content.empty() && content[0] != ';') {
-            if (line.size() > kMaxLineLength)
-                throw malformed();
-            const KeyName* found = nullptr;
-            for (const KeyName& key : kKeys) {
-                if (startsWithIgnoringCase(content, key.name)) {
-                    found = &key;
-                    break;
-                }
-            }
-            if (!found || !applyEntry(config, found->key, valueText(content.substr(std::string_view(found->name).size()))))
-                throw malformed();
-        }
-        if (last)
-            break;
-    }
+    for (int i = 0; i < values.map.count(); ++i)
+        config.map.push_back({values.map.range(i).start, values.map.range(i).end});
+    config.initPc = values.initPc;
+    config.initSp = values.initSp;
+    config.basePio = values.basePio;
     return config;
 }
 

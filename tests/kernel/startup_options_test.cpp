@@ -42,8 +42,8 @@ INSTANTIATE_TEST_SUITE_P(Sizes, StoreSizeOptions,
 struct LinkCase {
   const char* text;
   bool ok;
-  std::uint16_t kind;
-  std::uint16_t value;
+  std::uint32_t kind;
+  std::uint32_t value;
 };
 
 class LinkOptionsTable : public testing::TestWithParam<LinkCase> {};
@@ -52,17 +52,17 @@ TEST_P(LinkOptionsTable, SetThePort) {
   const LinkCase& c = GetParam();
   EXPECT_EQ(ParseStartupOptions(c.text).ok, c.ok) << c.text;
   if (!c.ok) return;
-  EXPECT_EQ(LinkOptions.portKind, c.kind) << c.text;
-  EXPECT_EQ(LinkOptions.portValue, c.value) << c.text;
+  EXPECT_EQ(StartupLinkOptions.portKind, c.kind) << c.text;
+  EXPECT_EQ(StartupLinkOptions.portValue, c.value) << c.text;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Ports, LinkOptionsTable,
-    testing::Values(LinkCase{"-BPS 1", true, 0, 192}, LinkCase{"-BPS 9600", true, 0, 96},
-                    LinkCase{"-GPS 3", true, 0, 1152}, LinkCase{"-BPS 576", true, 0, 576},
-                    LinkCase{"-BPS 76800", true, 0, 768}, LinkCase{"-BPS 4800", false, 0, 0},
+    testing::Values(LinkCase{"-BPS 1", true, 1, 192}, LinkCase{"-BPS 9600", true, 1, 96},
+                    LinkCase{"-GPS 3", true, 1, 1152}, LinkCase{"-BPS 576", true, 1, 576},
+                    LinkCase{"-BPS 76800", true, 1, 768}, LinkCase{"-BPS 4800", false, 0, 0},
                     LinkCase{"-COM3:2", true, 3, 384}, LinkCase{"-COM9", false, 0, 0},
-                    LinkCase{"-COM", false, 0, 0}, LinkCase{"-COMD2", true, 2, 0},
+                    LinkCase{"-COM", false, 0, 0}, LinkCase{"-COMD2", true, 2, 96},
                     LinkCase{"-com1:115200", true, 1, 1152}, LinkCase{"-ISA:300", true, 9, 0x300},
                     LinkCase{"-ISA", false, 0, 0}, LinkCase{"-LPT2", true, 11, 2}, LinkCase{"-LPT4", false, 0, 0},
                     LinkCase{"-PCI", true, 10, 0}));

@@ -1,8 +1,10 @@
 #include "key_script.h"
 
+#include <optional>
 #include <string_view>
 
 #include "kernel/handoff.h"
+#include "kernel/key_maps.h"
 
 namespace melotax {
 
@@ -14,12 +16,35 @@ struct NamedKey {
 };
 
 constexpr NamedKey kNamedKeys[] = {
-    {"ESC", {27, 0}},         {"ENTER", {13, 0}},       {"BS", {8, 0}},           {"TAB", {9, 0}},
-    {"CTRL-C", {3, 0}},       {"CTRL-S", {0x13, 0}},    {"END-TASK", {0, KeyEndTask}},
-    {"F1", {0, KeyF1}},       {"F2", {0, KeyF1 + 1}},   {"F3", {0, KeyF1 + 2}},   {"F4", {0, KeyF1 + 3}},
-    {"F5", {0, KeyF5}},       {"F6", {0, KeyF1 + 5}},   {"F7", {0, KeyF7}},       {"F8", {0, KeyF8}},
-    {"F9", {0, KeyF9}},       {"F10", {0, KeyF10}},
+    {"ESC", {27, 0}},        {"ENTER", {13, 0}},        {"BS", {8, 0}},          {"TAB", {9, 0}},
+    {"END-TASK", {0, KeyEndTask}},
+    {"F1", {0, KeyF1}},      {"F2", {0, KeyF1 + 1}},    {"F3", {0, KeyF1 + 2}},  {"F4", {0, KeyF1 + 3}},
+    {"F5", {0, KeyF5}},      {"F6", {0, KeyF1 + 5}},    {"F7", {0, KeyF7}},      {"F8", {0, KeyF8}},
+    {"F9", {0, KeyF9}},      {"F10", {0, KeyF10}},
+    {"PGDN", {0, KeyPageDown}}, {"PGUP", {0, KeyPageUp}}, {"INS", {0, KeyInsert}}, {"DEL", {0, KeyDelete}},
+    {"UP", {0, KeyUp}},      {"LEFT", {0, KeyLeft}},    {"RIGHT", {0, KeyRight}}, {"DOWN", {0, KeyDown}},
+    {"HOME", {0, KeyHome}},  {"END", {0, KeyEnd}},
 };
+
+bool TakePrefix(std::string_view& name, std::string_view prefix) {
+  if (name.substr(0, prefix.size()) != prefix) return false;
+  name.remove_prefix(prefix.size());
+  return true;
+}
+
+std::optional<ScriptKey> KeyByName(std::string_view name) {
+  std::uint16_t modifiers = 0;
+  if (TakePrefix(name, "SHIFT-")) modifiers |= ModShift;
+  if (TakePrefix(name, "CTRL-")) modifiers |= ModCtrl;
+  for (const NamedKey& k : kNamedKeys)
+    if (k.name == name) return ScriptKey{k.key.character, k.key.keyCode, modifiers};
+  if (name.size() == 1 && (modifiers & ModCtrl)) {
+    const char ch = name[0];
+    if (ch >= 'A' && ch <= 'Z') return ScriptKey{static_cast<std::uint16_t>(ch - '@'), 0, modifiers};
+    if (ch >= '0' && ch <= '9') return ScriptKey{static_cast<std::uint16_t>(ch), 0, modifiers};
+  }
+  return std::nullopt;
+}
 
 }  // namespace
 
@@ -35,15 +60,8 @@ std::vector<ScriptKey> ParseKeyScript(const std::string& text) {
     if (ch == '{') {
       const std::size_t close = text.find('}', i + 1);
       if (close != std::string::npos) {
-        const std::string_view name(text.data() + i + 1, close - i - 1);
-        bool named = false;
-        for (const NamedKey& k : kNamedKeys)
-          if (k.name == name) {
-            keys.push_back(k.key);
-            named = true;
-            break;
-          }
-        if (named) {
+        if (const auto key = KeyByName(std::string_view(text.data() + i + 1, close - i - 1))) {
+          keys.push_back(*key);
           i = close;
           continue;
         }

@@ -1,7 +1,10 @@
 // The key notation of melotax-script: plain bytes are typed characters, a
-// newline is Enter, and names in braces stand for special keys ({ESC},
-// {ENTER}, {BS}, {TAB}, {F1}..{F10}, {CTRL-C}, {END-TASK}). A brace that
-// does not start a known name is an ordinary '{'.
+// newline is Enter, and names in braces stand for special keys: {ESC},
+// {ENTER}, {BS}, {TAB}, {F1}..{F10}, {UP}, {DOWN}, {LEFT}, {RIGHT}, {HOME},
+// {END}, {INS}, {DEL}, {PGUP}, {PGDN}, {END-TASK}, each optionally after
+// SHIFT- and/or CTRL- ({SHIFT-CTRL-F3}); CTRL- with a letter or digit is
+// that key with Ctrl held ({CTRL-C}, {CTRL-4}). A brace that does not start
+// a known name is an ordinary '{'.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +16,7 @@ namespace melotax {
 struct ScriptKey {
   std::uint16_t character = 0;
   std::uint16_t keyCode = 0;
+  std::uint16_t modifiers = 0;
 };
 
 std::vector<ScriptKey> ParseKeyScript(const std::string& text);

@@ -10,6 +10,11 @@
 //   --utf8   input is UTF-8 and output is converted to UTF-8 (the kernel
 //            works in CP932)
 //   --rows N rows of the command pane (default 24)
+//
+// With a link option (-COMn:rate, -BPS, -ISA, -LPT, -PCI) the emulator link is
+// opened before the task starts, as the window program does, and the memory
+// commands work on the target; the driver's port mapping (VOZUZO_COMn) says
+// where COMn leads, e.g. to the simulated board.
 #include <iconv.h>
 
 #include <algorithm>
@@ -20,6 +25,7 @@
 #include <iterator>
 #include <string>
 
+#include "install_memory_commands.h"
 #include "key_script.h"
 #include "kernel/cmd_task_main.h"
 #include "kernel/command_task.h"
@@ -28,6 +34,11 @@
 #include "kernel/shared_buffers.h"
 #include "kernel/string_table.h"
 #include "kernel/text_screen.h"
+#include "kernel/error_report.h"
+#include "link/access/install_link_access.h"
+#include "link/access/target_link.h"
+#include "melotax/link/link_options.h"
+#include "vozuzo/direct_table.h"
 #include "screen_dump.h"
 
 namespace melotax {
@@ -96,6 +107,32 @@ bool ParseArguments(int argc, char** argv, Settings& settings) {
   return settings.rows > 2 && settings.rows + kCodeRows < kScreenRowsMax;
 }
 
+// Whether the options name a port of the emulator link (-LOG alone does not).
+bool NamesLinkPort(const std::string& options) {
+  for (std::size_t at = options.find('-'); at != std::string::npos; at = options.find('-', at + 1)) {
+    const char* word = options.c_str() + at + 1;
+    LinkOptions scratch;
+    const bool log = (word[0] == 'L' || word[0] == 'l') && (word[1] == 'O' || word[1] == 'o');
+    if (!log && ReadLinkOptionWord(word, scratch) == LinkOptionWord::Taken) return true;
+  }
+  return false;
+}
+
+// Opens the link as the frame does before the task starts: false after the
+// failure box (printed on standard error), when the program ends.
+bool OpenLink(HeadlessFrontEnd& frontEnd) {
+  LinkEnvironment environment;
+  environment.driver = vozuzo::directDriverTable();
+  SetLinkEnvironment(environment);
+  if (OpenEmulator() != 0) {
+    for (const std::string& box : frontEnd.boxes()) std::cerr << box << '\n';
+    return false;
+  }
+  InstallLinkAccess();
+  InstallMemoryCommands();
+  return true;
+}
+
 // What the GUI timer does with a deferred error: show the box, then clear it.
 void ShowDeferredError(ScriptFrontEnd& frontEnd) {
   if (KeyEvent.deferredError == 0) return;
@@ -104,10 +141,8 @@ void ShowDeferredError(ScriptFrontEnd& frontEnd) {
   frontEnd.ShowBox(std::string(StringText(id)), "System Error", BoxButtons::Ok, BoxIcon::Stop);
 }
 
-// Steps the task for the key in the mailbox, then keeps the heartbeat going
-// while it is busy.
-void Step(ScriptFrontEnd& frontEnd) {
-  StepCmdTask(frontEnd, false);
+// The heartbeat: steps the task while it is busy.
+void KeepBusyTaskGoing(ScriptFrontEnd& frontEnd) {
   for (int tick = 0; tick < kBusyTickLimit && CmdTaskExists(); ++tick) {
     ShowDeferredError(frontEnd);
     if (CoreState != CoreBusy || frontEnd.closeRequested()) return;
@@ -126,19 +161,32 @@ int Run(const Settings& settings) {
   std::memcpy(OptionLine, options.data(), n);
   OptionLine[n] = '\0';
 
+  const bool withLink = NamesLinkPort(options);
+  if (withLink && !OpenLink(frontEnd)) return 1;
+
   CodeRows = kCodeRows;
   CmdRows = static_cast<std::uint16_t>(settings.rows);
   CreateCmdTask(CmdTaskMain);
   StepCmdTask(frontEnd, true);
   // The first sizing of the command window sets the final split.
   SetScreenSplit(kCommandWindowKind);
+  // A start-up error (a missing or malformed configuration file) ends the program.
+  if (ExitFlag & ExitClosing) {
+    for (const std::string& box : frontEnd.boxes()) std::cerr << box << '\n';
+    DestroyCmdTask();
+    if (withLink) CloseEmulator();
+    return 255;
+  }
+  // The heartbeat runs whatever the task does on its own (a key replay file).
+  KeepBusyTaskGoing(frontEnd);
 
   std::string input(std::istreambuf_iterator<char>(std::cin), {});
   if (settings.utf8) input = Convert(input, "CP932", "UTF-8");
   for (const ScriptKey& key : ParseKeyScript(input)) {
     if (frontEnd.closeRequested() || !CmdTaskExists()) break;
-    SendKeyEvent(key.character, key.keyCode, 0, kCommandWindowKind);
-    Step(frontEnd);
+    SendKeyEvent(key.character, key.keyCode, key.modifiers, kCommandWindowKind);
+    StepCmdTask(frontEnd, false);
+    KeepBusyTaskGoing(frontEnd);
   }
 
   std::string out;
@@ -146,6 +194,7 @@ int Run(const Settings& settings) {
   out += DumpRows(ScreenWindowContexts[ScreenConsole].top, ScreenRows, settings.attributes);
   std::cout << (settings.utf8 ? Convert(out, "UTF-8", "CP932") : out);
   DestroyCmdTask();
+  if (withLink) CloseEmulator();
   return 0;
 }
 

@@ -1,0 +1,36 @@
+// The 72 key actions that the key maps name. Each returns what GetKey
+// returns: a character, Esc with an editing key byte in KeyState for the
+// line editor, or 0 when the action consumed the key.
+#pragma once
+
+#include <cstdint>
+
+namespace melotax {
+
+inline constexpr int kKeyActionCount = 72;
+
+// Editing key bytes a key action leaves for the line editor with Esc.
+enum : std::uint8_t {
+  EditInsertMode = 'i',
+  EditDelete = 'd',
+  EditHistoryBack = 'u',
+  EditHistoryForward = 'n',
+  EditEnd = 'f',
+  EditRight = 'r',
+  EditLeft = 'l',
+  EditStart = 'a',
+  EditCopyRest = 'c',
+  EditCopyOne = '1',
+  EditHistoryList = 'h',
+  EditClearLine = 'C',
+  EditClearAll = 'A',
+  EditSymbolList = 'H',
+};
+
+// 0 normally; a chord-start key sets 2, and the next key read sees 3.
+extern std::uint16_t ChordState;
+
+// Runs action n (0 for numbers outside the table).
+int RunKeyAction(int action);
+
+}  // namespace melotax

@@ -1,0 +1,7 @@
+#include "kernel/key_hooks.h"
+
+namespace melotax {
+
+KeyActionHooks KeyHooks;
+
+}  // namespace melotax

@@ -1,0 +1,38 @@
+#include "link/access/install_link_access.h"
+
+#include "kernel/command_table.h"
+#include "kernel/subsystem_hooks.h"
+#include "link/access/evaluator_target.h"
+#include "link/access/register_image.h"
+#include "link/access/target_environment.h"
+#include "link/access/target_link.h"
+#include "link/access/target_memory.h"
+
+namespace melotax {
+
+namespace {
+
+constexpr std::uint8_t kMapCode = 0xE1;
+constexpr std::uint8_t kTrcCode = 0xE5;
+constexpr std::uint8_t kRtcCode = 0xC6;
+
+}  // namespace
+
+void InstallLinkAccess() {
+  Hooks.InitTargetEnvironment = InitTargetEnvironment;
+  Hooks.ShowMonitorVersion = ShowMonitorVersion;
+  Hooks.SendMonitorCommand = SendMonitorCommand;
+  Hooks.AfterDispatch = [previous = Hooks.AfterDispatch] {
+    previous();
+    InvalidateReadCache();
+    DeadLinkFlag = 0;
+  };
+  Hooks.ResetTarget = ResetTarget;
+  Hooks.ReadTarget8 = [](std::uint32_t address) { return static_cast<std::uint8_t>(ReadTarget8(address)); };
+  InstallEvaluatorTarget();
+  SetCommandHandler(kMapCode, MapCommand);
+  SetCommandHandler(kTrcCode, TrcCommand);
+  SetCommandHandler(kRtcCode, RtcCommand);
+}
+
+}  // namespace melotax

@@ -1,0 +1,139 @@
+#include "link/access/run_access.h"
+
+#include <bit>
+#include <string>
+
+#include "kernel/error_report.h"
+#include "kernel/handoff.h"
+#include "link/access/register_image.h"
+#include "link/access/target_link.h"
+
+namespace melotax {
+
+std::uint16_t RunKind = 0;
+std::uint16_t StepKind = 0;
+std::uint32_t SystemCallEntry = 0;
+std::uint32_t RunIssued = 0;
+std::uint16_t TargetBusy = 0;
+std::uint16_t ExceptionStop = 0;
+std::uint32_t BreakAddressMask = 0xFFFFFFFFu;
+int LastStopCode = 0;
+
+namespace {
+
+constexpr std::uint16_t kInfoRunning = 8;
+constexpr std::uint32_t kStopCauseMask = 0xFFFC00;
+constexpr std::uint16_t kRunStateFree = 1;
+constexpr std::uint16_t kRunStatePaused = 4;
+// Polls of a paused run before the link is taken to have failed.
+constexpr int kPausePollLimit = 1000;
+
+bool AtSystemCallEntry() { return SystemCallEntry != 0 && RegisterImage.pc() == SystemCallEntry; }
+
+void SetBreak(std::uint32_t address, std::uint16_t kind, bool set) {
+  EmulatorLink* link = Emulator();
+  if (!link) return;
+  const BreakRequest request{kind, address};
+  ErrorFlag = static_cast<std::uint16_t>(
+      CheckLumResult(set ? link->LumSetBreakpoint(request) : link->LumRemoveBreakPoint(request)));
+}
+
+}  // namespace
+
+void StartTargetRun(int mode) {
+  EmulatorLink* link = Emulator();
+  if (!link) return;
+  RunIssued = 1;
+  if (RunKind == kRunKindSystemCall) WriteChangedRegisters(true);
+  else if (StepKind != kStepKindSourceLine) WriteChangedRegisters(false);
+  if (RunKind != kRunKindSystemCall) TargetBusy = 1;
+  if (mode == 1) {
+    const std::uint32_t rc = link->LumStep();
+    if (rc == LumStopForceBreak) {
+      std::string text;
+      link->LumGetErrorString(rc, text);
+      SetLinkErrorText(text);
+    } else {
+      CheckLumResult(rc);
+    }
+  } else {
+    CheckLumResult(link->LumRun());
+  }
+}
+
+int PollTargetStop() {
+  EmulatorLink* link = Emulator();
+  if (!RunIssued || !link) return 1;
+  std::uint16_t info = 0;
+  if (CheckLumResult(link->LumInfo(info)) == 0 && info == kInfoRunning) return 0;
+  std::uint32_t cause = 0;
+  CheckLumResult(link->LumGetBreakStatus(cause));
+  if (StepKind != 0) {
+    FetchTargetPc();
+    if (AtSystemCallEntry()) FetchTargetRegisters();
+  } else {
+    FetchTargetRegisters();
+  }
+  if (!(AtSystemCallEntry() && StopRequestCode != StopRequested)) {
+    link->LumUnsupported("LumTrace");
+    TargetBusy = 0;
+  }
+  RunIssued = 0;
+  cause &= kStopCauseMask;
+  if (cause == 0) {
+    LastStopCode = 0;
+    if (ErrorWord != ErrorWordLinkText) LinkErrorText[0] = '\0';
+    return 1;
+  }
+  LastStopCode = kStopCodeBase + std::countr_zero(cause);
+  if (LastStopCode == kStopCodeHardwareBreak || LastStopCode == kStopCodeSoftwareBreak || LastStopCode == kStopCodeStepEnd) {
+    BreakAddressMask = LastStopCode == kStopCodeHardwareBreak ? 0xFFFFFFF8u : 0xFFFFFFFFu;
+    ExceptionStop = 0;
+  } else {
+    std::string text;
+    link->LumGetErrorString(static_cast<std::uint32_t>(LastStopCode), text);
+    SetLinkErrorText(text);
+    ExceptionStop = 1;
+    StepKind = kStepKindEnd;
+  }
+  return 1;
+}
+
+int BreakTarget() {
+  EmulatorLink* link = Emulator();
+  if (!RunIssued || !link) return 0;
+  CheckLumResult(link->LumBreak());
+  return 1;
+}
+
+void ForceBreakTarget() {
+  if (EmulatorLink* link = Emulator()) link->LumBreak();
+}
+
+std::uint32_t GetBreakStatusWord() {
+  EmulatorLink* link = Emulator();
+  std::uint32_t word = 0;
+  if (link) CheckLumResult(link->LumGetBreakStatus(word));
+  return word;
+}
+
+void SetTargetBreakpoint(std::uint32_t address) { SetBreak(address, 0, true); }
+void RemoveTargetBreakpoint(std::uint32_t address) { SetBreak(address, 0, false); }
+void SetSystemBreakpoint(std::uint32_t address) { SetBreak(address, kGoTillBreakKind, true); }
+void RemoveSystemBreakpoint(std::uint32_t address) { SetBreak(address, kGoTillBreakKind, false); }
+
+void PauseRun() {
+  if (TargetRunState != kRunStateFree || !Emulator()) return;
+  BreakTarget();
+  for (int i = 0; i < kPausePollLimit && PollTargetStop() == 0; ++i) {
+  }
+  TargetRunState = kRunStatePaused;
+}
+
+void ResumeRun() {
+  if (TargetRunState != kRunStatePaused) return;
+  StartTargetRun(0);
+  TargetRunState = kRunStateFree;
+}
+
+}  // namespace melotax

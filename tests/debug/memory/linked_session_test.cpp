@@ -1,0 +1,323 @@
+// The command task with the link open on the simulated board, as the window
+// program runs it: the memory layer against real target memory, a running
+// target's reads and writes, the fills the link is asked for (seen in its byte
+// log), and the board going away and coming back in the middle of a session.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <climits>
+#include <fstream>
+#include <sstream>
+#include <vector>
+#include <string>
+
+#include "install_memory_commands.h"
+#include "kernel_binding.h"
+#include "memory_dump.h"
+#include "kernel/error_report.h"
+#include "kernel/startup_options.h"
+#include "kernel_session.h"
+#include "link/access/install_link_access.h"
+#include "link/access/register_image.h"
+#include "link/access/run_access.h"
+#include "link/access/target_environment.h"
+#include "link/access/target_link.h"
+#include "link/access/target_memory.h"
+#include "scaled_clock.h"
+#include "script_run.h"
+#include "vozuzo/direct_table.h"
+
+namespace memorytest {
+namespace {
+
+using namespace melotax;
+
+class LinkedSession : public ::testing::Test {
+protected:
+  void SetUp() override {
+    if (linktest::boardProgram().empty()) GTEST_SKIP() << "no simulated board in this build";
+    ASSERT_TRUE(board.started());
+    ASSERT_NE(::getcwd(savedDirectory, sizeof savedDirectory), nullptr);
+    ASSERT_EQ(::chdir(board.directory().c_str()), 0);
+    PointComAtBoard();
+    LinkEnvironment environment;
+    environment.driver = vozuzo::directDriverTable();
+    environment.clock = &clock;
+    environment.logDirectory = board.directory();
+    SetLinkEnvironment(environment);
+    std::strcpy(OptionLine, "-COM1:3 -LOG");
+    ASSERT_EQ(OpenEmulator(), 0);
+    InstallLinkAccess();
+    InstallMemoryCommands();
+    session = std::make_unique<KernelSession>();
+    session->Start("-COM1:3 -LOG");
+  }
+  void TearDown() override {
+    session.reset();
+    CloseEmulator();
+    if (savedDirectory[0] != '\0') {
+      ASSERT_EQ(::chdir(savedDirectory), 0);
+    }
+    ::unsetenv("VOZUZO_COM1");
+  }
+  void PointComAtBoard() { ::setenv("VOZUZO_COM1", board.portMapping().c_str(), 1); }
+  // Writes a marker into the byte log (an operation the link only logs, even
+  // while the target runs).
+  void Mark(const std::string& name) { Emulator()->LumUnsupported(name); }
+  // The byte log after the link was closed, from one marker to the next.
+  std::string LogBetween(const std::string& from, const std::string& to) {
+    std::ifstream file(board.directory() + "/VkdMon.log");
+    std::stringstream text;
+    text << file.rdbuf();
+    const std::string log = text.str();
+    const std::size_t start = log.find(from);
+    const std::size_t end = to.empty() ? std::string::npos : log.find(to, start);
+    return start == std::string::npos ? "" : log.substr(start, end == std::string::npos ? std::string::npos : end - start);
+  }
+  static int Count(const std::string& text, const std::string& what) {
+    int n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+  }
+  std::string Run(const std::string& line) {
+    session->Type(line + "\n");
+    return session->LastOutputLine();
+  }
+
+  BoardSession board;
+  linktest::ScaledClock clock;
+  std::unique_ptr<KernelSession> session;
+  char savedDirectory[PATH_MAX] = {};
+};
+
+TEST_F(LinkedSession, StartUpReadsTheConfigurationFile) {
+  EXPECT_EQ(TargetMemoryMap.count(), 2);
+  EXPECT_EQ(TargetMemoryMap.range(1).start, 0xA0000000u);
+  EXPECT_EQ(ConfigStart.initPc, 0x80010000u);
+  EXPECT_EQ(ConfigStart.initSp, 0x8007FFF0u);
+  EXPECT_STRNE(MonitorVersionText, "");
+  EXPECT_EQ(RegisterImage.pc(), 0x80010000u);
+  EXPECT_EQ(RegisterImage.sp(), 0x8007FFF0u);
+  EXPECT_EQ(TargetLittleEndian, 0);  // the board's Config register says big-endian
+}
+
+TEST_F(LinkedSession, InitReadsTheConfigurationAgain) {
+  ASSERT_EQ(Symbols().globals.Add("main", 0x80010000, 0), 0);
+  ProgramFile = "demo.elf";
+  std::ofstream("VKDVR4300X.CFG") << "; no MAP lines\r\n";
+  InitTargetEnvironment(1);
+  EXPECT_EQ(Symbols().globals.Count(), 0u) << "a new load starts from an empty database";
+  EXPECT_EQ(ProgramFile, "");
+  EXPECT_EQ(TargetMemoryMap.count(), 0);
+  EXPECT_TRUE(TargetMemoryMap.Holds(0x12345678));
+  EXPECT_EQ(RegisterImage.pc(), 0u);
+  EXPECT_EQ(RegisterImage.sp(), 0x100u);
+
+  // At INIT every malformed line is shown and the good ones are still read.
+  const std::size_t boxesBefore = session->frontEnd().boxes().size();
+  std::ofstream("VKDVR4300X.CFG") << "FLASH_MEM 0\nMAP 80000000,807FFFFF\nROM 1\nINIT_PC 80000400\n";
+  InitTargetEnvironment(1);
+  ASSERT_EQ(session->frontEnd().boxes().size(), boxesBefore + 2);
+  EXPECT_NE(session->frontEnd().boxes().back().find("VKDVR4300X.CFG:ROM 1"), std::string::npos);
+  EXPECT_EQ(TargetMemoryMap.count(), 1);
+  EXPECT_EQ(RegisterImage.pc(), 0x80000400u);
+  EXPECT_EQ(ExitFlag & ExitClosing, 0) << "INIT does not end the program";
+}
+
+TEST_F(LinkedSession, ReadsOutsideTheMapGiveAllOnesAndTheMemoryError) {
+  MemoryErrorCode = 0;
+  EXPECT_EQ(ReadTarget32(0x90000000), 0xFFFFFFFFu);
+  EXPECT_EQ(MemoryErrorCode, kMemoryErrorOutsideMap);
+  MemoryErrorCode = 0;
+  EXPECT_EQ(ReadTarget16(0x10), 0xFFFFu);
+  EXPECT_EQ(ReadTarget8(0x807FFFFF + 1), 0xFFu);
+  std::uint8_t block[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+  MemoryErrorCode = 0;
+  ReadTargetMemory(block, 0x807FFFFC, sizeof block);
+  EXPECT_EQ(MemoryErrorCode, kMemoryErrorOutsideMap);
+  EXPECT_EQ(block[4], 0xFF);
+  EXPECT_EQ(block[7], 0xFF);
+  WriteTarget32(0x807FFFFC, 0x12345678);
+  EXPECT_EQ(ReadTarget32(0x807FFFFC), 0x12345678u);
+  EXPECT_EQ(ReadTarget32(0xA07FFFFC), 0x12345678u);  // kseg1 sees the same RAM
+}
+
+TEST_F(LinkedSession, TheLinkErrorIsShownWhileTheBoardIsGoneAndClearsAfterItComesBack) {
+  Run("F 80000100,8000010F,11");
+  EXPECT_EQ(Run("D 80000100"), "80000100  11 11 11 11 11 11 11 11  11 11 11 11 11 11 11 11  ................");
+
+  board.StopBoard();
+  session->Type("D 80000100\n");
+  const std::string linkError = LinkErrorText;
+  ASSERT_FALSE(linkError.empty());
+  EXPECT_NE(session->CommandPane().find("80000100  ????"), std::string::npos) << session->CommandPane();
+  EXPECT_EQ(session->LastOutputLine(), linkError);
+  EXPECT_EQ(ErrorWord, ErrorWordLinkText);
+  EXPECT_NE(Emulator()->monitor().linkError(), 0u);  // sticky until a reconnection
+  // Further commands fail at once with the same error.
+  EXPECT_EQ(Run("E 80000100,22"), linkError);
+
+  board.StartBoard();
+  ASSERT_TRUE(board.started());
+  PointComAtBoard();
+  InitTargetEnvironment(1);
+  EXPECT_EQ(Emulator()->monitor().linkError(), 0u);
+  Run("F 80000100,8000010F,22");
+  EXPECT_EQ(Run("D 80000100"), "80000100  22 22 22 22 22 22 22 22  22 22 22 22 22 22 22 22  \"\"\"\"\"\"\"\"\"\"\"\"\"\"\"\"");
+}
+
+TEST_F(LinkedSession, FillsGoToTheLinkInPieces) {
+  Mark("FILL1");
+  Run("F 80000000,80030D3F,5");  // 200000 bytes of one value
+  Mark("FILL2");
+  Run("F 80040000,80040009,1,2,3,4");  // 10 bytes of a 4-byte pattern
+  Mark("FILL3");
+  EXPECT_EQ(Run("D 80040000,80040009,10"), "80040000  01 02 03 04 01 02 03 04  01 02 00 00 00 00 00 00  ................");
+  CloseEmulator();
+  const std::string ones = LogBetween("FILL1", "FILL2");
+  EXPECT_EQ(Count(ones, "BEGIN { LumFillMemory()"), 4);
+  EXPECT_EQ(Count(ones, "len     - 00010000"), 3);
+  EXPECT_EQ(Count(ones, "len     - 00000D40"), 1);
+  const std::string pattern = LogBetween("FILL2", "FILL3");
+  EXPECT_EQ(Count(pattern, "BEGIN { LumWriteMemory()"), 3);
+  EXPECT_EQ(Count(pattern, "len     - 00000004"), 2);
+  EXPECT_EQ(Count(pattern, "len     - 00000002"), 1);
+}
+
+TEST_F(LinkedSession, ARunningTargetIsReadThroughTheCacheAndPausedForWrites) {
+  Run("F 80001000,8000101F,0,1,2,3,4,5,6,7,8,9,0A,0B,0C,0D,0E,0F");
+  WriteTarget32(0x80010000, 0x08004000);  // j 80010000
+  WriteTarget32(0x80010004, 0);           // nop
+  RegisterImage.pc() = 0x80010000;
+  StartTargetRun(0);
+  TargetRunState = 1;
+
+  // Inside the command task, as the memory commands run: GUI-side readers
+  // never pause a running target.
+  Mark("RUN1");
+  session->Type("ED 8000100E\n.\n");  // a word across two cache lines
+  EXPECT_NE(session->CommandPane().find("8000100E '....' 01603600001   235864065 0E0F0001"), std::string::npos)
+      << session->CommandPane();
+  Mark("RUN2");
+  // The cache is emptied after every command: each of these loads its line once.
+  session->Type("EB 80001003\n.\n");
+  session->Type("EW 80001004\n.\n");
+  EXPECT_NE(session->CommandPane().find("80001003 '.' 003    3 03"), std::string::npos);
+  EXPECT_NE(session->CommandPane().find("80001004 '..' 002005   1029 0405"), std::string::npos);
+  Mark("RUN3");
+  Run("ED 80001020,11223344");
+  Mark("RUN4");
+
+  uint16_t running = 0;
+  Emulator()->LumInfo(running);
+  EXPECT_NE(running, 0) << "the target runs on after the accesses";
+  BreakTarget();
+  while (PollTargetStop() == 0) {
+  }
+  TargetRunState = 0;
+  EXPECT_EQ(ReadTarget32(0x80001020), 0x11223344u);
+  CloseEmulator();
+
+  EXPECT_EQ(Count(LogBetween("RUN1", "RUN2"), "BEGIN { LumReadMemory()"), 2);
+  EXPECT_EQ(Count(LogBetween("RUN2", "RUN3"), "BEGIN { LumReadMemory()"), 2);
+  const std::string writes = LogBetween("RUN3", "RUN4");
+  EXPECT_EQ(Count(writes, "BEGIN { LumWriteMemory()"), 4);
+  // Four pauses for the bytes, one for the line the verifying read loads.
+  EXPECT_EQ(Count(writes, "BEGIN { LumBreak()"), 5);
+  // Most significant byte first: 11 at the lowest address of a big-endian target.
+  EXPECT_LT(writes.find("LumWriteMemory() address - 80001020"), writes.find("LumWriteMemory() address - 80001023"));
+}
+
+TEST_F(LinkedSession, MemoryWindowRowsAreDumpLines) {
+  Run("F 80000100,8000013F,11,22,33,44");
+  char row[200];
+  MemoryViewRecord view;
+  view.base = 0x80000100;
+  view.letterIndex = 2;  // D
+  view.recompute = 2;    // settle the layout, no row this time
+  DumpForWindow(row, 0, view, 0);
+  EXPECT_STREQ(row, "");
+  EXPECT_EQ(view.units, 4);
+  EXPECT_EQ(view.unitSize, 4);
+  EXPECT_EQ(view.columnWidth, 8);
+  DumpForWindow(row, 1, view, 0);
+  EXPECT_STREQ(row, "80000110   11223344 11223344  11223344 11223344 ");
+  DumpForWindow(row, 2, view, 3);
+  EXPECT_STREQ(row, "80000120+C 11223344 11223344  11223344 11223344 ");
+  view.base = 0x807FFFF8;  // the row runs out of the map
+  DumpForWindow(row, 0, view, 0);
+  EXPECT_STREQ(row, "807FFFF8   00000000 00000000  ????");
+}
+
+TEST_F(LinkedSession, StopsAreClassifiedWithTheirTexts) {
+  const uint32_t program[] = {
+      0x24020005,  // 80010000  addiu v0, zero, 5
+      0x24030007,  // 80010004  addiu v1, zero, 7
+      0x0000000D,  // 80010008  break
+      0x08004003,  // 8001000C  j 8001000C
+      0x00000000,  // 80010010  nop
+  };
+  for (uint32_t i = 0; i < 5; ++i) WriteTarget32(0x80010000 + 4 * i, program[i]);
+  const auto runUntilStopped = [](int mode) {
+    StartTargetRun(mode);
+    while (PollTargetStop() == 0) {
+    }
+  };
+  RegisterImage.pc() = 0x80010000;
+  StepKind = 1;
+  runUntilStopped(1);
+  StepKind = 0;
+  EXPECT_EQ(LastStopCode, kStopCodeStepEnd);
+  EXPECT_EQ(ExceptionStop, 0);
+  EXPECT_EQ(BreakAddressMask, 0xFFFFFFFFu);
+  EXPECT_EQ(RegisterImage.pc(), 0x80010004u);
+
+  SetTargetBreakpoint(0x80010008);
+  runUntilStopped(0);
+  EXPECT_EQ(LastStopCode, kStopCodeSoftwareBreak);
+  EXPECT_EQ(RegisterImage.pc(), 0x80010008u);
+  EXPECT_EQ(RegisterImage.low[3], 7u);  // all registers fetched after a run
+  EXPECT_EQ(TargetBusy, 0);
+  RemoveTargetBreakpoint(0x80010008);
+
+  runUntilStopped(0);  // into the BREAK instruction: an exception with its text
+  EXPECT_EQ(LastStopCode, kStopCodeBase + 17);
+  EXPECT_EQ(ExceptionStop, 1);
+  EXPECT_EQ(StepKind, kStepKindEnd);
+  EXPECT_NE(std::string(LinkErrorText).find(" code="), std::string::npos) << LinkErrorText;
+  StepKind = 0;
+}
+
+TEST_F(LinkedSession, MonitorCommandsPassThrough) {
+  ASSERT_TRUE(Emulator()->log().byteLogFlag);
+  Run("&LOGOFF");
+  EXPECT_FALSE(Emulator()->log().byteLogFlag);
+  session->Type("&\nLOGON\nERRON\n&\n");
+  EXPECT_TRUE(Emulator()->log().byteLogFlag);
+  EXPECT_TRUE(Emulator()->log().errorLogFlag);
+  EXPECT_NE(session->CommandPane().find("#LOGON\n\n#ERRON\n\n#&\n>"), std::string::npos) << session->CommandPane();
+}
+
+TEST_F(LinkedSession, PortsOfEveryWidth) {
+  Run("POD 80000200,89ABCDEF");
+  Run("POQ 80000208,0123456789ABCDEF");
+  session->Type("PIW 80000200,80000203\n");
+  EXPECT_NE(session->CommandPane().find("address  : data     : bit data\n"
+                                        "80000200   89AB       1000 1001 1010 1011\n"
+                                        "80000202   CDEF       1100 1101 1110 1111\n"),
+            std::string::npos)
+      << session->CommandPane();
+  EXPECT_EQ(Run("PIQ 80000208"),
+            "80000208   01234567 89ABCDEF   0000 0001 0010 0011 0100 0101 0110 0111 1000 1001 1010 1011 1100 1101 1110 "
+            "1111");
+  const std::string addressError = " \x83\x41\x83\x68\x83\x8c\x83\x58\x8e\x77\x92\xe8\x82\xaa\x8c\xeb\x82\xe8\x82\xc5\x82\xb7";
+  EXPECT_EQ(Run("PIW 80000201"), addressError);  // misaligned
+  EXPECT_EQ(Run("PIQ 80000204"), addressError);
+  EXPECT_EQ(Run("POD 80000202,1"), addressError);
+  EXPECT_EQ(Run("D 80000200,8000020F"),
+            "80000200  89 AB CD EF 00 00 00 00  01 23 45 67 89 AB CD EF  \x89\xAB\xCD......#Eg\x89\xAB\xCD.");
+}
+
+}  // namespace
+}  // namespace memorytest

@@ -1,0 +1,214 @@
+#include <gtest/gtest.h>
+
+#include "link_fixture.h"
+
+using namespace melotax;
+using linktest::LinkTest;
+using linktest::StopReport;
+
+namespace {
+
+constexpr uint32_t kPc = 0x80010000;
+constexpr uint32_t kAddiu = 0x24020001;
+constexpr uint32_t kNop = 0;
+
+class RunControlTest : public LinkTest {
+protected:
+  void SetUp() override {
+    LinkTest::SetUp();
+    connect();
+    for (uint32_t a = kPc; a < kPc + 0x100; a += 4) monitor.writeUnit(a, kAddiu, 4);
+    setPc(kPc);
+  }
+  uint32_t word(uint32_t a) { return monitor.readUnit(a, 4); }
+  uint32_t breakStatus() {
+    uint32_t w = 0;
+    EXPECT_EQ(link->LumGetBreakStatus(w), 0u);
+    return w;
+  }
+  uint16_t info() {
+    uint16_t r = 0;
+    EXPECT_EQ(link->LumInfo(r), 0u);
+    return r;
+  }
+};
+
+TEST_F(RunControlTest, StepAtBranchPlantsBothSuccessorsAndRestoresThem) {
+  monitor.writeUnit(kPc, 0x10220005, 4);  // beq r1, r2, +5
+  uint32_t atFall = 0, atTaken = 0;
+  monitor.onGo = [&](linktest::FakeMonitor& m) {
+    atFall = m.readUnit(kPc + 8, 4);
+    atTaken = m.readUnit(kPc + 24, 4);
+  };
+  monitor.stopAtGo = StopReport{0xFF, kPc + 24};
+  ASSERT_EQ(link->LumStep(), 0u);
+  EXPECT_EQ(atFall, kStepBreakWord);
+  EXPECT_EQ(atTaken, kStepBreakWord);
+  EXPECT_EQ(link->monitor().linkState(), kStopStepEnd);
+  EXPECT_EQ(pc(), kPc + 24);
+  EXPECT_EQ(word(kPc + 8), kAddiu);
+  EXPECT_EQ(word(kPc + 24), kAddiu);
+  EXPECT_EQ(link->monitor().VkdFindBreak(0, BreakKind::Step, FindMode::FirstOfKind), -1);
+}
+
+TEST_F(RunControlTest, StepAtJrPlantsOneBreakAtTheRegister) {
+  monitor.writeUnit(kPc, 0x03E00008, 4);
+  link->monitor().gpr()[31] = kPc + 0x40;
+  std::vector<uint32_t> planted;
+  monitor.onGo = [&](linktest::FakeMonitor& m) {
+    for (uint32_t a = kPc; a < kPc + 0x100; a += 4)
+      if (m.readUnit(a, 4) == kStepBreakWord) planted.push_back(a);
+  };
+  monitor.stopAtGo = StopReport{0xFF, kPc + 0x40};
+  ASSERT_EQ(link->LumStep(), 0u);
+  EXPECT_EQ(planted, (std::vector<uint32_t>{kPc + 0x40}));
+  EXPECT_EQ(link->monitor().stepBreakCount(), 1);
+}
+
+TEST_F(RunControlTest, UserBreakAtTheStepTargetServesForBoth) {
+  ASSERT_EQ(link->LumSetBreakpoint(BreakRequest{0, kPc + 4}), 0u);
+  uint32_t atNext = 0;
+  monitor.onGo = [&](linktest::FakeMonitor& m) { atNext = m.readUnit(kPc + 4, 4); };
+  monitor.stopAtGo = StopReport{0xFF, kPc + 4};
+  ASSERT_EQ(link->LumStep(), 0u);
+  EXPECT_EQ(atNext, kUserBreakWord);
+  EXPECT_EQ(link->monitor().linkState(), kStopStepEnd);
+  // Reported as the breakpoint it stopped on.
+  EXPECT_EQ(breakStatus(), kStopSoftwareBreak);
+  EXPECT_EQ(word(kPc + 4), kAddiu);
+}
+
+TEST_F(RunControlTest, StopWithoutBreakOrSignalIsAnExceptionTrap) {
+  monitor.stopAtGo = StopReport{0xFF, kPc + 0x30};
+  ASSERT_EQ(link->LumRun(), 0u);
+  EXPECT_EQ(info(), 0);
+  EXPECT_EQ(link->monitor().linkState(), kStopExceptionTrap);
+}
+
+TEST_F(RunControlTest, SoftwareBreakAtAUserBreakpoint) {
+  ASSERT_EQ(link->LumSetBreakpoint(BreakRequest{0, kPc + 0x20}), 0u);
+  monitor.stopAtGo = StopReport{0xFF, kPc + 0x20};
+  ASSERT_EQ(link->LumRun(), 0u);
+  EXPECT_EQ(breakStatus(), kStopSoftwareBreak);
+  EXPECT_EQ(word(kPc + 0x20), kAddiu);
+}
+
+TEST_F(RunControlTest, BreakSignalStopsAFreeRun) {
+  monitor.noiseAtGo = {0x12, 0x34};  // bytes below 0xFC while running are dropped
+  ASSERT_EQ(link->LumRun(), 0u);
+  EXPECT_EQ(info(), 8);
+  EXPECT_EQ(info(), 8);
+  EXPECT_EQ(info(), 8);
+  ASSERT_EQ(link->LumBreak(), 0u);
+  EXPECT_EQ(monitor.breaks, 1);
+  EXPECT_EQ(link->monitor().linkState(), kLinkBreakSent);
+  ASSERT_EQ(link->LumBreak(), 0u);  // the stop byte is taken first: no second signal
+  EXPECT_EQ(monitor.breaks, 1);
+  EXPECT_EQ(link->monitor().linkState(), kStopForcedBreak);
+  EXPECT_EQ(breakStatus(), kStopForcedBreak);
+}
+
+TEST_F(RunControlTest, FreeRunIsNotPolledWhileTheProgramEnds) {
+  monitor.stopAtGo = StopReport{0xFF, kPc};
+  ASSERT_EQ(link->LumRun(), 0u);
+  link->monitor().setStopRequestCode(0xFF);
+  EXPECT_EQ(info(), 8);
+  link->monitor().setStopRequestCode(0);
+  EXPECT_EQ(info(), 0);
+}
+
+TEST_F(RunControlTest, StepThatNeverStopsIsAHang) {
+  options.errorLog = true;
+  link->log().errorLogFlag = true;
+  const uint32_t start = clock.now;
+  EXPECT_EQ(link->LumStep(), 19u);
+  EXPECT_GE(clock.now - start, 3000u);
+  const std::string err = linktest::readText(logDir / "VkdMon.err");
+  EXPECT_NE(err.find("BEGIN { LumStep(): VkdRun() - 00000013"), std::string::npos) << err;
+  EXPECT_NE(err.find("} END   VkdRun() status   - 00000002"), std::string::npos) << err;
+}
+
+TEST_F(RunControlTest, BreakWordLeftByAnInterruptedRunIsNotSavedAsCode) {
+  ASSERT_EQ(link->LumSetBreakpoint(BreakRequest{0, kPc + 0x10}), 0u);
+  ASSERT_EQ(link->LumRun(), 0u);
+  ASSERT_EQ(word(kPc + 0x10), kUserBreakWord);
+  // The line drops while the target runs: the break word stays in memory.
+  monitor.silent = true;
+  monitor.stopAtBreak = StopReport{0xFF, 0};
+  link->LumBreak();
+  uint32_t w = 0;
+  link->LumGetBreakStatus(w);
+  ASSERT_NE(link->monitor().linkError(), 0u);
+  monitor.silent = false;
+  monitor.running = false;
+  ASSERT_EQ(link->LumInit(), 0u);
+  ASSERT_EQ(word(kPc + 0x10), kUserBreakWord);
+  setPc(kPc);
+  ASSERT_EQ(link->LumSetBreakpoint(BreakRequest{0, kPc + 0x10}), 0u);
+  monitor.stopAtGo = StopReport{0xFF, kPc + 0x10};
+  ASSERT_EQ(link->LumRun(), 0u);
+  EXPECT_EQ(breakStatus(), kStopSoftwareBreak);
+  EXPECT_EQ(word(kPc + 0x10), kAddiu);
+}
+
+TEST_F(RunControlTest, RunFromABreakpointStepsOffItAndKeepsIt) {
+  ASSERT_EQ(link->LumSetBreakpoint(BreakRequest{0, kPc}), 0u);
+  int gos = 0;
+  monitor.onGo = [&](linktest::FakeMonitor& m) {
+    ++gos;
+    // The first start is the step off the breakpoint.
+    m.stopAtGo = gos == 1 ? std::optional<StopReport>(StopReport{0xFF, kPc + 4}) : std::nullopt;
+  };
+  ASSERT_EQ(link->LumRun(), 0u);
+  EXPECT_EQ(gos, 2);
+  EXPECT_EQ(link->monitor().linkState(), kLinkRunning);
+  EXPECT_GE(link->monitor().VkdFindBreak(kPc, BreakKind::User, FindMode::KindAtAddress), 0);
+  EXPECT_EQ(monitor.readUnit(kPc, 4), kUserBreakWord);
+}
+
+TEST_F(RunControlTest, GoTillAtThePcIsPassedOver) {
+  monitor.writeUnit(kPc, kNop, 4);
+  ASSERT_EQ(link->LumSetBreakpoint(BreakRequest{kGoTillBreakKind, kPc}), 0u);
+  ASSERT_EQ(link->LumSetBreakpoint(BreakRequest{kGoTillBreakKind, kPc}), 0u);  // already there
+  uint32_t planted = 0;
+  monitor.onGo = [&](linktest::FakeMonitor& m) { planted = m.readUnit(kPc, 4); };
+  ASSERT_EQ(link->LumRun(), 0u);
+  EXPECT_EQ(planted, kGoTillBreakWord);
+  EXPECT_EQ(monitor.gpr[32], kPc + 4);
+}
+
+TEST_F(RunControlTest, SecondUserBreakpointAtOneAddressIsRefused) {
+  EXPECT_EQ(link->LumSetBreakpoint(BreakRequest{0, kPc + 8}), 0u);
+  EXPECT_EQ(link->LumSetBreakpoint(BreakRequest{0, kPc + 8}), 17u);
+  EXPECT_EQ(link->monitor().linkError(), 0u);  // not a link failure
+  EXPECT_EQ(link->LumRemoveBreakPoint(BreakRequest{0, kPc + 8}), 0u);
+  EXPECT_EQ(link->LumSetBreakpoint(BreakRequest{0, kPc + 8}), 0u);
+}
+
+TEST_F(RunControlTest, FullTableAddsNothingSilently) {
+  for (uint32_t i = 0; i < 33; ++i) EXPECT_EQ(link->LumSetBreakpoint(BreakRequest{0, kPc + 0x1000 + 4 * i}), 0u);
+  EXPECT_EQ(link->monitor().VkdFindBreak(kPc + 0x1000 + 4 * 32, BreakKind::User, FindMode::KindAtAddress), -1);
+}
+
+TEST_F(RunControlTest, RegistersReachTheTargetAtTheRun) {
+  ASSERT_EQ(link->LumSetReg(LumRegisterNumberOfSlot(5), 0x55), 0u);
+  ASSERT_EQ(link->LumSetReg(LumRegisterNumberOfSlot(kGprSlots + 12) + 1, 0x1001), 0u);  // odd: same slot
+  EXPECT_NE(monitor.gpr[5], 0x55u);
+  monitor.stopAtGo = StopReport{0xFF, kPc};
+  ASSERT_EQ(link->LumRun(), 0u);
+  EXPECT_EQ(monitor.gpr[5], 0x55u);
+  EXPECT_EQ(monitor.cp0[12], 0x1001u);
+}
+
+TEST_F(RunControlTest, StepOffABreakpointThatTrapsDoesNotRunOn) {
+  ASSERT_EQ(link->LumSetBreakpoint(BreakRequest{0, kPc}), 0u);
+  int gos = 0;
+  monitor.onGo = [&](linktest::FakeMonitor&) { ++gos; };
+  monitor.stopAtGo = StopReport{0xFC, kPc + 0x80};  // an exception, no break there
+  ASSERT_EQ(link->LumRun(), 0u);
+  EXPECT_EQ(gos, 1);
+  EXPECT_EQ(info(), 0);
+  EXPECT_EQ(link->monitor().linkState(), kStopExceptionTrap);
+}
+
+}  // namespace
