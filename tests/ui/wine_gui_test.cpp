@@ -18,10 +18,13 @@ namespace fs = std::filesystem;
 
 const std::string kExe = MELOTAX_EXE;
 const std::string kFrameworkChecks = MELOTAX_FRAMEWORK_CHECKS;
+const std::string kBoard = MELOTAX_BOARD;
+const std::string kConfigFile = MELOTAX_CONFIG_FILE;
 const std::string kPrefix = MELOTAX_WINE_PREFIX;
 const std::string kArtifacts = MELOTAX_ARTIFACT_DIR;
 const std::string kTitle = "MELOTAX-VR4300-PC";
 const std::string kBanner = " MELOTAX  VR4300 source-level debugger";
+const std::string kBoardBanner = "VR4300 simulated board";
 // The command task's "コマンド エラー" (CP932), and as the X clipboard has it (UTF-8).
 const std::string kCommandError = "\x83\x52\x83\x7d\x83\x93\x83\x68\x20\x83\x47\x83\x89\x81\x5b";
 const std::string kCommandErrorUtf8 = "\xe3\x82\xb3\xe3\x83\x9e\xe3\x83\xb3\xe3\x83\x89 \xe3\x82\xa8\xe3\x83\xa9\xe3\x83\xbc";
@@ -48,11 +51,28 @@ class WineGui : public ::testing::Test {
     RunAndRead({MELOTAX_SOURCE_DIR "/scripts/wine-prefix", kPrefix}, {});
     display_ = std::make_unique<Display>();
     if (display_->Name().empty()) skip_ = "Xvfb did not start";
+    // The simulated board on a free port; the program's COM1 leads there.
+    fs::path boardOut = fs::path(kArtifacts) / "board.txt";
+    fs::remove(boardOut);
+    board_ = std::make_unique<Child>(std::vector<std::string>{kBoard, "--port", "0"}, std::vector<std::string>{}, "",
+                                     boardOut.string());
+    WaitFor([&] { return ReadFile(boardOut.string()).find('\n') != std::string::npos; }, 20s);
+    std::string listening = ReadFile(boardOut.string());
+    boardPort_ = listening.substr(listening.rfind(':') + 1);
+    boardPort_ = boardPort_.substr(0, boardPort_.find_first_not_of("0123456789"));
+    if (boardPort_.empty()) skip_ = "the simulated board did not start";
+    // The program runs in a folder with the board's configuration file.
+    runDir_ = fs::path(kArtifacts) / "run";
+    fs::create_directories(runDir_);
+    fs::copy_file(kConfigFile, runDir_ / "VKDVR4300X.CFG", fs::copy_options::overwrite_existing);
     // A program left running in the prefix would refuse every start.
     RunAndRead({"wineserver", "-k"}, {"WINEPREFIX=" + kPrefix});
     fs::create_directories(kArtifacts);
   }
-  static void TearDownTestSuite() { display_.reset(); }
+  static void TearDownTestSuite() {
+    board_.reset();
+    display_.reset();
+  }
 
   void SetUp() override {
     if (!skip_.empty()) GTEST_SKIP() << skip_;
@@ -67,12 +87,12 @@ class WineGui : public ::testing::Test {
   std::vector<std::string> Environment() const {
     return {"DISPLAY=" + display_->Name(), "WINEPREFIX=" + kPrefix, "WINEDEBUG=-all",
             "WINEDLLOVERRIDES=mscoree,mshtml=", "LANG=ja_JP.UTF-8", "LC_ALL=ja_JP.UTF-8",
-            "MELOTAX_SCREEN_DUMP=" + WindowsPath(dump_)};
+            "MELOTAX_SCREEN_DUMP=" + WindowsPath(dump_), "VOZUZO_COM1=tcp:127.0.0.1:" + boardPort_};
   }
 
-  std::unique_ptr<Child> Start(std::vector<std::string> args = {}) {
+  std::unique_ptr<Child> Start(std::vector<std::string> args = {}, const fs::path& directory = runDir_) {
     args.insert(args.begin(), {"wine", kExe});
-    return std::make_unique<Child>(args, Environment());
+    return std::make_unique<Child>(args, Environment(), directory.string());
   }
 
   std::string Xdotool(std::vector<std::string> args) {
@@ -145,19 +165,25 @@ class WineGui : public ::testing::Test {
 
   static inline std::string skip_;
   static inline std::unique_ptr<Display> display_;
+  static inline std::unique_ptr<Child> board_;
+  static inline std::string boardPort_;
+  static inline fs::path runDir_;
   fs::path dump_;
   std::unique_ptr<Child> first_;
 };
 
-TEST_F(WineGui, ShowsBannerAndACommandTypedWithRealKeysWithItsOutput) {
+TEST_F(WineGui, StartsAgainstTheBoardAndDumpsMemoryForACommandTypedWithRealKeys) {
   StartFirst();
   EXPECT_NE(ReadFile(dump_.string()).find(kBanner), std::string::npos);
+  EXPECT_NE(ReadFile(dump_.string()).find(kBoardBanner), std::string::npos) << "no monitor version";
 
-  Xdotool({"type", "--delay", "20", "db 1000"});
-  EXPECT_TRUE(WaitForScreen("db 1000")) << ReadFile(dump_.string());
+  Xdotool({"type", "--delay", "20", "db a0001000"});
+  EXPECT_TRUE(WaitForScreen("db a0001000")) << ReadFile(dump_.string());
   Xdotool({"key", "Return"});
-  // Without the emulator link the dump has no memory to show: the task's
-  // Japanese error line is its output.
+  EXPECT_TRUE(WaitForScreen("A0001000  00 00 00 00")) << ReadFile(dump_.string());
+  // An unknown command answers with the task's Japanese error line.
+  Xdotool({"type", "--delay", "20", "xyz"});
+  Xdotool({"key", "Return"});
   EXPECT_TRUE(WaitForScreen(kCommandError)) << ReadFile(dump_.string());
 
   fs::path shot = fs::path(kArtifacts) / "melotax.png";
@@ -165,6 +191,17 @@ TEST_F(WineGui, ShowsBannerAndACommandTypedWithRealKeysWithItsOutput) {
   // A real picture of the windows, not an empty screen.
   std::string colours = RunAndRead({"identify", "-format", "%k", shot.string()}, {});
   EXPECT_GT(std::atoi(colours.c_str()), 8) << "screenshot " << shot;
+}
+
+TEST_F(WineGui, MissingConfigurationFileEndsTheProgramWithItsMessage) {
+  fs::path empty = fs::path(kArtifacts) / "no-config";
+  fs::create_directories(empty);
+  first_ = Start({}, empty);
+  ASSERT_TRUE(WaitForWindow("MELOTAX ERROR")) << "no box for the missing configuration file";
+  RunAndRead({"import", "-window", "root", (fs::path(kArtifacts) / "missing-config.png").string()}, Environment());
+  Xdotool({"windowfocus", "--sync", WindowNamed("MELOTAX ERROR")});
+  Xdotool({"key", "Return"});
+  EXPECT_NE(first_->Wait(30s), -1) << "the program went on";
 }
 
 TEST_F(WineGui, SecondInstanceIsRefusedAndTheFirstGoesOn) {
@@ -221,6 +258,7 @@ TEST_F(WineGui, IllegalStartUpOptionAsksWhetherToEnd) {
 TEST_F(WineGui, OptionFileIsReadFromTheDirectoryGivenByD) {
   fs::path dir = fs::path(kArtifacts) / "optionsdir";
   fs::create_directories(dir);
+  fs::copy_file(kConfigFile, dir / "VKDVR4300X.CFG", fs::copy_options::overwrite_existing);
   std::ofstream(dir / "start.opt", std::ios::binary) << "-J\r\n-A\r\n\x1a";
   first_ = Start({"-d" + WindowsPath(dir), "@start.opt"});
   ASSERT_TRUE(WaitForWindow("MELOTAX ERROR")) << "no box";

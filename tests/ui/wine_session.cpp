@@ -37,13 +37,17 @@ std::vector<char*> CStrings(std::vector<std::string>& v) {
   return out;
 }
 
-pid_t Spawn(std::vector<std::string> argv, const std::vector<std::string>& env, int stdoutFd) {
+pid_t Spawn(std::vector<std::string> argv, const std::vector<std::string>& env, int stdoutFd,
+            const std::string& directory = {}, const std::string& output = {}) {
   std::vector<std::string> merged = MergedEnvironment(env);
   auto args = CStrings(argv);
   auto envp = CStrings(merged);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   if (stdoutFd >= 0) posix_spawn_file_actions_adddup2(&actions, stdoutFd, STDOUT_FILENO);
+  if (!output.empty())
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (!directory.empty()) posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   pid_t pid = -1;
   if (posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data()) != 0) pid = -1;
@@ -53,8 +57,9 @@ pid_t Spawn(std::vector<std::string> argv, const std::vector<std::string>& env, 
 
 }  // namespace
 
-Child::Child(const std::vector<std::string>& argv, const std::vector<std::string>& env)
-    : pid_(Spawn(argv, env, -1)) {}
+Child::Child(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& directory,
+             const std::string& output)
+    : pid_(Spawn(argv, env, -1, directory, output)) {}
 
 Child::~Child() {
   if (Running()) {

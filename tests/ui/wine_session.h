@@ -15,7 +15,10 @@ using namespace std::chrono_literals;
 // A child process with extra environment entries; killed when it goes.
 class Child {
  public:
-  Child(const std::vector<std::string>& argv, const std::vector<std::string>& env);
+  // Runs in `directory` when one is given; standard output goes to `output`
+  // when one is given.
+  Child(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& directory = {},
+        const std::string& output = {});
   ~Child();
   Child(const Child&) = delete;
   Child& operator=(const Child&) = delete;

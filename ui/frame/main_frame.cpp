@@ -4,6 +4,7 @@
 
 #include "resources/resource_ids.h"
 #include "ui/app/app_state.h"
+#include "ui/app/emulator_start.h"
 #include "ui/app/message_box.h"
 #include "ui/console/main_window.h"
 #include "ui/console/screen_dump.h"
@@ -90,6 +91,7 @@ QV_Frame::QV_Frame(const std::string& caption, UINT menuResource, win::MdiClient
   Attr().w = std::min<int>(r.right - r.left, cx);
   Attr().h = std::min<int>(r.bottom - r.top, cy);
   WindowsCreated = 0;
+  if (!StartEmulatorLink()) ExitFlag = ExitClosing;
 }
 
 QV_Frame::~QV_Frame() {
