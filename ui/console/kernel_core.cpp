@@ -7,10 +7,14 @@
 #include "kernel/error_report.h"
 #include "kernel/error_trap.h"
 #include "kernel/handoff.h"
+#include "kernel/key_hooks.h"
+#include "kernel/key_input.h"
+#include "kernel/pane_scrolling.h"
 #include "kernel/polling.h"
 #include "kernel/subsystem_hooks.h"
 #include "kernel/text_screen.h"
 #include "ui/console/command_core.h"
+#include "ui/frame/frame_state.h"
 
 namespace melotax::ui {
 
@@ -18,7 +22,20 @@ namespace {
 
 class KernelCore : public CommandCore {
  public:
-  void StartTask() override { CreateCmdTask(CmdTaskMain); }
+  void StartTask() override {
+    // What the line editor and key reader ask of the window side.
+    KeyHooks.SetGuiCaret = [this](int column, int row) {
+      caretColumn_ = static_cast<std::uint16_t>(column);
+      caretRow_ = static_cast<std::uint16_t>(row);
+    };
+    KeyHooks.HideGuiCaret = [this] { caretColumn_ = caretRow_ = kHidden; };
+    KeyHooks.WindowsCreated = [] { return WindowsCreated != 0; };
+    KeyHooks.PaneScrolled = [previous = KeyHooks.PaneScrolled, this] {
+      previous();
+      paneScrolled_ = true;
+    };
+    CreateCmdTask(CmdTaskMain);
+  }
   void SwitchToTask() override {
     if (CmdTaskExists() && !InCmdTask) SwitchToCmdTask();
   }
@@ -42,10 +59,8 @@ class KernelCore : public CommandCore {
   std::string DeferredErrorText() const override { return melotax::DeferredErrorText(KeyEvent.deferredError); }
   void ClearDeferredError() override { KeyEvent.deferredError = 0; }
   const char* MessageText() const override { return melotax::MessageText; }
-  // The kernel feeds typed-ahead text through its key reader; dropping it is
-  // all the windows ask for.
-  bool TypeAheadPending() const override { return false; }
-  void CancelTypeAhead() override { Hooks.DropTypeAhead(); }
+  bool TypeAheadPending() const override { return melotax::TypeAheadPending(); }
+  void CancelTypeAhead() override { DropTypeAhead(); }
   void RequestStop() override {
     if (StopRequestCode == StopFreeRunWaiting) StopRequestCode = StopRequested;
   }
@@ -59,15 +74,9 @@ class KernelCore : public CommandCore {
     return {d.left, d.right, d.top, d.bottom};
   }
   void MarkPaneClean(int pane) override { DirtyRects[static_cast<size_t>(pane)].bottom = 0; }
-  // The console window's cursor stands for the caret cell.
-  std::uint16_t CaretColumn() const override { return ConsoleCursor().cursorColumn; }
-  std::uint16_t CaretRow() const override { return ConsoleCursor().cursorRow; }
-  void SetCaretColumn(std::uint16_t column) override {
-    if (CurrentScreenWindow == ScreenConsole)
-      CursorColumn = column;
-    else
-      ScreenWindowContexts[ScreenConsole].cursorColumn = column;
-  }
+  std::uint16_t CaretColumn() const override { return caretColumn_; }
+  std::uint16_t CaretRow() const override { return caretRow_; }
+  void SetCaretColumn(std::uint16_t column) override { caretColumn_ = column; }
   void PresentErrorBox() override { melotax::PresentErrorBox(); }
 
   void SetPaneSize(int kind, std::uint16_t columns, std::uint16_t rows) override {
@@ -82,22 +91,29 @@ class KernelCore : public CommandCore {
   bool KeyFocusIsCode() const override { return CodeWindowFocus != 0; }
   void ToggleKeyFocus() override { CodeWindowFocus = CodeWindowFocus ? 0 : 1; }
   bool CodeViewShowsSource() const override { return CodeViewMode == 2; }
-  void BeginPaneScroll() override {}
-  bool PaneScrollMoved() override { return false; }
-  bool ViewLineText(int, int, std::string&) override { return false; }
+  void BeginPaneScroll() override { paneScrolled_ = false; }
+  bool PaneScrollMoved() override { return paneScrolled_; }
+  bool ViewLineText(int kind, int line, std::string& text) override {
+    char buffer[1024] = {};
+    std::uint16_t result = kind == 10 ? GetViewLineText(buffer, static_cast<std::uint32_t>(line))
+                                      : KeyHooks.CodeViewLineText(buffer, static_cast<std::uint32_t>(line));
+    if (result == 0xFFFF) return false;
+    text.assign(buffer, strnlen(buffer, sizeof buffer));
+    return true;
+  }
   bool TargetRunning() const override { return TargetRunState != 0; }
   bool RequireTargetStopped() override { return melotax::RequireTargetStopped() != 0; }
-  void TypeAheadKeys(const std::string&) override {}
+  void TypeAheadKeys(const std::string& keys) override { SetTypeAhead(keys.c_str()); }
   void SetClickCell(std::uint16_t column, std::uint16_t row) override { ClickCell = {column, row}; }
   void ShowStatusMessage(std::uint16_t stringId) override {
     SetError(static_cast<std::uint16_t>(stringId - 720), ErrorKind::Hint);
   }
 
  private:
-  static ScreenWindowContext ConsoleCursor() {
-    if (CurrentScreenWindow == ScreenConsole) return {CursorColumn, CursorRow, WindowTop, WindowBottom};
-    return ScreenWindowContexts[ScreenConsole];
-  }
+  static constexpr std::uint16_t kHidden = 0xFFFF;
+  // The cell the window side shows as its caret (hidden until the line editor places it).
+  std::uint16_t caretColumn_ = kHidden, caretRow_ = kHidden;
+  bool paneScrolled_ = false;
 };
 
 }  // namespace
