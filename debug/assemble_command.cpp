@@ -53,7 +53,7 @@ std::string_view StripAsmComment(std::string_view line) {
 }
 
 std::optional<DebugMessage> AssembleCommand(std::string_view args, std::uint32_t& asmAddress, AssemblerTarget& target,
-                                            ConsoleSink& console, const NumberEvaluator& evaluate) {
+                                            ConsoleSink& console, const OperandEvaluator& evaluate) {
   std::uint32_t address = asmAddress;
   args = TrimBlanks(args);
   if (!args.empty()) {
@@ -110,12 +110,16 @@ std::optional<DebugMessage> AssembleCommand(std::string_view args, std::uint32_t
 
     std::uint32_t next = address + 4;
     if (line.size() > 2 && StartsWithKeyword(line, "DD")) {
-      const auto after = target.WriteValueList(address, TrimBlanks(line.substr(2)));
-      if (!after) {
+      const AssemblerTarget::ValueListResult written = target.WriteValueList(address, TrimBlanks(line.substr(2)));
+      if (written.badList) {
         console.Write("?");
         continue;
       }
-      next = *after;
+      if (written.failure) {
+        if (written.failure == DebugMessage::MapError) console.Write("\n");
+        return written.failure;
+      }
+      next = written.next;
     } else {
       const auto word = AssembleLine(line, address, evaluate);
       if (!word) {

@@ -23,9 +23,13 @@ class AssemblerTarget {
   virtual bool WriteVerify32(std::uint32_t address, std::uint32_t word) = 0;
   // The word memory holds now (all ones when it cannot be read).
   virtual std::uint32_t Read32(std::uint32_t address) = 0;
-  // Writes a DD value list as 32-bit words from the address; the address after the last
-  // value written, or empty when the list is bad.
-  virtual std::optional<std::uint32_t> WriteValueList(std::uint32_t address, std::string_view list) = 0;
+  // Writes a DD value list as 32-bit words from the address with read-back.
+  struct ValueListResult {
+    bool badList = false;                 // nothing written: the line is asked for again
+    std::optional<DebugMessage> failure;  // a write that did not take: the command ends
+    std::uint32_t next = 0;               // the address after the last value written
+  };
+  virtual ValueListResult WriteValueList(std::uint32_t address, std::string_view list) = 0;
   // Defines a user symbol; false when the symbol area is full.
   virtual bool DefineSymbol(std::string_view name, std::uint32_t value) = 0;
   // Redraws the code window (the caller decides whether macros and statement files want it).
@@ -36,7 +40,7 @@ class AssemblerTarget {
 // without an argument and is left at the last prompted address. Returns the message that
 // ends the command with an error (the symbol area being full unwinds a macro in the caller).
 std::optional<DebugMessage> AssembleCommand(std::string_view args, std::uint32_t& asmAddress, AssemblerTarget& target,
-                                            ConsoleSink& console, const NumberEvaluator& evaluate);
+                                            ConsoleSink& console, const OperandEvaluator& evaluate);
 
 // The line without its comment: "--", "#", ";", "*" or "//" at the start or after a blank
 // start a comment that runs to the end of the line.

@@ -30,7 +30,7 @@ struct CodeCommandContext {
   CodeSource& source;
   CodeView& view;
   ConsoleSink& console;
-  NumberEvaluator evaluate;
+  OperandEvaluator evaluate;
   std::uint32_t pc = 0;
   int consoleRows = 25;  // height of the console window
 };

@@ -14,7 +14,9 @@ namespace melotax {
 // Messages the listing and assembler commands report (message ids of the string table).
 enum class DebugMessage : int {
   AddressError = 0,
+  ValueError = 1,
   VerifyError = 8,
+  CannotOpenFile = 12,
   NoCodePosition = 34,
   SymbolAreaFull = 45,
   MapError = 108,

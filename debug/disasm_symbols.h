@@ -23,8 +23,10 @@ class DisasmSymbols {
   // The module-level static at or below `value` in the module that holds `codeAddress`.
   virtual std::optional<SymbolCandidate> ModuleStaticAtOrBelow(std::uint32_t value,
                                                                std::uint32_t codeAddress) const = 0;
-  // The static variable scope record nearest at or below `value`.
-  virtual std::optional<SymbolCandidate> StaticScopeAtOrBelow(std::uint32_t value) const = 0;
+  // The static variable scope record nearest at or below `value`, seen from the scopes
+  // that hold `codeAddress`.
+  virtual std::optional<SymbolCandidate> StaticScopeAtOrBelow(std::uint32_t value,
+                                                              std::uint32_t codeAddress) const = 0;
   // Current value of r28 (gp) in the register image.
   virtual std::uint32_t GlobalPointer() const = 0;
 };

@@ -70,7 +70,7 @@ bool FormatSymbolOffset(std::string& out, const DisasmSymbols& symbols, std::uin
                         std::uint32_t codeAddress, bool exactOnly) {
   // Tie order: the scope record first, then the global symbol, then the module static.
   const std::optional<SymbolCandidate> candidates[] = {
-      symbols.StaticScopeAtOrBelow(value),
+      symbols.StaticScopeAtOrBelow(value, codeAddress),
       symbols.GlobalAtOrBelow(value),
       symbols.ModuleStaticAtOrBelow(value, codeAddress),
   };

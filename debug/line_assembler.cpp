@@ -58,7 +58,7 @@ std::size_t ExpressionLength(std::string_view text) {
 
 }  // namespace
 
-std::optional<ParsedOperands> TokenizeOperands(std::string_view text, const NumberEvaluator& evaluate) {
+std::optional<ParsedOperands> TokenizeOperands(std::string_view text, const OperandEvaluator& evaluate) {
   ParsedOperands parsed;
   auto add = [&](char item, std::optional<std::uint32_t> value) {
     if (parsed.layoutText.size() >= kMaxLayoutChars) return false;
@@ -96,7 +96,7 @@ std::optional<ParsedOperands> TokenizeOperands(std::string_view text, const Numb
 }
 
 std::optional<std::uint32_t> AssembleLine(std::string_view text, std::uint32_t address,
-                                          const NumberEvaluator& evaluate) {
+                                          const OperandEvaluator& evaluate) {
   text = TrimBlanks(text);
   std::size_t end = 0;
   while (end < text.size() && static_cast<unsigned char>(text[end]) > 0x20) ++end;

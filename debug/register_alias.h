@@ -1,4 +1,5 @@
-// The two-letter MIPS ABI register names, accepted on input only.
+// The two-letter MIPS ABI register names at the start of operand text, accepted on input only;
+// the names themselves are the symbol subsystem's, shared with the evaluator.
 #pragma once
 
 #include <string_view>

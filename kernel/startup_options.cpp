@@ -227,7 +227,8 @@ bool ReadOption(OptionReader& in) {
       if (in.Match("AB")) {
         in.SkipBlanks();
         std::uint32_t width = 0;
-        if (in.Number(width)) TabWidth = static_cast<std::uint16_t>(width > 16 ? 16 : width);
+        // A width of 0 is refused: tab stops need a width.
+        if (in.Number(width) && width != 0) TabWidth = static_cast<std::uint16_t>(width > 16 ? 16 : width);
       } else if (in.Match("NIVO")) {
         RebindEditKeysTnivo = true;
       }

@@ -29,7 +29,8 @@ bool IsCName(const SymbolDb& db, const std::string& name) {
 bool SetFunctionEntryBreaks(SymbolDb& db, EvalEnvironment& target, bool plant) {
     bool breakAtPc = false;
     uint32_t pc = target.ReadRegister(kRegisterPc);
-    uint32_t previousSaved = 0;
+    uint32_t previousSaved = 0, previousAddress = 0;
+    bool havePrevious = false;
     GlobalSymbolTable& globals = db.globals;
     for (uint32_t position = 0; position < globals.Count(); ++position) {
         uint32_t record = globals.RecordAtRank(position) + 1;
@@ -44,11 +45,16 @@ bool SetFunctionEntryBreaks(SymbolDb& db, EvalEnvironment& target, bool plant) {
             if (word == kBreakInstruction) WriteWord(db, target, symbol.address, symbol.savedWord);
             continue;
         }
-        if (word == kBreakInstruction) {  // an earlier symbol at the same address planted it
-            symbol.savedWord = previousSaved;
+        if (word == kBreakInstruction && havePrevious && previousAddress == symbol.address) {
+            symbol.savedWord = previousSaved;  // an earlier symbol at this address planted it
             continue;
         }
+        // A break the program itself holds is saved as it is, so that
+        // restoring leaves it alone instead of writing another symbol's word.
         symbol.savedWord = previousSaved = word;
+        previousAddress = symbol.address;
+        havePrevious = true;
+        if (word == kBreakInstruction) continue;
         if (!IsCName(db, globals.Name(record))) continue;
         if (symbol.address == pc) {
             breakAtPc = true;

@@ -46,6 +46,9 @@ public:
                                                         std::string_view name) {
         return std::nullopt;
     }
+    // The source file the code window shows, for ".line" constants; none:
+    // the first file of the program.
+    virtual std::optional<std::string> CodeWindowFile() { return std::nullopt; }
     std::optional<ActiveFrame> FindActiveFrame(uint32_t codeAddress) override { return std::nullopt; }
 };
 

@@ -219,11 +219,21 @@ void Evaluator::FrameWord(ValueRecord& v) {
 
 void Evaluator::SourceLine(ValueRecord& v) {
     ++pos_;  // '.'
-    std::string file;
-    uint32_t line = 0;
+    const std::optional<SourceLocation> location = ReadSourceLocation();
+    if (!location) return;
+    LineAddress found = db_->modules.LineToAddress(location->file, location->line == 0 ? 1 : location->line);
+    if (found.status != LineAddress::Found) {
+        Fail();
+        return;
+    }
+    Replace(v, PureValue(found.address, kPlainNumber));
+}
+
+std::optional<SourceLocation> Evaluator::ReadSourceLocation() {
+    SourceLocation location;
     if (IsDigitChar(Peek())) {
-        line = ParseNumber(10);
-        file = db_->modules.CodeFileName();
+        location.line = ParseNumber(10);
+        location.file = env_->CodeWindowFile().value_or(db_->modules.CodeFileName());
     } else {
         size_t colon = std::string::npos;
         for (size_t i = pos_; i < end_ && !EndsArgument(text_[i]); ++i) {
@@ -236,9 +246,9 @@ void Evaluator::SourceLine(ValueRecord& v) {
             break;
         }
         if (colon != std::string::npos && colon > pos_ && colon + 1 < end_ && IsDigitChar(text_[colon + 1])) {
-            file = text_.substr(pos_, colon - pos_);
+            location.file = text_.substr(pos_, colon - pos_);
             pos_ = colon + 1;
-            line = ParseNumber(10);
+            location.line = ParseNumber(10);
         } else {
             size_t end = IdentifierEnd(pos_);
             std::string name = text_.substr(pos_, end - pos_);
@@ -249,43 +259,38 @@ void Evaluator::SourceLine(ValueRecord& v) {
                 minus = Get() == '-';
                 if (!IsDigitChar(Peek())) {
                     Fail();
-                    return;
+                    return std::nullopt;
                 }
                 offset = ParseNumber(10);
             }
             if (!EndsArgument(Peek())) {
                 Fail();
-                return;
+                return std::nullopt;
             }
             uint32_t address = env_->ReadRegister(kRegisterPc);
             if (!name.empty() && !db_->globals.LookupAddress(name, address)) {
                 Fail();
-                return;
+                return std::nullopt;
             }
             if (auto exact = db_->modules.AddressToLine(address)) {
-                file = exact->fileName;
-                line = exact->line;
+                location.file = exact->fileName;
+                location.line = exact->line;
             } else {
                 std::optional<AddressLine> nearest = db_->modules.NearestLine();
                 std::optional<uint32_t> heading;
                 if (nearest) heading = env_->FindFunctionHeading(nearest->fileName, nearest->line, name);
                 if (!heading) {
                     Fail();
-                    return;
+                    return std::nullopt;
                 }
-                file = nearest->fileName;
-                line = *heading;
+                location.file = nearest->fileName;
+                location.line = *heading;
             }
-            line = minus ? line - offset : line + offset;
+            location.line = minus ? location.line - offset : location.line + offset;
         }
     }
-    if (err_) return;
-    LineAddress found = db_->modules.LineToAddress(file, line == 0 ? 1 : line);
-    if (found.status != LineAddress::Found) {
-        Fail();
-        return;
-    }
-    Replace(v, PureValue(found.address, kPlainNumber));
+    if (err_) return std::nullopt;
+    return location;
 }
 
 void Evaluator::Name(ValueRecord& v) {

@@ -35,6 +35,19 @@ NumberResult Evaluator::EvaluateNumberArgument(std::string_view text, bool restr
     return result;
 }
 
+std::optional<SourceLocation> Evaluator::ParseSourceLocation(std::string_view text) {
+    text_ = std::string(text.substr(0, text.find('\0')));
+    pos_ = 0;
+    end_ = text_.size();
+    err_ = kEvalOk;
+    depth_ = 0;
+    mode_ = EvalMode::Numeric;
+    std::optional<SourceLocation> location = ReadSourceLocation();
+    SkipBlanks();
+    if (pos_ != end_) return std::nullopt;
+    return location;
+}
+
 uint16_t Evaluator::EvaluateExpression(ValueRecord& out, uint32_t scopeAddress, std::string_view text,
                                        bool allowAssignment) {
     text_ = db_->defines.Expand(text.substr(0, text.find('\0')));

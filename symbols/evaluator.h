@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -37,6 +38,12 @@ struct NumberResult {
     size_t consumed = 0;  // bytes of the text the expression used
 };
 
+// A line of a source file, as a source location names it.
+struct SourceLocation {
+    std::string file;
+    uint32_t line = 0;
+};
+
 class Evaluator {
 public:
     Evaluator(SymbolDb& db, EvalEnvironment& env);
@@ -47,6 +54,11 @@ public:
     // A C expression in the scope of a code address, after #define expansion.
     uint16_t EvaluateExpression(ValueRecord& out, uint32_t scopeAddress, std::string_view text,
                                 bool allowAssignment);
+
+    // A source location (what follows the '.' of a line constant): "file:line", a
+    // line number of the code window's file, or a function name (empty: the PC's)
+    // with an optional +n or -n in lines. Empty when the text names no line.
+    std::optional<SourceLocation> ParseSourceLocation(std::string_view text);
 
     // The code range in which the names of the last C expression keep their
     // meaning; its users reset it.
@@ -102,6 +114,7 @@ private:
     void CharConstant(ValueRecord& v);
     void FrameWord(ValueRecord& v);
     void SourceLine(ValueRecord& v);
+    std::optional<SourceLocation> ReadSourceLocation();
     size_t IdentifierEnd(size_t from) const;
     void Narrow(uint32_t start, uint32_t length);
 

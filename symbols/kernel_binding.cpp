@@ -4,16 +4,21 @@
 #include <memory>
 
 #include "kernel/arguments.h"
+#include "kernel/command_table.h"
 #include "kernel/error_report.h"
 #include "kernel/handoff.h"
+#include "kernel/key_hooks.h"
 #include "kernel/macro_error.h"
+#include "kernel/option_command.h"
 #include "kernel/startup_options.h"
 #include "kernel/statement.h"
 #include "kernel/subsystem_hooks.h"
+#include "kernel/text_screen.h"
 
 namespace melotax {
 
 EvaluatorTargetHooks EvalTargetHooks;
+std::function<void()> AfterSymbolReset = [] { CodeViewMode = 0; };
 
 namespace {
 
@@ -41,6 +46,7 @@ public:
                                                 std::string_view name) override {
         return EvalTargetHooks.findFunctionHeading(file, fromLine, name);
     }
+    std::optional<std::string> CodeWindowFile() override { return EvalTargetHooks.codeWindowFile(); }
     std::optional<ActiveFrame> FindActiveFrame(uint32_t codeAddress) override {
         return EvalTargetHooks.findActiveFrame(codeAddress);
     }
@@ -58,10 +64,31 @@ std::unique_ptr<SymbolSubsystem> subsystem;
 void CreateSymbolDb() {
     unsigned limit = unsigned(std::clamp<uint32_t>(SymbolArenaLimit, 4, SymbolArena::kMaxArenas - 1));
     subsystem = std::make_unique<SymbolSubsystem>(limit);
+    subsystem->db.onReset = [] { AfterSymbolReset(); };
     SymbolSettings& settings = subsystem->db.settings;
     settings.gccExtFlag = GccExtFlag != 0;
     settings.defaultSourceExt = DefaultSourceExt;
     settings.targetLittleEndian = TargetLittleEndian != 0;
+    settings.caseSensitive = CaseSensitive != 0;
+}
+
+constexpr uint8_t kDefineCommandCode = 0xCB;
+
+void InstallKernelServices() {
+    SetCommandHandler(kDefineCommandCode, &DefineCommand);
+    KeyHooks.DefineTexts = [] { return Symbols().defines.Texts(); };
+    KeyHooks.RestoreDefineTexts = [](const std::vector<std::string>& texts) {
+        DefineMacros& defines = Symbols().defines;
+        defines.Clear();
+        for (const std::string& text : texts)
+            if (!text.empty()) defines.Define(text);
+    };
+    KeyHooks.CaseModeChanged = [](bool caseSensitive) { Symbols().settings.caseSensitive = caseSensitive; };
+    KeyHooks.GlobalSymbolCount = [] { return Symbols().globals.Count(); };
+    KeyHooks.GlobalSymbolNameAtRank = [](uint32_t rank) {
+        GlobalSymbolTable& globals = Symbols().globals;
+        return rank < globals.Count() ? globals.Name(globals.RecordAtRank(rank) + 1) : std::string();
+    };
 }
 
 SymbolSubsystem& Subsystem() {
@@ -84,6 +111,7 @@ Evaluator& ExpressionEvaluator() { return Subsystem().evaluator; }
 void InstallSymbolHooks() {
     Hooks.InitSymbolDb = [previous = Hooks.InitSymbolDb] {
         CreateSymbolDb();
+        AfterSymbolReset();  // the new database starts reset
         previous();
     };
     Hooks.AfterCommand = [previous = Hooks.AfterCommand] {
@@ -91,6 +119,7 @@ void InstallSymbolHooks() {
         if (Symbols().SortSymbolIndex() != 0) MacroError(45);
     };
     SetNumberEvaluator(&EvaluateNumberArgument);
+    InstallKernelServices();
 }
 
 }  // namespace melotax

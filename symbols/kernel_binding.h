@@ -40,14 +40,26 @@ struct EvaluatorTargetHooks {
     };
     std::function<std::optional<uint32_t>(const std::string& file, uint32_t fromLine, std::string_view name)>
         findFunctionHeading = [](const std::string&, uint32_t, std::string_view) { return std::optional<uint32_t>(); };
+    // The file the code window shows; none: the program's first source file.
+    std::function<std::optional<std::string>()> codeWindowFile = [] { return std::optional<std::string>(); };
 };
 extern EvaluatorTargetHooks EvalTargetHooks;
+
+// Runs after every reset of the symbol database (start-up, program load): the
+// code view shows nothing until it is told what to show. The code view adds
+// its own forgetting (file name, view history) here.
+extern std::function<void()> AfterSymbolReset;
 
 // Installs the symbol subsystem into the kernel: Hooks.InitSymbolDb creates
 // the database from the start-up options, Hooks.AfterCommand sorts the symbol
 // index after every command (a module table without room raises message 45),
-// and every numeric argument is evaluated by the expression evaluator.
+// and every numeric argument is evaluated by the expression evaluator. It also
+// installs the DEF command, hands the #define texts to the settings file,
+// follows OPTION's case mode and gives name completion the global symbols.
 void InstallSymbolHooks();
+
+// The DEF and #DEFINE commands (reads its argument at ParseCursor).
+void DefineCommand();
 
 // The database and the evaluator (created on first use when InitSymbolDb has
 // not run yet).

@@ -7,9 +7,11 @@
 namespace melotax {
 
 namespace {
-constexpr std::array<std::string_view, 32> kAbiNames = {
-    "ZERO", "AT", "V0", "V1", "A0", "A1", "A2", "A3", "T0", "T1", "T2", "T3", "T4", "T5", "T6", "T7",
-    "S0",   "S1", "S2", "S3", "S4", "S5", "S6", "S7", "T8", "T9", "K0", "K1", "GP", "SP", "FP", "RA"};
+// Registers 2-31 in order of their numbers.
+constexpr unsigned kFirstAliasRegister = 2;
+constexpr std::array<std::string_view, 30> kAliasNames = {
+    "V0", "V1", "A0", "A1", "A2", "A3", "T0", "T1", "T2", "T3", "T4", "T5", "T6", "T7", "S0",
+    "S1", "S2", "S3", "S4", "S5", "S6", "S7", "T8", "T9", "K0", "K1", "GP", "SP", "FP", "RA"};
 }
 
 std::optional<unsigned> RegisterNumberByName(std::string_view name) {
@@ -26,12 +28,17 @@ std::optional<unsigned> RegisterNumberByName(std::string_view name) {
     return n < 32 ? std::optional<unsigned>(n) : std::nullopt;
 }
 
-std::optional<unsigned> RegisterNumberByAbiName(std::string_view name) {
+std::optional<unsigned> RegisterNumberByAliasName(std::string_view name) {
     if (name.size() != 2) return std::nullopt;
-    if (EqualNoCase(name, "S8")) return 30u;
-    for (unsigned i = 0; i < kAbiNames.size(); ++i)
-        if (EqualNoCase(name, kAbiNames[i])) return i;
+    for (unsigned i = 0; i < kAliasNames.size(); ++i)
+        if (EqualNoCase(name, kAliasNames[i])) return kFirstAliasRegister + i;
     return std::nullopt;
+}
+
+std::optional<unsigned> RegisterNumberByAbiName(std::string_view name) {
+    if (EqualNoCase(name, "AT")) return 1u;
+    if (EqualNoCase(name, "S8")) return 30u;
+    return RegisterNumberByAliasName(name);
 }
 
 }  // namespace melotax

@@ -23,6 +23,18 @@ void StringPool::Clear() {
     offset_ = kPageBytes;
 }
 
+bool StringPool::LoadPages(size_t firstPage, const uint8_t* data, size_t count, uint32_t fill) {
+    if (pages_.size() > firstPage || fill > kPageBytes) return false;
+    while (pages_.size() < firstPage)
+        if (!OpenPage()) return false;
+    for (size_t i = 0; i < count; ++i) {
+        if (!OpenPage()) return false;
+        std::memcpy(Page(pages_.size() - 1), data + i * kPageBytes, kPageBytes);
+    }
+    if (count) offset_ = fill;
+    return true;
+}
+
 PoolHandle StringPool::AddString(uint32_t length, const void* data) {
     uint32_t prefix = data ? PrefixBytes(length) : 0;
     if (data && length > kMaxEntryLength) return 0;

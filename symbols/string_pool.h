@@ -41,6 +41,9 @@ public:
     size_t PageCount() const { return pages_.size(); }
     uint32_t FreeOffset() const { return offset_; }
     void Clear();
+    // Takes prepared pages (a base-table file's) as pages firstPage onwards;
+    // the last one is filled to fill bytes. False when they do not fit.
+    bool LoadPages(size_t firstPage, const uint8_t* data, size_t count, uint32_t fill);
 
     // Reads an entry's prefix at p; returns the first data byte.
     static const uint8_t* EntryData(const uint8_t* p, uint32_t& length);

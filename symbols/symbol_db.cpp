@@ -31,6 +31,7 @@ void SymbolDb::Reset() {
     historyRing_ = pool.AddString(kHistoryRingBytes, nullptr);
     globals.RequestBoundsRefresh();
     lastSymbolLink_ = 0;
+    if (onReset) onReset();
 }
 
 std::vector<PoolHandle> SymbolDb::ResetForLoad(const std::vector<PoolHandle>& carried) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -50,6 +51,10 @@ public:
     std::optional<std::string> OperandSymbolText(uint32_t codeAddress, uint32_t value, int mode);
 
     uint32_t LastSymbolLink() const { return lastSymbolLink_; }
+
+    // Called at the end of every reset: holders of state that names the old
+    // program (the code view's file, mode and history) forget it.
+    std::function<void()> onReset;
     PoolHandle HistoryRingHandle() const { return historyRing_; }
 
     SymbolSettings settings;

@@ -22,6 +22,17 @@ void TypeTable::Clear() {
 
 bool TypeTable::Grow() { return slots_.Grow(); }
 
+bool TypeTable::LoadPages(const uint8_t* data, size_t pages, uint32_t count) {
+    if (count > pages * kSlotsPerPage) return false;
+    Clear();
+    for (size_t p = 0; p < pages; ++p) {
+        if (!Grow()) return false;
+        std::memcpy(&slots_.At(uint32_t(p * kSlotsPerPage)), data + p * kSlotsPerPage * 4, kSlotsPerPage * 4);
+    }
+    count_ = count;
+    return true;
+}
+
 TypeIndex TypeTable::ReserveIndex() {
     while (count_ / kSlotsPerPage >= slots_.PageCount())
         if (!Grow()) return kNoType;

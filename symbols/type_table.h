@@ -87,6 +87,9 @@ public:
     TypeIndex MakeArray(TypeIndex element, uint32_t count);
 
     uint32_t DerivedCount() const { return count_; }
+    // Replaces the table with prepared slot pages (a base-table file's) holding
+    // count derived types. False when they do not fit.
+    bool LoadPages(const uint8_t* data, size_t pages, uint32_t count);
     std::string_view Descriptor(TypeIndex type) const;  // empty when none
     uint8_t KindOf(TypeIndex type) const;               // descriptor kind byte, 0 for basic or none
 

@@ -64,6 +64,17 @@ TEST_F(AssembleCommandTest, CommentsOrgAndDataWords) {
   EXPECT_NE(target.output.find("DD 1,2,3\r80000100 00000001\n8000010c "), std::string::npos);
 }
 
+TEST_F(AssembleCommandTest, BadDataListsAskAgainAndFailedDataWritesEndTheCommand) {
+  EXPECT_EQ(Run(" 80000100", {"DD 1,xyz", "DD 5"}), std::nullopt);
+  EXPECT_EQ(target.memory[0x80000100], 5u);
+  EXPECT_NE(target.output.find("DD 1,xyz?\n80000100 "), std::string::npos);
+
+  target.stuckWords.insert(0x80000204);
+  EXPECT_EQ(Run(" 80000200", {"DD 1,2,3", "NOP"}), DebugMessage::VerifyError);
+  EXPECT_EQ(target.memory[0x80000200], 1u);
+  EXPECT_EQ(target.memory.count(0x80000208), 0u);
+}
+
 TEST_F(AssembleCommandTest, CommentsNeedABlankOrTheLineStartBefore) {
   EXPECT_EQ(StripAsmComment("LW r2,8(r3) ; x"), "LW r2,8(r3) ");
   EXPECT_EQ(StripAsmComment("* all"), "");

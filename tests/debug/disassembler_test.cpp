@@ -90,7 +90,7 @@ class FakeSymbols : public DisasmSymbols {
   std::optional<SymbolCandidate> ModuleStaticAtOrBelow(std::uint32_t value, std::uint32_t) const override {
     return Below(statics, value);
   }
-  std::optional<SymbolCandidate> StaticScopeAtOrBelow(std::uint32_t value) const override {
+  std::optional<SymbolCandidate> StaticScopeAtOrBelow(std::uint32_t value, std::uint32_t) const override {
     return Below(scopes, value);
   }
   std::uint32_t GlobalPointer() const override { return 0x80100000; }

@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "assemble_command.h"
 #include "code_listing.h"
@@ -71,18 +72,22 @@ class FakeTarget : public CodeSource, public CodeView, public ConsoleSink, publi
     return memory[address] == word;
   }
   std::uint32_t Read32(std::uint32_t address) override { return FetchInstructionWord(address).value_or(0xFFFFFFFF); }
-  std::optional<std::uint32_t> WriteValueList(std::uint32_t address, std::string_view list) override {
+  ValueListResult WriteValueList(std::uint32_t address, std::string_view list) override {
     // Comma-separated hexadecimal words.
+    std::vector<std::uint32_t> values;
     std::size_t start = 0;
     while (start <= list.size()) {
       const std::size_t comma = std::min(list.find(',', start), list.size());
       const auto value = EvaluateHex(list.substr(start, comma - start));
-      if (!value) return std::nullopt;
-      memory[address] = *value;
-      address += 4;
+      if (!value) return {true, std::nullopt, address};
+      values.push_back(*value);
       start = comma + 1;
     }
-    return address;
+    for (const std::uint32_t value : values) {
+      if (!WriteVerify32(address, value)) return {false, DebugMessage::VerifyError, address};
+      address += 4;
+    }
+    return {false, std::nullopt, address};
   }
   bool DefineSymbol(std::string_view name, std::uint32_t value) override {
     if (symbolRoom-- <= 0) return false;

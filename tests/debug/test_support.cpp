@@ -54,7 +54,7 @@ std::optional<std::uint32_t> EvaluateHex(std::string_view text) {
   return negative ? 0u - value : value;
 }
 
-NumberEvaluator HexEvaluator() { return [](std::string_view text) { return EvaluateHex(text); }; }
+OperandEvaluator HexEvaluator() { return [](std::string_view text) { return EvaluateHex(text); }; }
 
 bool HaveMipsBinutils() {
   return std::system("mips-linux-gnu-objdump --version >/dev/null 2>&1") == 0 &&

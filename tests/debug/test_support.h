@@ -14,7 +14,7 @@ namespace melotax::test {
 // Numbers as the command syntax writes them in the default radix 16: an optional '-' and
 // hexadecimal digits.
 std::optional<std::uint32_t> EvaluateHex(std::string_view text);
-NumberEvaluator HexEvaluator();
+OperandEvaluator HexEvaluator();
 
 // One instruction as objdump prints it: "mnemonic\toperands" (lower case, numeric registers).
 // Runs mips-linux-gnu-objdump once over all words, placed from `vma` on.

@@ -33,6 +33,26 @@ TEST(CallTrace, PlantsAtCFunctionsAndRestores) {
     EXPECT_EQ(target.Get32(0x8100), 0x27BD8100u);
 }
 
+TEST(CallTrace, ABreakAlreadyInTheProgramSurvivesPlantingAndRestoring) {
+    SymbolDb db;
+    sample::FakeTarget target;
+    db.settings.underscoreRule = true;
+    db.settings.codeRangeStart = 0x8100;
+    db.settings.codeRangeLength = 0x100;
+    db.globals.Add("f", 0x8100, 0);
+    db.globals.Add("trap", 0x8110, 0);  // the program's own break instruction
+    db.SortSymbolIndex();
+    target.Put32(0x8100, 0x27BDFFE8u);
+    target.Put32(0x8110, kBreakInstruction);
+    target.registers[32] = 0x8000;
+
+    SetFunctionEntryBreaks(db, target, true);
+    EXPECT_EQ(db.globals.Record(2).savedWord, kBreakInstruction);
+    SetFunctionEntryBreaks(db, target, false);
+    EXPECT_EQ(target.Get32(0x8100), 0x27BDFFE8u);
+    EXPECT_EQ(target.Get32(0x8110), kBreakInstruction);
+}
+
 TEST(Profile, CountsAndReportsByFallingCount) {
     SymbolDb db;
     db.globals.Add("a", 0x100, 0);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "evaluator.h"
+#include "text_util.h"
 #include "sample_program.h"
 
 namespace melotax {
@@ -180,6 +181,36 @@ TEST(Evaluator, AssignmentsReachMemoryAndRegisters) {
     EXPECT_EQ(f, 7.0f);
     ASSERT_EQ(e.EvaluateExpression(v, pc, "arr[3] = arr[0] + 1", true), 0);
     EXPECT_EQ(p.target.Get32(sample::kArr + 12), 11u);
+}
+
+TEST(Evaluator, BareLineNumbersAreLinesOfTheFileTheCodeWindowShows) {
+    SampleProgram p;
+    p.db.modules.AddModule("util.c", nullptr);
+    p.db.modules.AddLine(40, 0x8200);
+    p.db.modules.CloseModule();
+    p.db.SortSymbolIndex();
+    Evaluator e(p.db, p.target);
+    struct Case {
+        std::optional<std::string> shown;
+        const char* text;
+        uint32_t value;
+        uint16_t error;
+    };
+    const Case cases[] = {
+        {std::nullopt, ".12", sample::kMain + 0x10, 0},
+        {std::nullopt, ".40", 0, kEvalSyntax},
+        {"UTIL.C", ".40", 0x8200, 0},
+        {"util.c", ".12", 0x8200, 0},  // the next recorded line of that file
+        {"MAIN.C", ".12", sample::kMain + 0x10, 0},
+    };
+    for (const Case& c : cases) {
+        p.target.codeWindowFile = c.shown;
+        NumberResult r = e.EvaluateNumberArgument(c.text);
+        EXPECT_EQ(r.error, c.error) << c.text << " in " << c.shown.value_or("-");
+        if (!c.error) {
+            EXPECT_EQ(r.value, c.value) << c.text << " in " << c.shown.value_or("-");
+        }
+    }
 }
 
 TEST(Evaluator, TheElsePartRunsEvenWhenTheConditionHolds) {
@@ -416,6 +447,24 @@ TEST(Evaluator, MembersOfThisAreFoundByTheirNames) {
     ASSERT_EQ(e.EvaluateExpression(v, 0x1810, "y * 10 + x", false), 0);
     EXPECT_EQ(v.value, 75u);
     EXPECT_EQ(e.EvaluateExpression(v, 0x1810, "z", false), kEvalSyntax);
+}
+
+TEST(Evaluator, SourceLocationsNameAFileAndALine) {
+    sample::SampleProgram p;
+    Evaluator e(p.db, p.target);
+    struct Case {
+        const char* text;
+        const char* file;
+        uint32_t line;
+    };
+    for (const Case c : {Case{"main.c:11", "MAIN.C", 11}, Case{"main", "MAIN.C", 10}, Case{"main+2", "MAIN.C", 12},
+                         Case{"func", "MAIN.C", 29}, Case{"", "MAIN.C", 12}, Case{"12", "MAIN.C", 12}}) {
+        const std::optional<SourceLocation> location = e.ParseSourceLocation(c.text);
+        ASSERT_TRUE(location) << c.text;
+        EXPECT_EQ(location->line, c.line) << c.text;
+        EXPECT_TRUE(EqualNoCase(location->file, c.file)) << c.text << ": " << location->file;
+    }
+    for (const char* text : {"nosuch", "main*", "main+", "main 3"}) EXPECT_FALSE(e.ParseSourceLocation(text)) << text;
 }
 
 }  // namespace

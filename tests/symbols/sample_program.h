@@ -47,6 +47,7 @@ public:
         if (it == headings.end() || it->second > fromLine || fromLine - it->second > 40) return std::nullopt;
         return it->second;
     }
+    std::optional<std::string> CodeWindowFile() override { return codeWindowFile; }
     std::optional<ActiveFrame> FindActiveFrame(uint32_t codeAddress) override {
         if (!framesAvailable) return std::nullopt;
         return ActiveFrame{codeAddress, frameBase, parameterSlots, argumentCount};
@@ -74,6 +75,7 @@ public:
     std::vector<uint32_t> arguments;
     std::map<std::string, uint32_t> headings;
     bool framesAvailable = true;
+    std::optional<std::string> codeWindowFile;  // none: the first file of the program
     uint32_t frameBase = 0x8800;
     bool parameterSlots = false;
     uint32_t argumentCount = 0;

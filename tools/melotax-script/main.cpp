@@ -5,7 +5,9 @@
 //   melotax-script [--code] [--attrs] [--log] [--utf8] [--rows N] [options...]
 //
 //   --code   also print the code pane (before the command pane)
-//   --attrs  follow each printed row with its attribute bytes in hex
+//   --attrs  follow each printed row with its attribute bytes in hex; with
+//            --code, code-pane rows instead start with a mark of their bar
+//            (P PC bar, B breakpoint row, M marker bar, C current line)
 //   --log    log every GUI request, box and beep to standard error
 //   --utf8   input is UTF-8 and output is converted to UTF-8 (the kernel
 //            works in CP932)
@@ -25,14 +27,19 @@
 #include <iterator>
 #include <string>
 
+#include "install_code_commands.h"
+#include "install_code_window.h"
+#include "kernel_binding.h"
+#include "load_binding.h"
 #include "install_memory_commands.h"
+#include "install_run_control.h"
 #include "key_script.h"
 #include "kernel/cmd_task_main.h"
 #include "kernel/command_task.h"
+#include "kernel/error_report.h"
 #include "kernel/handoff.h"
 #include "kernel/headless_front_end.h"
 #include "kernel/shared_buffers.h"
-#include "kernel/string_table.h"
 #include "kernel/text_screen.h"
 #include "kernel/error_report.h"
 #include "link/access/install_link_access.h"
@@ -130,6 +137,12 @@ bool OpenLink(HeadlessFrontEnd& frontEnd) {
   }
   InstallLinkAccess();
   InstallMemoryCommands();
+  InstallCodeCommands();
+  // Arguments of the target's commands may name symbols (the A command's labels).
+  InstallSymbolHooks();
+  InstallCodeWindow();
+  InstallLoadCommand();
+  InstallRunControl();
   return true;
 }
 
@@ -138,13 +151,20 @@ void ShowDeferredError(ScriptFrontEnd& frontEnd) {
   if (KeyEvent.deferredError == 0) return;
   const std::uint16_t id = KeyEvent.deferredError;
   KeyEvent.deferredError = 0;
-  frontEnd.ShowBox(std::string(StringText(id)), "System Error", BoxButtons::Ok, BoxIcon::Stop);
+  frontEnd.ShowBox(DeferredErrorText(id), "System Error", BoxButtons::Ok, BoxIcon::Stop);
+}
+
+// What the status bar does with a status text the task waits on (a stop
+// report's break number or cause): it takes it, and the task goes on.
+void TakeStatusText() {
+  if (ErrorWord == ErrorWordText) ErrorWord = 0;
 }
 
 // The heartbeat: steps the task while it is busy.
 void KeepBusyTaskGoing(ScriptFrontEnd& frontEnd) {
   for (int tick = 0; tick < kBusyTickLimit && CmdTaskExists(); ++tick) {
     ShowDeferredError(frontEnd);
+    TakeStatusText();
     if (CoreState != CoreBusy || frontEnd.closeRequested()) return;
     frontEnd.Advance(kTimerTickMs);
     StepCmdTask(frontEnd, false);
@@ -190,7 +210,11 @@ int Run(const Settings& settings) {
   }
 
   std::string out;
-  if (settings.code) out += "--- code pane\n" + DumpRows(1, CodeRows - 1, settings.attributes) + "--- command pane\n";
+  if (settings.code) {
+    out += "--- code pane\n";
+    out += settings.attributes ? DumpCodeRowsWithMarks(1, CodeRows - 1) : DumpRows(1, CodeRows - 1, false);
+    out += "--- command pane\n";
+  }
   out += DumpRows(ScreenWindowContexts[ScreenConsole].top, ScreenRows, settings.attributes);
   std::cout << (settings.utf8 ? Convert(out, "UTF-8", "CP932") : out);
   DestroyCmdTask();

@@ -28,7 +28,29 @@ std::string RowAttributes(int row, std::size_t columns) {
   return text;
 }
 
+// Source rows carry the break attribute from the text column on, after the
+// line-number prefix; the bars cover the whole row.
+char RowMark(int row) {
+  constexpr int kTextColumn = 5;
+  switch (GetCellAttr(kTextColumn, row)) {
+    case AttrPcBar: return 'P';
+    case AttrBreakRow: return 'B';
+    case AttrMarkerBar: return 'M';
+    default: return GetCellAttr(0, row) == AttrCurrentLineNumber ? 'C' : ' ';
+  }
+}
+
 }  // namespace
+
+std::string DumpCodeRowsWithMarks(int first, int last) {
+  std::string out;
+  for (int row = first; row < last; ++row) {
+    std::string line = std::string(1, RowMark(row)) + ' ' + RowText(row);
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    out += line + '\n';
+  }
+  return out;
+}
 
 std::string DumpRows(int first, int last, bool attributes) {
   std::string out;

@@ -10,4 +10,9 @@ namespace melotax {
 // a line of its attribute bytes in hexadecimal.
 std::string DumpRows(int first, int last, bool attributes);
 
+// The code pane's rows, each behind a mark for the bar it carries: 'P' the
+// PC bar, 'B' a breakpoint row, 'M' the marker bar of the view history,
+// 'C' the current-line bar, ' ' none; blank rows at the top kept.
+std::string DumpCodeRowsWithMarks(int first, int last);
+
 }  // namespace melotax

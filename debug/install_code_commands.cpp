@@ -1,0 +1,95 @@
+#include "install_code_commands.h"
+
+#include <optional>
+#include <string>
+
+#include "code_position_stack.h"
+#include "kernel/arguments.h"
+#include "kernel/command_table.h"
+#include "kernel/error_report.h"
+#include "kernel/macro_error.h"
+#include "kernel/text_screen.h"
+#include "link/access/register_image.h"
+#include "task_code_access.h"
+#include "task_source_view.h"
+
+namespace melotax {
+
+std::uint32_t AsmAddress = 0;
+
+namespace {
+
+CodeAddressStack codeAddresses;
+
+void Report(std::optional<DebugMessage> message) {
+  if (message) CmdError(static_cast<MessageId>(*message));
+}
+
+// The command's text after its name; the handlers' readers want their own copy,
+// as the A command fetches further lines into the command line.
+std::string Arguments() { return ParseCursor ? std::string(ParseCursor) : std::string{}; }
+
+int ConsoleRows() {
+  const ScreenWindowContext& console = ScreenWindowContexts[ScreenConsole];
+  return console.bottom > console.top ? console.bottom - console.top : 1;
+}
+
+// Runs a command that works on the code window and the console.
+template <typename Command>
+void WithCodeContext(Command&& command) {
+  TaskCodeSource source;
+  TaskCodeView view;
+  TaskConsole console;
+  CodeCommandContext context{source, view, console, EvaluateOperand, RegisterImage.pc(), ConsoleRows()};
+  Report(command(context));
+}
+
+void UHandler() {
+  const std::string args = Arguments();
+  WithCodeContext([&](CodeCommandContext& context) { return UCommand(args, context); });
+}
+
+void UPushHandler() {
+  const std::string args = Arguments();
+  WithCodeContext([&](CodeCommandContext& context) { return UPushCommand(args, codeAddresses, context); });
+}
+
+void UPopHandler() {
+  WithCodeContext([](CodeCommandContext& context) { return UPopCommand(codeAddresses, context); });
+}
+
+void UEndHandler() {
+  WithCodeContext([](CodeCommandContext& context) { return UEndCommand(codeAddresses, context); });
+}
+
+void AssembleHandler() {
+  const std::string args = Arguments();
+  TaskAssemblerTarget target;
+  TaskConsole console;
+  const auto message = AssembleCommand(args, AsmAddress, target, console, EvaluateOperand);
+  if (message == DebugMessage::SymbolAreaFull) MacroError(static_cast<MessageId>(*message));
+  Report(message);
+}
+
+void VHandler() {
+  TaskSourceView target;
+  Report(VCommand(Arguments(), target));
+}
+
+struct CommandEntry {
+  std::uint8_t code;
+  CommandHandler handler;
+};
+
+constexpr CommandEntry kCodeCommands[] = {
+    {0xA0, AssembleHandler}, {0xAA, UHandler},    {0xC8, UPushHandler},
+    {0xC9, UPopHandler},     {0xCA, UEndHandler}, {0xD3, VHandler},
+};
+
+}  // namespace
+
+void InstallCodeCommands() {
+  for (const CommandEntry& entry : kCodeCommands) SetCommandHandler(entry.code, entry.handler);
+}
+
+}  // namespace melotax

@@ -1,0 +1,47 @@
+#include "install_code_window.h"
+
+#include <optional>
+#include <utility>
+
+#include "break_table.h"
+#include "code_pane_services.h"
+#include "install_code_commands.h"
+#include "kernel/code_view.h"
+#include "kernel/handoff.h"
+#include "kernel_binding.h"
+#include "link/access/register_image.h"
+#include "link/access/target_memory.h"
+#include "run_hooks.h"
+#include "task_code_access.h"
+
+namespace melotax {
+
+void InstallCodeWindow() {
+  static TaskCodeSource code;
+  CodePaneTarget target;
+  target.pc = [] { return RegisterImage.pc(); };
+  target.running = [] { return TargetRunState != 0; };
+  target.memoryRange = [](std::uint32_t address) -> std::optional<AddressRange> {
+    const std::uint32_t found = TargetMemoryMap.Find(address);
+    if (found == 0) return std::nullopt;
+    const MapRange& range = TargetMemoryMap.range(static_cast<int>(found / 2));
+    return AddressRange{range.start, range.end};
+  };
+  target.breakAtAddress = [](std::uint32_t address) { return EnabledBreakPointAt(address) != nullptr; };
+  target.breakAtLine = [](std::uint32_t module, std::uint32_t line) {
+    for (const BreakPointEntry& entry : BreakPointTable) {
+      if ((entry.flags & BreakEnabled) && entry.module == module && entry.line == line) return true;
+    }
+    return false;
+  };
+  static CodePaneServices services([]() -> SymbolDb& { return Symbols(); }, code, std::move(target));
+  InstallCodePane(services);
+  // A stop moves the code window to the PC, and the next A starts there.
+  RunHooks.ShowStopPosition = [](std::uint32_t address, const std::optional<SourcePosition>& line) {
+    AsmAddress = address;
+    ShowCodeWindow(line ? line->file.c_str() : nullptr, line ? line->line : 0);
+  };
+  RunHooks.RefreshCodeWindow = [] { RefreshCodeWindow(); };
+}
+
+}  // namespace melotax

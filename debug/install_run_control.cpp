@@ -1,0 +1,94 @@
+#include "install_run_control.h"
+
+#include <cstdint>
+
+#include "break_table.h"
+#include "execution.h"
+#include "kernel/command_table.h"
+#include "kernel/handoff.h"
+#include "kernel/subsystem_hooks.h"
+#include "kernel_binding.h"
+#include "load_binding.h"
+#include "load_command.h"
+#include "run_control.h"
+#include "symbol_db_run_symbols.h"
+
+namespace melotax {
+
+namespace {
+
+struct CommandEntry {
+  std::uint8_t code;
+  CommandHandler handler;
+};
+
+constexpr CommandEntry kRunCommands[] = {
+    {0xA1, BreakPointCommand},    // BP
+    {0xCD, BreakControlCommand},  // BE, BD, BC, BS, BL
+    {0xA7, GoCommand},            // G
+    {0xB1, TraceCommand},         // T
+    {0xD5, StepCommand},          // P
+    {0xDF, EscCommand},           // ESC
+    {0xDC, TraceGoCommand},       // TG
+    {0xDB, TraceStopCommand},     // TS
+    {0xC3, InitCommand},          // INIT
+    {0xBF, ResetCommand},         // RESET
+};
+
+// The state at start-up: nothing runs, no breakpoints.
+void ResetRunControl() {
+  BreakPointTable.clear();
+  SavedBreakList.clear();
+  StopBreakNumber = 0;
+  StepMode = StepInstructionLevel;
+  MainScope = 0;
+  RunStopParam = 0;
+  TargetRunState = RunStateStopped;
+  StopRequestCode = StopNone;
+  RunWaitMode = RunWaitModeSaved = RunWaitForStop;
+  StopWasRequested = IdlePollCount = PollsAfterBreak = PassCountChecked = SavedCodeFocus = 0;
+  IdleBreakSent = 0;
+  RunNotice = RunNoticeNotShown;
+  KeyBreakFlag = EscapePending = TraceStopped = 0;
+}
+
+// After a load the first source-level step runs to main. (Whether steps go
+// by source lines is the code view's StepMode, which follows its view.)
+void TakeLoadedProgram() {
+  const LoadCommand& load = LastLoad();
+  MainScope = load.mainScope != 0 ? Symbols().globals.Record(load.mainScope).address : 0;
+}
+
+}  // namespace
+
+void InstallRunControl() {
+  ResetRunControl();
+  static SymbolDbRunSymbols kernelSymbols([]() -> SymbolDb& { return Symbols(); });
+  SetRunSymbols(&kernelSymbols);
+  for (const CommandEntry& entry : kRunCommands) SetCommandHandler(entry.code, entry.handler);
+  Hooks.ReportPendingStop = ReportPendingStop;
+  Hooks.PollRun = [] {
+    if (TargetRunState & RunStateRunning) PollRun();
+  };
+  Hooks.IdleRunStopped = [] { return IdleRunPoll(0) != 0; };
+  Hooks.TakeBreakpointCommand = TakeBreakpointCommand;
+  Hooks.StopRun = [] { StopRun(); };
+  Hooks.PollRunStopped = [] { return PollRun() != 0; };
+  // A load saves the list quietly and empties the table (BL brings it back);
+  // it ends by showing the program, in source or at the PC.
+  LoadHooks.saveBreakPointsQuietly = [] { SaveBreakPoints(true); };
+  LoadHooks.clearAllBreakpoints = [] {
+    RemoveUserBreakpoints();
+    BreakPointTable.clear();
+  };
+  LoadHooks.showSourceAtPc = [shown = LoadHooks.showSourceAtPc] {
+    TakeLoadedProgram();
+    shown();
+  };
+  LoadHooks.showCodeAt = [shown = LoadHooks.showCodeAt](std::uint32_t address) {
+    TakeLoadedProgram();
+    shown(address);
+  };
+}
+
+}  // namespace melotax

@@ -1,0 +1,45 @@
+#include "target_code_source.h"
+
+#include <cstdio>
+
+#include "link/access/target_link.h"
+#include "link/access/target_memory.h"
+#include "run_symbols.h"
+#include "symbolic_address.h"
+
+namespace melotax {
+
+std::optional<std::uint32_t> TargetCodeSource::FetchInstructionWord(std::uint32_t address) {
+  if (DeadLinkFlag) return std::nullopt;
+  const std::uint16_t savedError = MemoryErrorCode;
+  MemoryErrorCode = 0;
+  const std::uint32_t word = ReadTarget32(address);
+  const bool failed = MemoryErrorCode != 0;
+  MemoryErrorCode = savedError;
+  if (failed) return std::nullopt;
+  return word;
+}
+
+bool TargetCodeSource::IsMapped(std::uint32_t address) const {
+  const std::uint16_t savedError = MemoryErrorCode;
+  const bool mapped = InMemoryMap(address) != 0;
+  MemoryErrorCode = savedError;
+  return mapped;
+}
+
+std::string TargetCodeSource::LabelText(std::uint32_t address, bool allowOffset) const {
+  RunSymbols* symbols = CurrentRunSymbols();
+  if (symbols == nullptr) return {};
+  const std::optional<NearbySymbol> below = symbols->SymbolAtOrBelow(address);
+  if (!below) return {};
+  std::string text = DisplaySymbolName(below->name);
+  if (below->address == address) return text;
+  if (!allowOffset) return {};
+  char offset[16];
+  std::snprintf(offset, sizeof offset, "+%X", static_cast<unsigned>(address - below->address));
+  return text + offset;
+}
+
+std::optional<std::string> TargetCodeSource::SourceLineAt(std::uint32_t) { return std::nullopt; }
+
+}  // namespace melotax

@@ -1,0 +1,208 @@
+#include "debug_session.h"
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+
+#include "board_process.h"
+#include "execution.h"
+#include "install_run_control.h"
+#include "kernel/arguments.h"
+#include "kernel/cmd_task_main.h"
+#include "kernel/command_task.h"
+#include "kernel/error_report.h"
+#include "kernel/handoff.h"
+#include "kernel/shared_buffers.h"
+#include "kernel/text_screen.h"
+#include "kernel_binding.h"
+#include "key_script.h"
+#include "link/access/install_link_access.h"
+#include "link/access/register_image.h"
+#include "link/access/target_link.h"
+#include "link/access/target_memory.h"
+#include "load_binding.h"
+#include "load_command.h"
+#include "run_control.h"
+#include "scaled_clock.h"
+#include "symbol_db.h"
+#include "vozuzo/direct_table.h"
+
+namespace melotax {
+
+namespace {
+
+constexpr std::uint16_t kCommandWindowKind = 10;
+constexpr std::uint32_t kTimerTickMs = 55;
+constexpr std::uint32_t kUptimeTicks = 3600000;
+// Heartbeat steps of a stop report that an idle poll set off.
+constexpr int kIdleBusyTicks = 100;
+
+}  // namespace
+
+struct DebugSession::Board {
+  std::unique_ptr<linktest::BoardProcess> process;
+  linktest::ScaledClock clock;
+  std::filesystem::path directory;
+  std::filesystem::path previousDirectory;
+
+  ~Board() {
+    CloseEmulator();
+    if (!previousDirectory.empty()) std::filesystem::current_path(previousDirectory);
+    ::unsetenv("VOZUZO_COM1");
+  }
+};
+
+DebugSession::DebugSession() : savedHooks_(Hooks), savedRunHooks_(RunHooks) {
+  frontEnd_.Install();
+  // A machine that has been up a while: the hang check takes a start tick of
+  // 0 for "not counting yet", which a clock near 0 would read as overdue.
+  frontEnd_.SetClock(kUptimeTicks, LocalTime{});
+  InstallRunControl();
+  Hooks.LogChar = [this](char ch) { transcript_.push_back(ch); };
+  RunHooks.ShowStopPosition = [this](std::uint32_t address, const std::optional<SourcePosition>& line) {
+    stops_.push_back(StopPosition{address, line});
+  };
+}
+
+DebugSession::~DebugSession() {
+  DestroyCmdTask();
+  SetNumberEvaluator(nullptr);
+  SetRunSymbols(nullptr);
+  board_.reset();
+  Hooks = savedHooks_;
+  RunHooks = savedRunHooks_;
+  KeyEvent = {};
+  GuiRequest = {};
+}
+
+void DebugSession::StartTask() {
+  CodeRows = 16;
+  CmdRows = 24;
+  CreateCmdTask(CmdTaskMain);
+  StepCmdTask(frontEnd_, true);
+  SetScreenSplit(kCommandWindowKind);
+  TakeOutput();
+}
+
+void DebugSession::Start() { StartTask(); }
+
+bool DebugSession::StartOnBoard(bool littleEndian, const std::string& elfPath) {
+  const std::string program = linktest::boardProgram();
+  if (program.empty()) {
+    failure_ = "no simulated board in this build";
+    return false;
+  }
+  board_ = std::make_unique<Board>();
+  std::vector<std::string> arguments{"--config", MELOTAX_BOARD_CONFIG};
+  if (littleEndian) arguments.push_back("--little");
+  board_->process = std::make_unique<linktest::BoardProcess>(program, arguments);
+  if (!board_->process->started()) {
+    failure_ = "the board did not start";
+    return false;
+  }
+  // The debugger reads its configuration file from the current directory.
+  char pattern[] = "/tmp/melotax-runctl-XXXXXX";
+  if (::mkdtemp(pattern) == nullptr) {
+    failure_ = "no temporary directory";
+    return false;
+  }
+  board_->directory = pattern;
+  std::filesystem::copy_file(MELOTAX_BOARD_CONFIG, board_->directory / "VKDVR4300X.CFG");
+  board_->previousDirectory = std::filesystem::current_path();
+  std::filesystem::current_path(board_->directory);
+  ::setenv("VOZUZO_COM1", ("tcp:127.0.0.1:" + std::to_string(board_->process->port())).c_str(), 1);
+
+  LinkEnvironment environment;
+  environment.driver = vozuzo::directDriverTable();
+  environment.clock = &board_->clock;
+  environment.logDirectory = board_->directory.string() + "/";
+  SetLinkEnvironment(environment);
+  OptionLine[0] = '\0';
+  if (OpenEmulator() != 0) {
+    failure_ = "the link did not open";
+    return false;
+  }
+  InstallLinkAccess();
+  InstallSymbolHooks();
+  InstallLoadCommand();
+  // Stands in for the line editor's caret update, which polls a free run at
+  // every key wait. The kernel calls this hook with CoreState already set
+  // to the key wait; the poll and a report it unwinds to run as a command.
+  Hooks.CloseSourceFile = [] {
+    const std::uint16_t state = CoreState;
+    CoreState = CoreRunning;
+    PollFreeRunAtCaret();
+    CoreState = state;
+  };
+  StartTask();
+
+  Type("L " + elfPath + "\n");
+  if (!SymbolAddress("main")) {
+    failure_ = "the load failed: " + TakeOutput();
+    return false;
+  }
+  // The code window shows the loaded program's source, so steps go by lines.
+  StepMode = LastLoad().stepMode;
+  TakeOutput();
+  return true;
+}
+
+void DebugSession::Type(const std::string& keys, int busyTicks) {
+  for (const ScriptKey& key : ParseKeyScript(keys)) {
+    if (!CmdTaskExists()) return;
+    SendKeyEvent(key.character, key.keyCode, 0, kCommandWindowKind);
+    Step(busyTicks);
+    IdleWhileRunning();
+  }
+}
+
+void DebugSession::IdleWhileRunning() {
+  const auto start = std::chrono::steady_clock::now();
+  while (TargetRunState == RunStateRunning && CoreState == CoreWaitingForKey && CmdTaskExists() &&
+         std::chrono::steady_clock::now() - start < idleLimit_) {
+    Step(kIdleBusyTicks);
+  }
+}
+
+void DebugSession::TakeStatus() {
+  if (ErrorWord == ErrorWordText) {
+    statuses_.emplace_back(MessageText);
+    ErrorWord = 0;
+  }
+  if (KeyEvent.deferredError != 0) {
+    statuses_.push_back("deferred " + std::to_string(KeyEvent.deferredError));
+    KeyEvent.deferredError = 0;
+  }
+}
+
+void DebugSession::Step(int busyTicks) {
+  StepCmdTask(frontEnd_, false);
+  TakeStatus();
+  for (int tick = 0; tick < busyTicks && CoreState == CoreBusy && CmdTaskExists(); ++tick) {
+    frontEnd_.Advance(kTimerTickMs);
+    StepCmdTask(frontEnd_, false);
+    TakeStatus();
+  }
+}
+
+std::string DebugSession::TakeOutput() {
+  std::string out = transcript_.substr(taken_);
+  taken_ = transcript_.size();
+  return out;
+}
+
+std::uint32_t DebugSession::Pc() const { return RegisterImage.low[kSlotPc]; }
+std::uint32_t DebugSession::Register(int number) const { return RegisterImage.low[static_cast<std::size_t>(number)]; }
+std::uint32_t DebugSession::ReadWord(std::uint32_t address) const { return ReadTarget32(address); }
+
+std::optional<std::uint32_t> DebugSession::SymbolAddress(const std::string& name) const {
+  std::uint32_t address = 0;
+  if (!Symbols().globals.FindAddress(name, address)) return std::nullopt;
+  return address;
+}
+
+}  // namespace melotax
