@@ -17,6 +17,7 @@
 #include "kernel/startup_options.h"
 #include "kernel/statement.h"
 #include "kernel/text_screen.h"
+#include "kernel_binding.h"
 #include "link/access/target_link.h"
 #include "link/access/target_memory.h"
 #include "memory_messages.h"
@@ -210,6 +211,7 @@ std::uint32_t DumpLine(std::uint32_t address, int radix, int format, int units, 
     return address - 1;
   }
   if (mode == kDumpConsole) ConsolePutc('\n');
+  const std::uint32_t first = address;
   std::string line = AddressField(address, mode);
   const int unitSize = DumpUnitSize(size);
   std::array<std::uint8_t, kMaxCharacterUnits * 8> block{};
@@ -260,6 +262,9 @@ std::uint32_t DumpLine(std::uint32_t address, int radix, int format, int units, 
     if (size != 'A') line.push_back(' ');
     line += chars.text();
   }
+  // A watch entry names the variable that starts there.
+  if (mode == kDumpWatch)
+    if (const auto symbol = Symbols().AddressToSymbol(first, false)) line += " " + *symbol;
   ConsolePuts(line.c_str());
   return address;
 }

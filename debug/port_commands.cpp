@@ -71,8 +71,9 @@ std::string BitText(const std::uint8_t* bytes, int width) {
   return text;
 }
 
-// Reads one port into a line (value bytes in host order); false after a link error.
-bool ReadPortLine(const PortShape& shape, std::uint32_t address) {
+// Reads one port into a line (value bytes in host order), the header before
+// the first; false after a link error.
+bool ReadPortLine(const PortShape& shape, std::uint32_t address, bool& headerShown) {
   std::uint8_t bytes[8] = {};
   ErrorFlag = 0;
   switch (shape.width) {
@@ -90,6 +91,8 @@ bool ReadPortLine(const PortShape& shape, std::uint32_t address) {
     default: ReadIoPort64(address, bytes); break;
   }
   if (ErrorFlag) return false;
+  if (!headerShown) ConsolePuts(shape.header);
+  headerShown = true;
   std::uint32_t low = 0;
   std::uint32_t high = 0;
   std::memcpy(&low, bytes, 4);
@@ -103,17 +106,17 @@ bool ReadPortLine(const PortShape& shape, std::uint32_t address) {
 void PortInLoop(const PortShape& shape, std::uint32_t start, std::uint32_t end, bool repeat, bool scroll) {
   const bool rewrite = repeat && !scroll;
   ConsolePutc('\n');
-  ConsolePuts(shape.header);
+  bool headerShown = false;
   if (!repeat) {
     for (std::uint64_t address = start; address <= end; address += static_cast<std::uint64_t>(shape.width)) {
-      if (!ReadPortLine(shape, static_cast<std::uint32_t>(address))) return;
+      if (!ReadPortLine(shape, static_cast<std::uint32_t>(address), headerShown)) return;
       ConsolePutc('\n');
       if (CheckBreakKey()) return;
     }
     return;
   }
   for (;;) {
-    if (!ReadPortLine(shape, start)) break;
+    if (!ReadPortLine(shape, start, headerShown)) break;
     ConsolePutc(rewrite ? '\r' : '\n');
     if (PollKey()) {
       if (rewrite) ConsolePutc('\n');

@@ -18,6 +18,7 @@ std::uint16_t TargetBusy = 0;
 std::uint16_t ExceptionStop = 0;
 std::uint32_t BreakAddressMask = 0xFFFFFFFFu;
 int LastStopCode = 0;
+std::function<void(int status)> NotifyIdeStatus = [](int) {};
 
 namespace {
 
@@ -46,7 +47,10 @@ void StartTargetRun(int mode) {
   RunIssued = 1;
   if (RunKind == kRunKindSystemCall) WriteChangedRegisters(true);
   else if (StepKind != kStepKindSourceLine) WriteChangedRegisters(false);
-  if (RunKind != kRunKindSystemCall) TargetBusy = 1;
+  if (RunKind != kRunKindSystemCall) {
+    TargetBusy = 1;
+    NotifyIdeStatus(kIdeStatusRunning);
+  }
   if (mode == 1) {
     const std::uint32_t rc = link->LumStep();
     if (rc == LumStopForceBreak) {
@@ -77,6 +81,7 @@ int PollTargetStop() {
   if (!(AtSystemCallEntry() && StopRequestCode != StopRequested)) {
     link->LumUnsupported("LumTrace");
     TargetBusy = 0;
+    NotifyIdeStatus(kIdeStatusStopped);
   }
   RunIssued = 0;
   cause &= kStopCauseMask;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "kernel/arguments.h"
+#include "kernel/code_view.h"
 #include "kernel/command_table.h"
 #include "kernel/console.h"
 #include "kernel/error_report.h"
@@ -13,6 +14,7 @@
 #include "kernel/startup_options.h"
 #include "kernel/statement.h"
 #include "kernel/string_table.h"
+#include "kernel/subsystem_hooks.h"
 #include "kernel_binding.h"
 #include "link/access/register_image.h"
 #include "link/access/target_link.h"
@@ -91,14 +93,15 @@ void ShowConfigMessage(int n, const char* line) {
 }
 
 int ReadConfigFile(int init) {
-  TargetMemoryMap.Reset();
-  ConfigStart = {};
+  // A file gone missing at INIT leaves the map and start values as they were.
   std::ifstream file(kConfigFileName, std::ios::binary);
   if (!file) {
     if (init == 0) ExitFlag = ExitClosing;
     ShowConfigMessage(ConfigMissing);
     return 1;
   }
+  TargetMemoryMap.Reset();
+  ConfigStart = {};
   std::string text;
   text.resize(kConfigFileLimit);
   file.read(text.data(), static_cast<std::streamsize>(text.size()));
@@ -129,7 +132,14 @@ void InitTargetEnvironment(int init) {
   const std::uint32_t mapStart = TargetMemoryMap.range(0).start;
   RegisterImage.pc() = ConfigStart.initPc.value_or(mapStart);
   RegisterImage.sp() = ConfigStart.initSp.value_or(mapStart + kDefaultStackOffset);
+  CodeViewAddress = RegisterImage.pc();
   TargetLittleEndian = (RegisterImage.cp0Low[kCp0ConfigRegister] & kConfigBigEndianBit) == 0 ? 1 : 0;
+  if (init != 0) {
+    // The new program is stepped by instructions until its lines are loaded.
+    StepMode = 0;
+    Hooks.SetCodeViewMode(ViewDisassembly);
+    Hooks.ShowDisassemblyAt(0);
+  }
 }
 
 void MapCommand() {
@@ -167,8 +177,7 @@ void ShowMonitorVersion() {
   if (!link) return;
   std::string reply(1, static_cast<char>(kMonitorCommandVersion));
   link->LumCommand(reply, 0);
-  const std::size_t end = reply.find_first_of("\r\n");
-  const std::string line = reply.substr(0, end).substr(0, kMonitorVersionTextSize - 1);
+  const std::string line = MonitorVersionLine(reply);
   line.copy(MonitorVersionText, line.size());
   MonitorVersionText[line.size()] = '\0';
   Print("%s\n", static_cast<const char*>(MonitorVersionText));

@@ -128,12 +128,18 @@ int OpenEmulator() {
   }
   std::string reply(1, static_cast<char>(kMonitorCommandVersion));
   OnGuiStack([&] { return emulator->LumCommand(reply, 0); });
+  CopyText(MonitorVersionText, kMonitorVersionTextSize, MonitorVersionLine(reply));
+  return 0;
+}
+
+std::string MonitorVersionLine(const std::string& reply) {
   const auto end = std::find_if(reply.begin(), reply.end(), [](char ch) {
     const auto byte = static_cast<unsigned char>(ch);
     return byte < 0x20 || byte > 0x7F;
   });
-  CopyText(MonitorVersionText, kMonitorVersionTextSize, std::string(reply.begin(), end));
-  return 0;
+  std::string line(reply.begin(), end);
+  line.resize(std::min(line.size(), kMonitorVersionTextSize - 1));
+  return line;
 }
 
 // The trace cache that a first start-up would allocate is not needed: the

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "install_memory_commands.h"
 #include "kernel_binding.h"
 #include "memory_dump.h"
+#include "kernel/code_view.h"
 #include "kernel/error_report.h"
 #include "kernel/startup_options.h"
 #include "kernel_session.h"
@@ -125,6 +127,23 @@ TEST_F(LinkedSession, InitReadsTheConfigurationAgain) {
   EXPECT_EQ(ExitFlag & ExitClosing, 0) << "INIT does not end the program";
 }
 
+TEST_F(LinkedSession, InitWithoutTheFileKeepsTheMapAndStartValues) {
+  ASSERT_EQ(std::remove("VKDVR4300X.CFG"), 0);
+  const std::size_t boxesBefore = session->frontEnd().boxes().size();
+  StepMode = 2;
+  CodeViewAddress = 0;
+  InitTargetEnvironment(1);
+  ASSERT_EQ(session->frontEnd().boxes().size(), boxesBefore + 1);
+  EXPECT_NE(session->frontEnd().boxes().back().find("(VKDVR4300X.CFG)"), std::string::npos);
+  EXPECT_EQ(TargetMemoryMap.count(), 2);
+  EXPECT_EQ(TargetMemoryMap.range(1).start, 0xA0000000u);
+  EXPECT_EQ(RegisterImage.pc(), 0x80010000u);
+  EXPECT_EQ(RegisterImage.sp(), 0x8007FFF0u);
+  EXPECT_EQ(StepMode, 0) << "a fresh program steps by instructions";
+  EXPECT_EQ(CodeViewAddress, 0x80010000u) << "the code view shows the PC";
+  EXPECT_EQ(ExitFlag & ExitClosing, 0);
+}
+
 TEST_F(LinkedSession, ReadsOutsideTheMapGiveAllOnesAndTheMemoryError) {
   MemoryErrorCode = 0;
   EXPECT_EQ(ReadTarget32(0x90000000), 0xFFFFFFFFu);
@@ -157,6 +176,8 @@ TEST_F(LinkedSession, TheLinkErrorIsShownWhileTheBoardIsGoneAndClearsAfterItCome
   EXPECT_NE(Emulator()->monitor().linkError(), 0u);  // sticky until a reconnection
   // Further commands fail at once with the same error.
   EXPECT_EQ(Run("E 80000100,22"), linkError);
+  EXPECT_EQ(Run("PI 80000200"), linkError);
+  EXPECT_EQ(session->CommandPane().find("address  :"), std::string::npos) << "no header without a port value";
 
   board.StartBoard();
   ASSERT_TRUE(board.started());
@@ -287,6 +308,39 @@ TEST_F(LinkedSession, StopsAreClassifiedWithTheirTexts) {
   EXPECT_EQ(StepKind, kStepKindEnd);
   EXPECT_NE(std::string(LinkErrorText).find(" code="), std::string::npos) << LinkErrorText;
   StepKind = 0;
+}
+
+TEST_F(LinkedSession, TheIdeHearsOfRunsAndStopsButNotOfSystemCallStops) {
+  WriteTarget32(0x80010000, 0x24020005);  // addiu v0, zero, 5
+  WriteTarget32(0x80010004, 0x24030007);  // addiu v1, zero, 7
+  WriteTarget32(0x80010008, 0x08004002);  // j 80010008
+  WriteTarget32(0x8001000C, 0);           // nop
+  std::vector<int> told;
+  NotifyIdeStatus = [&](int status) { told.push_back(status); };
+  const auto runUntilStopped = [] {
+    StartTargetRun(0);
+    while (PollTargetStop() == 0) {
+    }
+  };
+  StopRequestCode = 0;
+  RegisterImage.pc() = 0x80010000;
+  SetTargetBreakpoint(0x80010004);
+  SystemCallEntry = 0x80010004;
+  runUntilStopped();
+  EXPECT_EQ(RegisterImage.pc(), 0x80010004u);
+  EXPECT_EQ(TargetBusy, 1) << "a system call is served while the run goes on";
+  EXPECT_EQ(told, std::vector<int>{kIdeStatusRunning});
+
+  RemoveTargetBreakpoint(0x80010004);
+  SystemCallEntry = 0;
+  SetTargetBreakpoint(0x80010008);
+  told.clear();
+  runUntilStopped();
+  EXPECT_EQ(RegisterImage.pc(), 0x80010008u);
+  EXPECT_EQ(TargetBusy, 0);
+  EXPECT_EQ(told, (std::vector<int>{kIdeStatusRunning, kIdeStatusStopped}));
+  RemoveTargetBreakpoint(0x80010008);
+  NotifyIdeStatus = [](int) {};
 }
 
 TEST_F(LinkedSession, MonitorCommandsPassThrough) {
