@@ -10,6 +10,7 @@
 #include "kernel/command_table.h"
 #include "kernel/console.h"
 #include "kernel/error_report.h"
+#include "kernel/error_trap.h"
 #include "kernel/key_input.h"
 #include "kernel/startup_options.h"
 #include "kernel/statement.h"
@@ -161,6 +162,9 @@ void SendMonitorCommand() {
     SendMonitorText(ParseCursor);
     return;
   }
+  // The dialogue is typed into the command window.
+  const std::uint16_t savedFocus = CodeWindowFocus;
+  CodeWindowFocus = 0;
   for (;;) {
     ConsolePutc('#');
     ReadCommandLine();
@@ -170,6 +174,7 @@ void SendMonitorCommand() {
     SendMonitorText(line);
     ConsolePutc('\n');
   }
+  CodeWindowFocus = savedFocus;
 }
 
 void ShowMonitorVersion() {

@@ -9,6 +9,7 @@
 #include "kernel/handoff.h"
 #include "kernel/shared_buffers.h"
 #include "link/access/register_image.h"
+#include "link/access/run_access.h"
 #include "melotax/link/link_options.h"
 
 namespace melotax {
@@ -148,6 +149,8 @@ std::uint32_t InitEmulator(int) {
   if (!emulator) return 0;
   const std::uint32_t rc = CheckLumResult(OnGuiStack([] { return emulator->LumInit(); }));
   FetchTargetRegisters();
+  // The reconnected target has no run behind it, not even a served system call.
+  RunKind = 0;
   return rc;
 }
 

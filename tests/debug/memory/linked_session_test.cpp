@@ -18,6 +18,7 @@
 #include "memory_dump.h"
 #include "kernel/code_view.h"
 #include "kernel/error_report.h"
+#include "kernel/error_trap.h"
 #include "kernel/startup_options.h"
 #include "kernel_session.h"
 #include "link/access/install_link_access.h"
@@ -107,8 +108,10 @@ TEST_F(LinkedSession, StartUpReadsTheConfigurationFile) {
 TEST_F(LinkedSession, InitReadsTheConfigurationAgain) {
   ASSERT_EQ(Symbols().globals.Add("main", 0x80010000, 0), 0);
   ProgramFile = "demo.elf";
+  RunKind = kRunKindSystemCall;
   std::ofstream("VKDVR4300X.CFG") << "; no MAP lines\r\n";
   InitTargetEnvironment(1);
+  EXPECT_EQ(RunKind, 0) << "the reconnection forgets the run";
   EXPECT_EQ(Symbols().globals.Count(), 0u) << "a new load starts from an empty database";
   EXPECT_EQ(ProgramFile, "");
   EXPECT_EQ(TargetMemoryMap.count(), 0);
@@ -347,7 +350,12 @@ TEST_F(LinkedSession, MonitorCommandsPassThrough) {
   ASSERT_TRUE(Emulator()->log().byteLogFlag);
   Run("&LOGOFF");
   EXPECT_FALSE(Emulator()->log().byteLogFlag);
-  session->Type("&\nLOGON\nERRON\n&\n");
+  CodeWindowFocus = 1;
+  session->Type("&\n");
+  EXPECT_EQ(CodeWindowFocus, 0) << "the dialogue is typed into the command window";
+  session->Type("LOGON\nERRON\n&\n");
+  EXPECT_EQ(CodeWindowFocus, 1) << "and the code window has its focus back";
+  CodeWindowFocus = 0;
   EXPECT_TRUE(Emulator()->log().byteLogFlag);
   EXPECT_TRUE(Emulator()->log().errorLogFlag);
   EXPECT_NE(session->CommandPane().find("#LOGON\n\n#ERRON\n\n#&\n>"), std::string::npos) << session->CommandPane();
