@@ -361,6 +361,53 @@ TEST_F(LinkedSession, MonitorCommandsPassThrough) {
   EXPECT_NE(session->CommandPane().find("#LOGON\n\n#ERRON\n\n#&\n>"), std::string::npos) << session->CommandPane();
 }
 
+TEST_F(LinkedSession, RepeatedPortReadsRunUntilAKey) {
+  Run("POB 80000200,5A");
+  const auto readUntilKey = [&](const std::string& command) {
+    session->Type(command);
+    session->Key(13, 0, 3);  // a few heartbeats of reading
+    session->Key(' ', 0);
+  };
+  const auto codePane = [] {
+    std::string text;
+    for (int row = 0; row < CodeRows; ++row) {
+      for (int column = 0; column < 80; ++column) text.push_back(static_cast<char>(GetCellChar(column, row)));
+      text.push_back('\n');
+    }
+    return text;
+  };
+  const auto count = [](const std::string& text) { return Count(text, "80000200    5A        0101 1010"); };
+  readUntilKey("PIB 80000200,/C,/S");
+  EXPECT_GE(count(session->CommandPane()), 2) << "a new line for every read\n" << session->CommandPane();
+  Run("CLS");
+  readUntilKey("PIB 80000200,/C");
+  EXPECT_EQ(count(session->CommandPane()), 0) << session->CommandPane();
+  EXPECT_EQ(count(codePane()), 1) << "one line rewritten in the code pane\n" << codePane();
+  EXPECT_EQ(Run("D 80000200,80000200"), "80000200  5A 00 00 00 00 00 00 00  00 00 00 00 00 00 00 00  Z...............") << "the prompt is back";
+}
+
+TEST_F(LinkedSession, MalformedMemoryCommandsAreRefusedWithTheirMessage) {
+  const std::string addressError = " \x83\x41\x83\x68\x83\x8c\x83\x58\x8e\x77\x92\xe8\x82\xaa\x8c\xeb\x82\xe8\x82\xc5\x82\xb7";
+  const std::string valueError = " \x83\x66\x81\x5b\x83\x5e\x8e\x77\x92\xe8\x82\xaa\x8c\xeb\x82\xe8\x82\xc5\x82\xb7";
+  const struct {
+    const char* command;
+    const std::string& message;
+  } cases[] = {
+      {"DA 80000000,,81", addressError},        // 129 characters
+      {"D 80000000,,21", addressError},         // 33 units
+      {"D 80000000,,0", addressError},
+      {"D 80000010,80000000", addressError},    // end below start
+      {"SL 80000000,8000000F,1", addressError},  // L is no unit of the block commands
+      {"F 80000000,8000000F", addressError},     // no values
+      {"E 80000000,1,2,3,4,5,6,7,8,9,0A,0B,0C,0D,0E,0F,10,11", valueError},  // 17 values
+      {"EB 80000000,'0123456789ABCDEFG'", valueError},  // 17 characters
+      {"H 1,2,3", valueError},
+      {"PO 80000200,1,2", valueError},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Run(c.command), c.message) << c.command;
+  EXPECT_NE(Run("DA 80000000,,80"), addressError) << "128 characters fit";
+}
+
 TEST_F(LinkedSession, PortsOfEveryWidth) {
   Run("POD 80000200,89ABCDEF");
   Run("POQ 80000208,0123456789ABCDEF");
