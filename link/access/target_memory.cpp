@@ -162,8 +162,11 @@ void MoveTargetMemory(std::uint32_t destination, std::uint32_t source, std::uint
 }
 
 void FillReadCache(std::uint32_t address) {
-  readCache.base = address & ~(kCacheLine - 1);
-  ReadTargetMemory(readCache.data.data(), readCache.base, kCacheLine);
+  // A GUI-side reader of a running target gets 0xFF bytes but no line: the
+  // next command must not take them for target memory.
+  const bool readable = !TargetRunsFreely() || InCmdTask;
+  readCache.base = readable ? address & ~(kCacheLine - 1) : kCacheEmpty;
+  ReadTargetMemory(readCache.data.data(), address & ~(kCacheLine - 1), kCacheLine);
 }
 
 void InvalidateReadCache() { readCache.base = kCacheEmpty; }

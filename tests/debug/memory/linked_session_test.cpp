@@ -229,6 +229,11 @@ TEST_F(LinkedSession, ARunningTargetIsReadThroughTheCacheAndPausedForWrites) {
   session->Type("EW 80001004\n.\n");
   EXPECT_NE(session->CommandPane().find("80001003 '.' 003    3 03"), std::string::npos);
   EXPECT_NE(session->CommandPane().find("80001004 '..' 002005   1029 0405"), std::string::npos);
+  // A window's read of a running target gets 0xFF, which the next command
+  // must not find in the cache.
+  EXPECT_EQ(ReadTarget8(0x80001006), 0xFFu);
+  session->Type("EB 80001006\n.\n");
+  EXPECT_NE(session->CommandPane().find("80001006 '.' 006    6 06"), std::string::npos) << session->CommandPane();
   Mark("RUN3");
   Run("ED 80001020,11223344");
   Mark("RUN4");
@@ -244,7 +249,7 @@ TEST_F(LinkedSession, ARunningTargetIsReadThroughTheCacheAndPausedForWrites) {
   CloseEmulator();
 
   EXPECT_EQ(Count(LogBetween("RUN1", "RUN2"), "BEGIN { LumReadMemory()"), 2);
-  EXPECT_EQ(Count(LogBetween("RUN2", "RUN3"), "BEGIN { LumReadMemory()"), 2);
+  EXPECT_EQ(Count(LogBetween("RUN2", "RUN3"), "BEGIN { LumReadMemory()"), 3);  // the window's read none
   const std::string writes = LogBetween("RUN3", "RUN4");
   EXPECT_EQ(Count(writes, "BEGIN { LumWriteMemory()"), 4);
   // Four pauses for the bytes, one for the line the verifying read loads.
