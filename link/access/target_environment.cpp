@@ -25,6 +25,7 @@
 namespace melotax {
 
 ConfigStartValues ConfigStart;
+std::function<void()> CloseSysCallFiles = [] {};
 
 namespace {
 
@@ -130,6 +131,7 @@ void InitTargetEnvironment(int init) {
   }
   InitEmulator(init);
   ReadConfigFile(init);
+  CloseSysCallFiles();
   const std::uint32_t mapStart = TargetMemoryMap.range(0).start;
   RegisterImage.pc() = ConfigStart.initPc.value_or(mapStart);
   RegisterImage.sp() = ConfigStart.initSp.value_or(mapStart + kDefaultStackOffset);

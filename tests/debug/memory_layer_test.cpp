@@ -7,6 +7,8 @@
 
 #include "kernel/arguments.h"
 #include "kernel/console.h"
+#include "kernel/error_report.h"
+#include "kernel/startup_options.h"
 #include "kernel_binding.h"
 #include "link/access/target_link.h"
 #include "link/access/target_memory.h"
@@ -76,6 +78,61 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(VersionCase{"V1.0\r\nROM monitor\r\n", "V1.0"}, VersionCase{"V1.0\nmore", "V1.0"},
                       VersionCase{"V1.0\x82\xa0", "V1.0"}, VersionCase{"V1.0\tbeta", "V1.0"},
                       VersionCase{"", ""}, VersionCase{std::string(300, 'v'), std::string(127, 'v')}));
+
+// With no link every read-back gives 0: like a location that keeps nothing.
+struct VerifyCase {
+  void (*write)(std::uint32_t, std::uint32_t);
+  std::uint32_t address;
+  std::uint32_t value;
+  std::uint16_t errorFlag;
+  std::uint16_t memoryError;
+};
+
+class WriteVerify : public TwoRangeMap, public ::testing::WithParamInterface<VerifyCase> {};
+
+TEST_P(WriteVerify, ADifferentReadBackSetsTheCommandErrorFlag) {
+  const VerifyCase& c = GetParam();
+  ErrorFlag = 0;
+  c.write(c.address, c.value);
+  EXPECT_EQ(ErrorFlag, c.errorFlag);
+  EXPECT_EQ(MemoryErrorCode, c.memoryError);
+  ErrorFlag = 0;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WriteVerify,
+    ::testing::Values(VerifyCase{WriteVerify8, 0x1000, 0, 0, 0}, VerifyCase{WriteVerify8, 0x1000, 0x5A, 1, 0},
+                      VerifyCase{WriteVerify16, 0x1002, 0x10000, 0, 0},  // only the unit's bits count
+                      VerifyCase{WriteVerify16, 0x1002, 0x8000, 1, 0},
+                      VerifyCase{WriteVerify32, 0x1004, 1, 1, 0},
+                      VerifyCase{WriteVerify32, 0x3000, 0xFFFFFFFF, 0, 3}));  // outside: skipped, reads all ones
+
+struct SwapCase {
+  std::uint16_t littleEndian;
+  std::uint32_t value;
+  std::uint32_t swapped32;
+  std::uint32_t swapped16;
+};
+
+class TargetSwap : public ::testing::TestWithParam<SwapCase> {};
+
+TEST_P(TargetSwap, ReversesBytesOnlyForABigEndianTarget) {
+  const std::uint16_t saved = TargetLittleEndian;
+  TargetLittleEndian = GetParam().littleEndian;
+  EXPECT_EQ(TargetSwap32(GetParam().value), GetParam().swapped32);
+  EXPECT_EQ(TargetSwap16(GetParam().value), GetParam().swapped16);
+  TargetLittleEndian = saved;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TargetSwap,
+                         ::testing::Values(SwapCase{1, 0x11223344, 0x11223344, 0x3344},
+                                           SwapCase{0, 0x11223344, 0x44332211, 0x4433},
+                                           SwapCase{0, 0x000000FF, 0xFF000000, 0xFF00}));
+
+TEST(LowAddress, IsBelowOneMegabyte) {
+  EXPECT_EQ(IsLowAddress(0xFFFFF), 1);
+  EXPECT_EQ(IsLowAddress(0x100000), 0);
+}
 
 class WatchDumpLine : public TwoRangeMap {
 protected:

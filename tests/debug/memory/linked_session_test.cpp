@@ -109,8 +109,12 @@ TEST_F(LinkedSession, InitReadsTheConfigurationAgain) {
   ASSERT_EQ(Symbols().globals.Add("main", 0x80010000, 0), 0);
   ProgramFile = "demo.elf";
   RunKind = kRunKindSystemCall;
+  int filesClosed = 0;
+  CloseSysCallFiles = [&] { ++filesClosed; };
   std::ofstream("VKDVR4300X.CFG") << "; no MAP lines\r\n";
   InitTargetEnvironment(1);
+  CloseSysCallFiles = [] {};
+  EXPECT_EQ(filesClosed, 1) << "the program's host files are closed";
   EXPECT_EQ(RunKind, 0) << "the reconnection forgets the run";
   EXPECT_EQ(Symbols().globals.Count(), 0u) << "a new load starts from an empty database";
   EXPECT_EQ(ProgramFile, "");
