@@ -127,17 +127,28 @@ void RemoveTargetBreakpoint(std::uint32_t address) { SetBreak(address, 0, false)
 void SetSystemBreakpoint(std::uint32_t address) { SetBreak(address, kGoTillBreakKind, true); }
 void RemoveSystemBreakpoint(std::uint32_t address) { SetBreak(address, kGoTillBreakKind, false); }
 
+// A pause is no stop: the run's stop state (step kind, stop code, exception
+// text) and what the IDE was told stay as they are. The registers are fetched
+// so that the resume goes on from where the target was.
 void PauseRun() {
-  if (TargetRunState != kRunStateFree || !Emulator()) return;
-  BreakTarget();
-  for (int i = 0; i < kPausePollLimit && PollTargetStop() == 0; ++i) {
-  }
+  EmulatorLink* link = Emulator();
+  if (TargetRunState != kRunStateFree || !link) return;
+  if (RunIssued) CheckLumResult(link->LumBreak());
+  std::uint16_t info = kInfoRunning;
+  for (int i = 0; i < kPausePollLimit && info == kInfoRunning; ++i)
+    if (CheckLumResult(link->LumInfo(info)) != 0) break;
+  std::uint32_t cause = 0;
+  CheckLumResult(link->LumGetBreakStatus(cause));
+  FetchTargetRegisters();
   TargetRunState = kRunStatePaused;
 }
 
 void ResumeRun() {
   if (TargetRunState != kRunStatePaused) return;
-  StartTargetRun(0);
+  if (EmulatorLink* link = Emulator()) {
+    WriteChangedRegisters(false);
+    CheckLumResult(link->LumRun());
+  }
   TargetRunState = kRunStateFree;
 }
 

@@ -218,8 +218,12 @@ TEST_F(LinkedSession, ARunningTargetIsReadThroughTheCacheAndPausedForWrites) {
   WriteTarget32(0x80010000, 0x08004000);  // j 80010000
   WriteTarget32(0x80010004, 0);           // nop
   RegisterImage.pc() = 0x80010000;
+  StepKind = 0;
+  ExceptionStop = 0;
   StartTargetRun(0);
   TargetRunState = 1;
+  std::vector<int> told;
+  NotifyIdeStatus = [&](int status) { told.push_back(status); };
 
   // Inside the command task, as the memory commands run: GUI-side readers
   // never pause a running target.
@@ -245,6 +249,12 @@ TEST_F(LinkedSession, ARunningTargetIsReadThroughTheCacheAndPausedForWrites) {
   uint16_t running = 0;
   Emulator()->LumInfo(running);
   EXPECT_NE(running, 0) << "the target runs on after the accesses";
+  // A pause is no stop: the run's stop state and the IDE's view stay.
+  EXPECT_EQ(StepKind, 0);
+  EXPECT_EQ(ExceptionStop, 0);
+  EXPECT_EQ(TargetBusy, 1);
+  EXPECT_TRUE(told.empty()) << told.size();
+  NotifyIdeStatus = [](int) {};
   BreakTarget();
   while (PollTargetStop() == 0) {
   }
