@@ -1,5 +1,6 @@
 #include "port_commands.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -171,7 +172,8 @@ std::string FormatBits8(std::uint8_t byte) {
 }
 
 int DelayUntilKey(std::uint32_t milliseconds) {
-  for (std::uint32_t i = 0; i < milliseconds; ++i) {
+  // Even no delay looks for a key once, or a repeated write could never end.
+  for (std::uint32_t i = 0; i < std::max<std::uint32_t>(milliseconds, 1); ++i) {
     portSleep(1);
     if (PollKey()) return 1;
   }
@@ -239,11 +241,11 @@ void PortOutCommand() {
   std::uint32_t interval = 1;
   if (ok && !ErrorFlag && MatchOption('C')) {
     repeat = true;
+    // The interval may follow after a comma or a blank.
     SkipBlanks();
-    if (*ParseCursor == ',') {
-      ++ParseCursor;
-      interval = GetDecArg();
-    }
+    if (*ParseCursor == ',') ++ParseCursor;
+    SkipBlanks();
+    if (*ParseCursor != '\0') interval = GetDecArg();
   }
   SkipBlanks();
   if (!ok || ErrorFlag || *ParseCursor != '\0') {

@@ -16,6 +16,7 @@
 #include "install_memory_commands.h"
 #include "kernel_binding.h"
 #include "memory_dump.h"
+#include "port_commands.h"
 #include "kernel/code_view.h"
 #include "kernel/error_report.h"
 #include "kernel/error_trap.h"
@@ -425,6 +426,19 @@ TEST_F(LinkedSession, MalformedMemoryCommandsAreRefusedWithTheirMessage) {
   };
   for (const auto& c : cases) EXPECT_EQ(Run(c.command), c.message) << c.command;
   EXPECT_NE(Run("DA 80000000,,80"), addressError) << "128 characters fit";
+}
+
+TEST_F(LinkedSession, RepeatedPortWritesRunUntilAKey) {
+  SetPortSleep([](std::uint32_t) {});
+  for (const char* command : {"POB 80000200,5A,/C,0", "POB 80000201,5B,/C 2", "POB 80000202,5C,/C"}) {
+    session->Type(command);
+    session->Key(13, 0, 3);  // a few heartbeats of writing
+    session->Key(' ', 0);
+    EXPECT_NE(CoreState, CoreBusy) << command << " ends at a key";
+  }
+  SetPortSleep(nullptr);
+  EXPECT_EQ(Run("PIW 80000200"), "80000200   5A5B       0101 1010 0101 1011");
+  EXPECT_EQ(Run("PIB 80000202"), "80000202    5C        0101 1100");
 }
 
 TEST_F(LinkedSession, PortsOfEveryWidth) {
