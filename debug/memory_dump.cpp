@@ -26,6 +26,7 @@ namespace melotax {
 
 DumpStateRecord DumpState;
 DumpFormatRecord DumpFormat;
+bool DumpPaging = false;
 
 namespace {
 
@@ -187,7 +188,22 @@ void ParseAndDump(int mode) {
   DumpState = {start, radix, format, units, EchoOn, size};
   MemoryErrorCode = 0;
   DumpState.next = DumpRange(start, end, radix, format, units, mode);
+  DumpPaging = CurrentScreenWindow == ScreenConsole && MemoryErrorCode == 0 && !DeadLinkFlag;
   ReportDeadLink();
+}
+
+void ContinueDump() {
+  const std::uint16_t savedError = ErrorFlag;
+  const std::uint8_t savedEcho = EchoOn;
+  EchoOn = DumpState.echo;
+  SizeSuffix = static_cast<std::uint8_t>(DumpState.size);
+  MemoryErrorCode = 0;
+  const std::uint32_t next = DumpLine(DumpState.next, DumpState.radix, DumpState.format, DumpState.units, kDumpConsole);
+  // An unreadable line or the top of the address space ends the paging.
+  if (next <= DumpState.next || MemoryErrorCode != 0 || DeadLinkFlag) DumpPaging = false;
+  DumpState.next = next;
+  EchoOn = savedEcho;
+  ErrorFlag = savedError;
 }
 
 std::uint32_t DumpRange(std::uint32_t start, std::uint32_t end, int radix, int format, int units, int mode) {

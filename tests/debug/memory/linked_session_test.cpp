@@ -441,6 +441,26 @@ TEST_F(LinkedSession, RepeatedPortWritesRunUntilAKey) {
   EXPECT_EQ(Run("PIB 80000202"), "80000202    5C        0101 1100");
 }
 
+TEST_F(LinkedSession, LineDownAtTheEndGoesOnWithTheLastDump) {
+  Run("F 80000300,8000033F,33");
+  Run("DW 80000300,,4");
+  session->Key(0, CoreLineDown);
+  EXPECT_EQ(session->LastOutputLine(), "80000308  3333 3333  3333 3333  33333333") << session->CommandPane();
+  session->Key(0, CoreLineDown);
+  EXPECT_EQ(session->LastOutputLine(), "80000310  3333 3333  3333 3333  33333333");
+  // A typed key ends the paging: the pane stays as it is.
+  session->Key('x', 0);
+  session->Key(8, 0);
+  session->Key(0, CoreLineDown);
+  EXPECT_EQ(session->LastOutputLine(), "80000310  3333 3333  3333 3333  33333333");
+  // So does any other statement.
+  Run("D 80000300");
+  Run("H 1");
+  const std::string before = session->CommandPane();
+  session->Key(0, CoreLineDown);
+  EXPECT_EQ(session->CommandPane(), before);
+}
+
 TEST_F(LinkedSession, PortsOfEveryWidth) {
   Run("POD 80000200,89ABCDEF");
   Run("POQ 80000208,0123456789ABCDEF");
