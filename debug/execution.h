@@ -4,26 +4,25 @@
 
 #include <cstdint>
 
+#include "kernel/code_view.h"
+
 namespace melotax {
 
-// StepMode: source-level stepping (set when line information was loaded), or
-// instruction level. P adds StepOver.
+// StepMode (the code view's): source-level stepping (set when line
+// information was loaded), or instruction level. P adds StepOver. The code
+// view also keeps PcLine, the source line of the last stop, and RunStopParam,
+// 0x1000 after the stop report of a run.
 enum : int {
   StepInstructionLevel = 0,
   StepOver = 1,
   StepSourceLevel = 2,
 };
-extern int StepMode;
 
 // The address of the program's main function after a load: the first
 // source-level step runs there first. 0 none; all ones once used.
 inline constexpr std::uint32_t kMainScopeUsed = 0xFFFFFFFFu;
 extern std::uint32_t MainScope;
 
-// The source line of the last stop (0 none).
-extern std::uint16_t PcLine;
-// 0, or 0x1000 after the stop report of a run: the code view's parameter.
-extern std::uint16_t RunStopParam;
 inline constexpr std::uint16_t kRunStopReported = 0x1000;
 
 // GoBody modes.

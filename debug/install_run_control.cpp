@@ -7,7 +7,11 @@
 #include "kernel/command_table.h"
 #include "kernel/handoff.h"
 #include "kernel/subsystem_hooks.h"
+#include "kernel_binding.h"
+#include "load_binding.h"
+#include "load_command.h"
 #include "run_control.h"
+#include "symbol_db_run_symbols.h"
 
 namespace melotax {
 
@@ -38,7 +42,6 @@ void ResetRunControl() {
   StopBreakNumber = 0;
   StepMode = StepInstructionLevel;
   MainScope = 0;
-  PcLine = 0;
   RunStopParam = 0;
   TargetRunState = RunStateStopped;
   StopRequestCode = StopNone;
@@ -49,10 +52,19 @@ void ResetRunControl() {
   KeyBreakFlag = EscapePending = TraceStopped = 0;
 }
 
+// After a load the first source-level step runs to main. (Whether steps go
+// by source lines is the code view's StepMode, which follows its view.)
+void TakeLoadedProgram() {
+  const LoadCommand& load = LastLoad();
+  MainScope = load.mainScope != 0 ? Symbols().globals.Record(load.mainScope).address : 0;
+}
+
 }  // namespace
 
 void InstallRunControl() {
   ResetRunControl();
+  static SymbolDbRunSymbols kernelSymbols([]() -> SymbolDb& { return Symbols(); });
+  SetRunSymbols(&kernelSymbols);
   for (const CommandEntry& entry : kRunCommands) SetCommandHandler(entry.code, entry.handler);
   Hooks.ReportPendingStop = ReportPendingStop;
   Hooks.PollRun = [] {
@@ -62,6 +74,21 @@ void InstallRunControl() {
   Hooks.TakeBreakpointCommand = TakeBreakpointCommand;
   Hooks.StopRun = [] { StopRun(); };
   Hooks.PollRunStopped = [] { return PollRun() != 0; };
+  // A load saves the list quietly and empties the table (BL brings it back);
+  // it ends by showing the program, in source or at the PC.
+  LoadHooks.saveBreakPointsQuietly = [] { SaveBreakPoints(true); };
+  LoadHooks.clearAllBreakpoints = [] {
+    RemoveUserBreakpoints();
+    BreakPointTable.clear();
+  };
+  LoadHooks.showSourceAtPc = [shown = LoadHooks.showSourceAtPc] {
+    TakeLoadedProgram();
+    shown();
+  };
+  LoadHooks.showCodeAt = [shown = LoadHooks.showCodeAt](std::uint32_t address) {
+    TakeLoadedProgram();
+    shown(address);
+  };
 }
 
 }  // namespace melotax

@@ -1,7 +1,8 @@
 // Calls from breakpoints and run control into parts that sit beside them (the
 // code view, the register display, the call-stack walker, the system-call
-// service, trace recording, the watch list). Each does nothing until its
-// owner installs a function.
+// service, trace recording, the watch list). The code view's are served by
+// the kernel's code pane; the others do nothing until their owner installs a
+// function.
 #pragma once
 
 #include <cstdint>
@@ -15,11 +16,10 @@ namespace melotax {
 struct RunControlHooks {
   // The code window after a stop: at the source line when one is given,
   // else in disassembly at the address.
-  std::function<void(std::uint32_t address, const std::optional<SourcePosition>& line)> ShowStopPosition =
-      [](std::uint32_t, const std::optional<SourcePosition>&) {};
-  std::function<void()> RefreshCodeWindow = [] {};
-  std::function<void()> RemoveLineBar = [] {};
-  std::function<void()> DrawLineBar = [] {};
+  std::function<void(std::uint32_t address, const std::optional<SourcePosition>& line)> ShowStopPosition;
+  std::function<void()> RefreshCodeWindow;
+  std::function<void()> RemoveLineBar;
+  std::function<void()> DrawLineBar;
   std::function<void()> RestorePaneTitles = [] {};
   std::function<void()> RefreshRegisterLines = [] {};
   // One back-trace line of the stop; false when none was printed.

@@ -21,4 +21,6 @@ std::string ExactSymbolAt(std::uint32_t address) {
   return symbol->name;
 }
 
+bool ProgramHasLines() { return installed != nullptr && installed->HasLines(); }
+
 }  // namespace melotax

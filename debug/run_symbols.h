@@ -27,6 +27,8 @@ class RunSymbols {
   virtual std::optional<SourcePosition> LineStartingAt(std::uint32_t address) = 0;
   // The symbol at or below the address (exact when its address is equal).
   virtual std::optional<NearbySymbol> SymbolAtOrBelow(std::uint32_t address) = 0;
+  // Whether the loaded program came with line information.
+  virtual bool HasLines() = 0;
   // False when a leading '_' of a symbol name is to be dropped in texts.
   virtual bool KeepsLeadingUnderscore() const = 0;
 };
@@ -39,5 +41,6 @@ void SetRunSymbols(RunSymbols* symbols);
 std::optional<SourcePosition> LineStartingAt(std::uint32_t address);
 // The symbol that starts exactly at the address, as stored; empty when none.
 std::string ExactSymbolAt(std::uint32_t address);
+bool ProgramHasLines();
 
 }  // namespace melotax

@@ -47,7 +47,7 @@ void ReportStop(int flags) {
   const std::uint32_t address = RegisterImage.pc() & ~3u;
   std::optional<SourcePosition> line;
   if (StepMode & StepSourceLevel) line = LineStartingAt(address);
-  PcLine = line ? line->line : 0;
+  PcLine = line ? line->line : kPcLineNone;
   RunHooks.ShowStopPosition(address, line);
   if (!(flags & ReportQuiet)) {
     RunHooks.RefreshRegisterLines();

@@ -36,10 +36,10 @@
 #include "key_script.h"
 #include "kernel/cmd_task_main.h"
 #include "kernel/command_task.h"
+#include "kernel/error_report.h"
 #include "kernel/handoff.h"
 #include "kernel/headless_front_end.h"
 #include "kernel/shared_buffers.h"
-#include "kernel/string_table.h"
 #include "kernel/text_screen.h"
 #include "kernel/error_report.h"
 #include "link/access/install_link_access.h"
@@ -151,13 +151,20 @@ void ShowDeferredError(ScriptFrontEnd& frontEnd) {
   if (KeyEvent.deferredError == 0) return;
   const std::uint16_t id = KeyEvent.deferredError;
   KeyEvent.deferredError = 0;
-  frontEnd.ShowBox(std::string(StringText(id)), "System Error", BoxButtons::Ok, BoxIcon::Stop);
+  frontEnd.ShowBox(DeferredErrorText(id), "System Error", BoxButtons::Ok, BoxIcon::Stop);
+}
+
+// What the status bar does with a status text the task waits on (a stop
+// report's break number or cause): it takes it, and the task goes on.
+void TakeStatusText() {
+  if (ErrorWord == ErrorWordText) ErrorWord = 0;
 }
 
 // The heartbeat: steps the task while it is busy.
 void KeepBusyTaskGoing(ScriptFrontEnd& frontEnd) {
   for (int tick = 0; tick < kBusyTickLimit && CmdTaskExists(); ++tick) {
     ShowDeferredError(frontEnd);
+    TakeStatusText();
     if (CoreState != CoreBusy || frontEnd.closeRequested()) return;
     frontEnd.Advance(kTimerTickMs);
     StepCmdTask(frontEnd, false);

@@ -9,7 +9,6 @@
 #include <filesystem>
 
 #include "board_process.h"
-#include "evaluator.h"
 #include "execution.h"
 #include "install_run_control.h"
 #include "kernel/arguments.h"
@@ -18,18 +17,18 @@
 #include "kernel/error_report.h"
 #include "kernel/handoff.h"
 #include "kernel/shared_buffers.h"
-#include "kernel/startup_options.h"
 #include "kernel/text_screen.h"
+#include "kernel_binding.h"
 #include "key_script.h"
 #include "link/access/install_link_access.h"
 #include "link/access/register_image.h"
 #include "link/access/target_link.h"
 #include "link/access/target_memory.h"
-#include "load_object.h"
+#include "load_binding.h"
+#include "load_command.h"
 #include "run_control.h"
 #include "scaled_clock.h"
 #include "symbol_db.h"
-#include "symbol_db_run_symbols.h"
 #include "vozuzo/direct_table.h"
 
 namespace melotax {
@@ -38,58 +37,9 @@ namespace {
 
 constexpr std::uint16_t kCommandWindowKind = 10;
 constexpr std::uint32_t kTimerTickMs = 55;
-constexpr std::uint16_t kBlockLimit = 0x8000;
 constexpr std::uint32_t kUptimeTicks = 3600000;
 // Heartbeat steps of a stop report that an idle poll set off.
 constexpr int kIdleBusyTicks = 100;
-
-// Numeric command arguments and the register image, for the evaluator.
-class TaskEvalEnvironment final : public EvalEnvironment {
- public:
-  bool ReadTarget(uint32_t address, uint8_t* out, uint32_t count) override {
-    for (uint32_t done = 0; done < count;) {
-      const auto n = static_cast<std::uint16_t>(std::min<uint32_t>(count - done, kBlockLimit));
-      ReadTargetMemory(out + done, address + done, n);
-      done += n;
-    }
-    const bool ok = MemoryErrorCode == 0;
-    MemoryErrorCode = 0;
-    return ok;
-  }
-  bool WriteTarget(uint32_t address, const uint8_t* data, uint32_t count) override {
-    for (uint32_t done = 0; done < count;) {
-      const auto n = static_cast<std::uint16_t>(std::min<uint32_t>(count - done, kBlockLimit));
-      WriteTargetMemory(data + done, address + done, n);
-      done += n;
-    }
-    const bool ok = MemoryErrorCode == 0;
-    MemoryErrorCode = 0;
-    return ok;
-  }
-  uint32_t ReadRegister(unsigned number) override { return number < 35 ? RegisterImage.low[number] : 0; }
-  void WriteRegister(unsigned number, uint32_t value) override {
-    if (number < 35) RegisterImage.low[number] = value;
-  }
-  unsigned Radix() override { return melotax::Radix; }
-};
-
-class MemoryLoadTarget final : public LoadTarget {
- public:
-  bool WriteBlock(uint32_t address, const uint8_t* data, uint32_t count) override {
-    return environment.WriteTarget(address, data, count);
-  }
-  void SetPc(uint32_t pc) override { RegisterImage.pc() = pc; }
-  TaskEvalEnvironment environment;
-};
-
-Evaluator* activeEvaluator = nullptr;
-
-std::uint32_t EvaluateWithSymbols(const char* text, const char** end) {
-  const NumberResult result = activeEvaluator->EvaluateNumberArgument(text);
-  if (end != nullptr) *end = text + result.consumed;
-  if (result.error) ErrorFlag = result.error;
-  return result.value;
-}
 
 }  // namespace
 
@@ -98,10 +48,6 @@ struct DebugSession::Board {
   linktest::ScaledClock clock;
   std::filesystem::path directory;
   std::filesystem::path previousDirectory;
-  SymbolDb db;
-  MemoryLoadTarget target;
-  Evaluator evaluator{db, target.environment};
-  SymbolDbRunSymbols runSymbols{db};
 
   ~Board() {
     CloseEmulator();
@@ -117,15 +63,6 @@ DebugSession::DebugSession() : savedHooks_(Hooks), savedRunHooks_(RunHooks) {
   frontEnd_.SetClock(kUptimeTicks, LocalTime{});
   InstallRunControl();
   Hooks.LogChar = [this](char ch) { transcript_.push_back(ch); };
-  // Stands in for the line editor's caret update, which polls a free run at
-  // every key wait. The kernel calls this hook with CoreState already set
-  // to the key wait; the poll and a report it unwinds to run as a command.
-  Hooks.CloseSourceFile = [] {
-    const std::uint16_t state = CoreState;
-    CoreState = CoreRunning;
-    PollFreeRunAtCaret();
-    CoreState = state;
-  };
   RunHooks.ShowStopPosition = [this](std::uint32_t address, const std::optional<SourcePosition>& line) {
     stops_.push_back(StopPosition{address, line});
   };
@@ -133,7 +70,6 @@ DebugSession::DebugSession() : savedHooks_(Hooks), savedRunHooks_(RunHooks) {
 
 DebugSession::~DebugSession() {
   DestroyCmdTask();
-  activeEvaluator = nullptr;
   SetNumberEvaluator(nullptr);
   SetRunSymbols(nullptr);
   board_.reset();
@@ -191,22 +127,27 @@ bool DebugSession::StartOnBoard(bool littleEndian, const std::string& elfPath) {
     return false;
   }
   InstallLinkAccess();
+  InstallSymbolHooks();
+  InstallLoadCommand();
+  // Stands in for the line editor's caret update, which polls a free run at
+  // every key wait. The kernel calls this hook with CoreState already set
+  // to the key wait; the poll and a report it unwinds to run as a command.
+  Hooks.CloseSourceFile = [] {
+    const std::uint16_t state = CoreState;
+    CoreState = CoreRunning;
+    PollFreeRunAtCaret();
+    CoreState = state;
+  };
   StartTask();
 
-  board_->db.settings.targetLittleEndian = TargetLittleEndian != 0;
-  LoadContext context(board_->db, board_->target);
-  const LoadResult result = LoadObjectFile(context, elfPath, true);
-  if (!result.Ok()) {
-    failure_ = "load failed: " + result.detail;
+  Type("L " + elfPath + "\n");
+  if (!SymbolAddress("main")) {
+    failure_ = "the load failed: " + TakeOutput();
     return false;
   }
-  board_->db.SortSymbolIndex();
-  StepMode = context.stepMode;
-  std::uint32_t main = 0;
-  MainScope = board_->db.globals.FindAddress("main", main) ? main : 0;
-  SetRunSymbols(&board_->runSymbols);
-  activeEvaluator = &board_->evaluator;
-  SetNumberEvaluator(EvaluateWithSymbols);
+  // The code window shows the loaded program's source, so steps go by lines.
+  StepMode = LastLoad().stepMode;
+  TakeOutput();
   return true;
 }
 
@@ -260,13 +201,8 @@ std::uint32_t DebugSession::ReadWord(std::uint32_t address) const { return ReadT
 
 std::optional<std::uint32_t> DebugSession::SymbolAddress(const std::string& name) const {
   std::uint32_t address = 0;
-  if (!board_ || !board_->db.globals.FindAddress(name, address)) return std::nullopt;
+  if (!Symbols().globals.FindAddress(name, address)) return std::nullopt;
   return address;
-}
-
-std::optional<SourcePosition> DebugSession::LineAt(std::uint32_t address) const {
-  if (!board_) return std::nullopt;
-  return board_->runSymbols.LineStartingAt(address);
 }
 
 }  // namespace melotax

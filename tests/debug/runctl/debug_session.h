@@ -17,8 +17,6 @@
 
 namespace melotax {
 
-class SymbolDb;
-
 // Its clock moves with real time as well as with the heartbeat's steps: the
 // board runs in real time, so the waits of run control (the hang check, the
 // watch after a start) must be measured in it.
@@ -48,8 +46,8 @@ class DebugSession {
 
   // Without a board: the task alone (no link is open).
   void Start();
-  // With the board in the given byte order and the ELF program loaded; false
-  // (with the reason in failure()) when the board or the load failed.
+  // With the board in the given byte order and the ELF program loaded by L;
+  // false (with the reason in failure()) when the board or the load failed.
   bool StartOnBoard(bool littleEndian, const std::string& elfPath);
 
   // Keys in melotax-script's notation; each is followed by heartbeat steps
@@ -73,7 +71,6 @@ class DebugSession {
   std::uint32_t Register(int number) const;
   std::uint32_t ReadWord(std::uint32_t address) const;
   std::optional<std::uint32_t> SymbolAddress(const std::string& name) const;
-  std::optional<SourcePosition> LineAt(std::uint32_t address) const;
 
  private:
   struct Board;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "debug_session.h"
+#include "break_table.h"
 #include "execution.h"
 #include "kernel/handoff.h"
 #include "kernel/string_table.h"
@@ -110,6 +111,34 @@ TEST_P(BoardRun, StepOverRunsAJalToItsReturn) {
   ASSERT_EQ(session.Pc(), call);
   session.Type("P\n");
   EXPECT_EQ(session.Pc(), call + 8);
+}
+
+TEST_P(BoardRun, StepOverAJalUsesAUserBreakpointBehindIt) {
+  LoadDemo();
+  StopAtMain();
+  const std::uint32_t call = FirstCallInMain();
+  session.Type("G " + Hex(call) + "\nBP " + Hex(call + 8) + "\nP\n");
+  EXPECT_EQ(session.Pc(), call + 8);
+  // The user's breakpoint stays on the link: a new run from the call stops there again.
+  session.Type("G =" + Hex(call) + "\n");
+  EXPECT_EQ(session.Pc(), call + 8);
+}
+
+TEST_P(BoardRun, TraceCountEndsAtABreakpoint) {
+  LoadDemo();
+  StopAtMain();
+  session.Type("BP " + Hex(Symbol("main") + 4) + "\nT 3\n");
+  EXPECT_EQ(session.Pc(), Symbol("main") + 4);
+  EXPECT_EQ(session.statuses().back(), BreakNumberStatus(2));
+}
+
+TEST_P(BoardRun, InitEmptiesTheTable) {
+  LoadDemo();
+  session.Type("BP main\nBP take_order\nG\n");
+  session.TakeOutput();
+  session.Type("INIT\nBP\n");
+  EXPECT_TRUE(BreakPointTable.empty());
+  EXPECT_EQ(session.TakeOutput(), "INIT\n>BP\nNO E/D Address\t      Pass\t\t    Command\n>");
 }
 
 TEST_P(BoardRun, TraceEntersAJal) {

@@ -1,0 +1,81 @@
+// melotax-script itself against the simulated board: the demo program loaded
+// with L, a breakpoint on main by name, waited runs, steps and the list.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "board_process.h"
+
+namespace melotax {
+namespace {
+
+class ScriptOnBoard : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override {
+    const std::string program = linktest::boardProgram();
+    if (program.empty()) GTEST_SKIP() << "no simulated board in this build";
+    std::vector<std::string> arguments{"--config", MELOTAX_BOARD_CONFIG};
+    if (GetParam()) arguments.push_back("--little");
+    board_ = std::make_unique<linktest::BoardProcess>(program, arguments);
+    ASSERT_TRUE(board_->started());
+    char pattern[] = "/tmp/melotax-runctl-script-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    directory_ = pattern;
+    std::filesystem::copy_file(MELOTAX_BOARD_CONFIG, directory_ / "VKDVR4300X.CFG");
+  }
+  void TearDown() override {
+    board_.reset();
+    std::error_code ignored;
+    if (!directory_.empty()) std::filesystem::remove_all(directory_, ignored);
+  }
+
+  // The command pane after the keys, as melotax-script prints it.
+  std::string Run(const std::string& keys) {
+    std::ofstream(directory_ / "keys.txt", std::ios::binary) << keys;
+    const std::string command = "cd '" + directory_.string() + "' && VOZUZO_COM1=tcp:127.0.0.1:" +
+                                std::to_string(board_->port()) + " '" + MELOTAX_SCRIPT_PROGRAM +
+                                "' --rows 60 -COM1:3 < keys.txt";
+    std::FILE* pipe = ::popen(command.c_str(), "r");
+    std::string output;
+    char buffer[4096];
+    while (pipe != nullptr && std::fgets(buffer, sizeof buffer, pipe) != nullptr) output += buffer;
+    const int status = pipe != nullptr ? ::pclose(pipe) : -1;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+    return output;
+  }
+
+  std::string Elf() const { return GetParam() ? MELOTAX_DEMO_EL : MELOTAX_DEMO_EB; }
+
+  std::unique_ptr<linktest::BoardProcess> board_;
+  std::filesystem::path directory_;
+};
+
+TEST_P(ScriptOnBoard, BreakAtMainStepAndPassCount) {
+  const std::string output = Run("L " + Elf() + "\nBP main\nBP take_order,3\nG,/W\nP\nT\nBP\nG,/W\n");
+  // The steps go by instructions: the script's code pane is not in source view.
+  const std::size_t atMain = output.find(
+      ">G,/W\n\nmain:   ADDIU   r29,r29,-28\n"
+      ">P\n        SW      r31,24(r29)\n"
+      ">T\n        SW      r30,20(r29)\n>BP\n");
+  ASSERT_NE(atMain, std::string::npos) << output;
+  EXPECT_NE(output.find("NO E/D Address        Pass                  Command\n"
+                        " 1  E  80010690          1 main            :\n"
+                        " 2  E  80010C60          3 take_order      :\n",
+                        atMain),
+            std::string::npos)
+      << output;
+  // The third call of take_order: the pass count ran down to the stop.
+  EXPECT_NE(output.find(">G,/W\n\ntake_order:     ADDIU   r29,r29,-20\n>", atMain), std::string::npos) << output;
+}
+
+INSTANTIATE_TEST_SUITE_P(ByteOrders, ScriptOnBoard, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Little" : "Big"; });
+
+}  // namespace
+}  // namespace melotax
