@@ -21,6 +21,7 @@
 #include "kernel/error_report.h"
 #include "kernel/error_trap.h"
 #include "kernel/startup_options.h"
+#include "kernel/subsystem_hooks.h"
 #include "kernel_session.h"
 #include "link/access/install_link_access.h"
 #include "link/access/register_image.h"
@@ -459,6 +460,38 @@ TEST_F(LinkedSession, LineDownAtTheEndGoesOnWithTheLastDump) {
   const std::string before = session->CommandPane();
   session->Key(0, CoreLineDown);
   EXPECT_EQ(session->CommandPane(), before);
+}
+
+TEST_F(LinkedSession, WritesRefreshTheDataWindowsUnlessAStatementFileRuns) {
+  int repaints = 0;
+  Hooks.RequestRepaint = [&] { ++repaints; };
+  const struct {
+    const char* command;
+    std::uint32_t written;
+  } writes[] = {{"E 80000100,5", 0x80000100}, {"F 80000120,8000012F,5", 0x80000120}, {"M 80000120,8000012F,80000140", 0x80000140}};
+  for (const bool fromFile : {true, false}) {
+    for (const auto& w : writes) {
+      WriteTarget8(w.written, 0);
+      repaints = 0;
+      if (fromFile) {
+        // A statement file holding the one command, as "<" opens it.
+        std::string text = std::string(w.command) + "\r";
+        std::size_t next = 0;
+        bool open = true;
+        Hooks.StatementFileOpen = [&] { return open; };
+        Hooks.ReadStatementFileChar = [&] {
+          if (next == text.size()) open = false;
+          return open ? static_cast<int>(text[next++]) : 0;
+        };
+        for (int step = 0; step < 100 && open; ++step) session->Key(0, 0);
+        Hooks.StatementFileOpen = [] { return false; };
+      } else {
+        Run(w.command);
+      }
+      EXPECT_EQ(ReadTarget8(w.written), 5u) << w.command;
+      EXPECT_EQ(repaints, fromFile ? 0 : 1) << w.command << (fromFile ? " from a statement file" : "");
+    }
+  }
 }
 
 TEST_F(LinkedSession, PortsOfEveryWidth) {
