@@ -134,6 +134,38 @@ TEST(LowAddress, IsBelowOneMegabyte) {
   EXPECT_EQ(IsLowAddress(0x100000), 0);
 }
 
+struct ResultCase {
+  std::uint32_t code;
+  bool quiet;
+  std::uint16_t errorFlag;
+  std::uint16_t deadLink;
+  std::uint16_t errorWord;
+};
+
+class LinkResult : public ::testing::TestWithParam<ResultCase> {};
+
+TEST_P(LinkResult, BecomesTheErrorStateOfTheCommand) {
+  const ResultCase& c = GetParam();
+  ErrorFlag = 0;
+  ErrorWord = 0;
+  DeadLinkFlag = 1;
+  if (c.quiet) CheckLumResultQuiet(c.code);
+  else EXPECT_EQ(CheckLumResult(c.code), c.code);
+  EXPECT_EQ(ErrorFlag, c.errorFlag);
+  EXPECT_EQ(DeadLinkFlag, c.deadLink);
+  EXPECT_EQ(ErrorWord, c.errorWord);
+  ErrorFlag = ErrorWord = DeadLinkFlag = 0;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LinkResult,
+    ::testing::Values(ResultCase{0, false, 0, 0, 0},                       // success clears the dead link
+                      ResultCase{7, false, 7, 1, ErrorWordLinkText},       // a failure keeps it
+                      ResultCase{101, false, 101, 1, ErrorWordLinkText},   // the link is gone
+                      ResultCase{117, true, 0, 1, ErrorWordLinkText},      // unit accesses leave the flag
+                      ResultCase{116, false, 0, 1, ErrorWordLinkText},     // reported, but no command error
+                      ResultCase{0, true, 0, 0, 0}));
+
 class WatchDumpLine : public TwoRangeMap {
 protected:
   void TearDown() override {
