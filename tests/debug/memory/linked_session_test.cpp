@@ -494,6 +494,20 @@ TEST_F(LinkedSession, WritesRefreshTheDataWindowsUnlessAStatementFileRuns) {
   }
 }
 
+TEST_F(LinkedSession, WordsAreShownInTheTargetsByteOrder) {
+  const struct {
+    std::uint16_t littleEndian;
+    const char* fill;
+  } orders[] = {{0, "F 80000400,80000403,11,22,33,44"}, {1, "F 80000400,80000403,44,33,22,11"}};
+  const std::uint16_t saved = TargetLittleEndian;
+  for (const auto& order : orders) {
+    Run(order.fill);
+    TargetLittleEndian = order.littleEndian;
+    EXPECT_EQ(Run("DD 80000400,80000403,1"), "80000400  11223344  D3\".") << order.littleEndian;
+    TargetLittleEndian = saved;
+  }
+}
+
 TEST_F(LinkedSession, PortsOfEveryWidth) {
   Run("POD 80000200,89ABCDEF");
   Run("POQ 80000208,0123456789ABCDEF");
