@@ -1,5 +1,6 @@
 #include "install_debugger.h"
 
+#include "code_focus_key.h"
 #include "install_code_commands.h"
 #include "install_code_window.h"
 #include "install_memory_commands.h"
@@ -40,6 +41,7 @@ int InstallDebugger(const LinkEnvironment& environment) {
   // afresh with each symbol database.
   InstallSymbolHooks();
   CodePaneServices& codePane = InstallCodeWindow();
+  InstallCodeFocusKey();
   InstallLoadCommand();
   InstallLoadedProgramView(codePane);
   InstallLoadSystemCalls();
