@@ -112,14 +112,21 @@ bool CountBreakPass(BreakPointEntry& entry, std::uint16_t number) {
 
 void GoCommand() { GoBody(GoFromCommand); }
 
-void GoBody(int mode) {
-  const bool fromKey = (mode & GoFromKey) != 0;
-  if (TargetRunState & RunStateRunning) {
-    CmdError(kMsgRunning);
-    return;
-  }
-  if (!fromKey) ConsolePutc('\n');
-  const bool wait = CutRunOptions(ParseCursor);
+namespace {
+
+// What G was asked to do, from its text.
+struct GoRequest {
+  bool wait = false;        // ",/W": wait for the stop even without a break address
+  bool toReturn = false;    // "@" or the go-to-return key: run to the caller's return address
+  bool hasTarget = false;   // a break address was given
+  std::uint32_t target = 0;
+};
+
+// Reads G's text at the parse cursor: options, "=start" (stored as the PC)
+// and the break target. Errors are reported; nullopt then.
+std::optional<GoRequest> ParseGoRequest(int& mode) {
+  GoRequest request;
+  request.wait = CutRunOptions(ParseCursor);
   SkipBlanks();
   if (*ParseCursor == '=') {
     ++ParseCursor;
@@ -127,76 +134,90 @@ void GoBody(int mode) {
     if (ErrorFlag) {
       ErrorFlag = 0;
       CmdError(kMsgAddressError);
-      return;
+      return std::nullopt;
     }
     RegisterImage.pc() = start;
     SkipBlanks();
     if (*ParseCursor == ',') ++ParseCursor;
   }
   SkipBlanks();
-  bool toReturn = mode == GoToReturnKey;
+  request.toReturn = mode == GoToReturnKey;
   if (*ParseCursor == '@') {
     ++ParseCursor;
-    toReturn = true;
+    request.toReturn = true;
   }
-  bool hasTarget = false;
-  std::uint32_t target = 0;
-  if (toReturn) {
+  if (request.toReturn) {
     const std::optional<std::uint32_t> caller = RunHooks.FindCallerReturn();
     if (!caller) {
       if (mode == GoToReturnKey) SetError(kHintCannotSetBreak, ErrorKind::Hint);
       else CmdError(kMsgAddressError);
-      return;
+      return std::nullopt;
     }
-    target = *caller;
-    hasTarget = true;
+    request.target = *caller;
+    request.hasTarget = true;
     mode |= GoFromKey;
   } else if (*ParseCursor != '\0') {
-    target = GetArg();
+    request.target = GetArg();
     if (ErrorFlag) {
       ErrorFlag = 0;
       CmdError(kMsgAddressError);
-      return;
+      return std::nullopt;
     }
-    hasTarget = true;
+    request.hasTarget = true;
   }
   SkipBlanks();
   if (*ParseCursor != '\0' && !(mode & GoFromKey)) {
     CmdError(MsgCommandFormat);
+    return std::nullopt;
+  }
+  return request;
+}
+
+// A run of G without a break address: a free run that the idle polls watch,
+// or with system calls on a waited one whose stop the idle poll reports.
+// False when the stop is to be reported here.
+bool StartGoWithoutTarget() {
+  TargetRunState |= RunStateGoStarting;
+  StopRequestCode = StopFreeRunWaiting;
+  if (SystemCallEntry == 0) {
+    RunWaitMode = RunFreely;
+    RunUntilBreak();
+    if (!(TargetRunState & RunStateRunning)) return false;
+  } else {
+    RunUntilBreak();
+    if (Pc() == SystemCallEntry) return false;
+    TargetRunState |= RunStateRunning;
+  }
+  WatchFreeRun();
+  return true;
+}
+
+}  // namespace
+
+void GoBody(int mode) {
+  if (TargetRunState & RunStateRunning) {
+    CmdError(kMsgRunning);
     return;
   }
+  if (!(mode & GoFromKey)) ConsolePutc('\n');
+  const std::optional<GoRequest> request = ParseGoRequest(mode);
+  if (!request) return;
   // A user breakpoint already at the target serves as the break; the user's
   // own must not be taken off the link afterwards.
-  const bool temporary = hasTarget && EnabledBreakPointAt(target) == nullptr;
+  const bool temporary = request->hasTarget && EnabledBreakPointAt(request->target) == nullptr;
   if (temporary) {
     ErrorFlag = 0;
-    SetTargetBreakpoint(target);
+    SetTargetBreakpoint(request->target);
     if (ErrorFlag) return;
     BreakPointEntry entry;
-    entry.address = target;
+    entry.address = request->target;
     BreakPointTable.push_back(entry);
   }
   RunHooks.RemoveLineBar();
   Hooks.CloseSourceFile();
 
-  if (!hasTarget && !wait) {
-    TargetRunState |= RunStateGoStarting;
-    StopRequestCode = StopFreeRunWaiting;
-    if (SystemCallEntry == 0) {
-      RunWaitMode = RunFreely;
-      RunUntilBreak();
-      if (TargetRunState & RunStateRunning) {
-        WatchFreeRun();
-        return;
-      }
-    } else {
-      RunUntilBreak();
-      if (Pc() != SystemCallEntry) {
-        TargetRunState |= RunStateRunning;
-        WatchFreeRun();
-        return;
-      }
-    }
+  if (!request->hasTarget && !request->wait) {
+    if (StartGoWithoutTarget()) return;
   } else {
     RunUntilBreak();
   }
@@ -204,13 +225,13 @@ void GoBody(int mode) {
 
   if (temporary) {
     const std::size_t temporaryNumber = BreakPointTable.size();
-    const bool stoppedThere = (Pc() & BreakAddressMask) == (target & BreakAddressMask);
+    const bool stoppedThere = (Pc() & BreakAddressMask) == (request->target & BreakAddressMask);
     BreakPointTable.pop_back();
     if (StopBreakNumber == temporaryNumber) StopBreakNumber = 0;
     const std::uint16_t error = ErrorFlag;
-    RemoveTargetBreakpoint(target);
+    RemoveTargetBreakpoint(request->target);
     ErrorFlag = error;
-    if (toReturn && (StepMode & StepSourceLevel) && stoppedThere && !AtLineStart()) {
+    if (request->toReturn && (StepMode & StepSourceLevel) && stoppedThere && !AtLineStart()) {
       StepBody(1, StepSourceLevel | StepOver, true);
     }
   }

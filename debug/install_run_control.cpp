@@ -52,12 +52,11 @@ void ResetRunControl() {
   KeyBreakFlag = EscapePending = TraceStopped = 0;
 }
 
-// After a load: the first source-level step runs to main, and the steps
-// follow the line information that came with the program.
+// After a load the first source-level step runs to main. (Whether steps go
+// by source lines is the code view's StepMode, which follows its view.)
 void TakeLoadedProgram() {
   const LoadCommand& load = LastLoad();
   MainScope = load.mainScope != 0 ? Symbols().globals.Record(load.mainScope).address : 0;
-  StepMode = load.stepMode;
 }
 
 }  // namespace

@@ -25,6 +25,12 @@ struct ReplayState {
   std::int32_t step = 0;       // *TM_KEY: what each typed character costs
 };
 ReplayState replay;
+std::uint32_t pacingChanges = 0;
+
+void SetPacing(std::int32_t value) {
+  if (value != replay.pacing) ++pacingChanges;
+  replay.pacing = value;
+}
 
 // The next line of the replay file without its CR (LF ignored); false at
 // the end of the file.
@@ -97,18 +103,18 @@ bool KeyReplayActive() { return replayFile != NoFile; }
 bool ReplayNextKey(KeyStateRecord& key) {
   if (replayFile == NoFile) return false;
   if (replay.pacing < replay.wait) {
-    ++replay.pacing;
+    SetPacing(replay.pacing + 1);
     return false;
   }
   key = {};
   if (replay.delivering) {
     if (replay.next < replay.line.size()) {
       key.character = static_cast<std::uint8_t>(replay.line[replay.next++]);
-      replay.pacing -= replay.step;
+      SetPacing(replay.pacing - replay.step);
     } else {
       key.character = '\r';
       replay.delivering = false;
-      replay.pacing = 0;
+      SetPacing(0);
     }
     return true;
   }
@@ -139,9 +145,12 @@ bool ReplayNextKey(KeyStateRecord& key) {
 }
 
 bool ReplayPollTick() {
-  if (++replay.pacing < 15) return false;
-  replay.pacing = 0;
+  SetPacing(replay.pacing + 1);
+  if (replay.pacing < 15) return false;
+  SetPacing(0);
   return true;
 }
+
+std::uint32_t ReplayPacingChanges() { return pacingChanges; }
 
 }  // namespace melotax

@@ -23,6 +23,8 @@ bool ReplayNextKey(KeyStateRecord& key);
 // A pacing tick while a command runs: true when the pacing counter reached
 // 15 (it is then cleared and a CR is due).
 bool ReplayPollTick();
+// How often the pacing counter has changed since the program started.
+std::uint32_t ReplayPacingChanges();
 
 // Longest replay line kept; the rest of a longer line is dropped.
 inline constexpr int kReplayLineMax = 129;

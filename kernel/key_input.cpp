@@ -4,6 +4,7 @@
 
 #include "kernel/cmd_task_main.h"
 #include "kernel/command_task.h"
+#include "kernel/console.h"
 #include "kernel/file_services.h"
 #include "kernel/handoff.h"
 #include "kernel/key_actions.h"
@@ -277,15 +278,64 @@ int ReadMenuKey(int& character) {
   }
 }
 
-int GetInputChar() {
-  if (const int ch = Hooks.StatementFileChar(); ch != 0) return ch;
-  return NextKey();
+namespace {
+
+// Ctrl+S holds the statement file until a key other than Ctrl+S arrives;
+// that key only resumes reading.
+void PauseUntilAnotherKey() {
+  while (WaitRawKey() == kKeyCtrlS) {
+  }
 }
+
+}  // namespace
+
+int WaitRawKey() {
+  for (;;) {
+    if (!ReadRawKey()) continue;
+    const bool key = pendingCoreCode == 0;
+    pendingCoreCode = 0;
+    const int ch = KeyState.character;
+    KeyState.character = 0;
+    KeyState.keyCode = 0;
+    if (key) return ch;
+  }
+}
+
+int GetInputChar() {
+  if (!Hooks.StatementFileOpen()) return NextKey();
+  // Every second call gives nothing, so the caller places the caret again.
+  static bool skipThisCall = false;
+  skipThisCall = !skipThisCall;
+  if (skipThisCall) return 0;
+  const int ch = Hooks.ReadStatementFileChar();
+  const int key = PollKey();
+  if (key == kKeyEsc) {
+    Hooks.CloseStatementFile();
+    EchoOn = 1;
+    return kKeyEnter;
+  }
+  if (key == kKeyCtrlS) PauseUntilAnotherKey();
+  return Hooks.StatementFileOpen() ? ch : 0;
+}
+
+namespace {
+
+// A paced replay keeps the task away from the key wait that closes the
+// cached source files, so the wait closes them every 50 pacing steps.
+void CloseSourceFilesWhileReplaying() {
+  static std::uint32_t seenChanges = 0;
+  const std::uint32_t changes = ReplayPacingChanges();
+  if (KeyReplayActive() && changes / 50 != seenChanges / 50) Hooks.CloseSourceFile();
+  seenChanges = changes;
+}
+
+}  // namespace
 
 int WaitKey() {
   for (;;) {
     PlaceCaret();
     const int key = GetInputChar();
+    CloseSourceFilesWhileReplaying();
     if (key != 0 && key != kKeyCtrlC) {
       KeyHooks.AfterKeyWait();
       return key;

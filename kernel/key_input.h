@@ -46,6 +46,9 @@ int NextKey();
 int PollKey();
 // 1 when KeyState holds a new key: from the replay file, else the keyboard.
 int ReadRawKey();
+// Waits for the next key (past typed-ahead text and the statement file) and
+// takes it; core commands meanwhile are dropped. Its character, or 0.
+int WaitRawKey();
 // For option menus: waits for a raw key. A key code gives its key table
 // index; Ctrl+C 1, Ctrl+R 2, Ctrl+E 5, Ctrl+S 6, Ctrl+D 7, Ctrl+X 8; any
 // other character is left in character with the result 0.

@@ -36,11 +36,10 @@ int PollIdle(std::uint16_t state) {
   if (IdeRequest.code != IdeRequestNone && IdeRequest.code != IdeRequestInService) Hooks.ServiceIdeRequest();
   CoreState = CoreRunning;
   if (!IsCoreCommandCode(KeyEvent.keyCode)) {
-    if (KeyEvent.character != 0 || KeyEvent.keyCode != 0) {
-      KeyState.character = static_cast<std::uint8_t>(KeyEvent.character);
-      KeyState.keyCode = static_cast<std::uint8_t>(KeyEvent.keyCode);
-      KeyState.modifiers = static_cast<std::uint8_t>(KeyEvent.modifiers);
-    }
+    // Copied even when empty: a key taken before this poll is not a new one.
+    KeyState.character = static_cast<std::uint8_t>(KeyEvent.character);
+    KeyState.keyCode = static_cast<std::uint8_t>(KeyEvent.keyCode);
+    KeyState.modifiers = static_cast<std::uint8_t>(KeyEvent.modifiers);
     KeyEvent.character = 0;
     KeyEvent.keyCode = 0;
   } else {

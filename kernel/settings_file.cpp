@@ -112,6 +112,8 @@ std::size_t BuildStringBlock() {
 
 }  // namespace
 
+int IsMemoReadOnly() { return MemoUnavailable; }
+
 void LoadDatFile() {
   EnsureMemoFile();
   const FileHandle file = OpenExistingFile(kSettingsFileName, OpenRead);

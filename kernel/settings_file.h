@@ -17,6 +17,8 @@ inline constexpr MessageId MsgSettingsDamaged = 127;
 
 // 1 when the memo file could be neither opened nor created.
 extern std::uint16_t MemoUnavailable;
+// What the memo window asks: 1 when it must work without a file.
+int IsMemoReadOnly();
 
 // Reads the file into the history, the key strings and the #define texts;
 // a missing file changes nothing, a damaged one is ignored with a message.

@@ -7,12 +7,16 @@
 #include "kernel/handoff.h"
 #include "kernel/statement.h"
 #include "kernel/subsystem_hooks.h"
+#include "kernel/text_screen.h"
 
 namespace melotax {
 
 void PromptCommand() {
   SkipBlanks();
-  if (static_cast<unsigned char>(*ParseCursor) > 0x20) PromptChar = *ParseCursor;
+  // The prompt is one byte: the first half of a double-byte character would
+  // pair up with whatever is echoed after it.
+  const auto ch = static_cast<std::uint8_t>(*ParseCursor);
+  if (ch > 0x20 && !IsLeadByteClass(ch)) PromptChar = *ParseCursor;
 }
 
 void RadixCommand() {
@@ -38,7 +42,10 @@ void ExitCommand() {
   PostGuiRequest(GuiRequestCode::CloseFrame);
 }
 
-void TimeCommand() { PrintLapTime(MatchKeyword("CLR") == 0); }
+void TimeCommand() {
+  SkipBlanks();
+  PrintLapTime(MatchKeyword("CLR") == 0);
+}
 
 void ShellCommand() {
   HelpContext = 0;

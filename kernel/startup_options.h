@@ -26,8 +26,8 @@ extern std::uint16_t ExecModeWord;
 
 enum class KeyFileMode : std::uint8_t { None, Record, Replay };
 extern KeyFileMode KeyFileRequest;      // which of -LOG / -KEY came last
-extern bool LinkLogRequested;
-extern bool RebindEditKeysTnivo;       // -TNIVO: the line editor's Ctrl+E / Ctrl+X entries           // -LOG also switches the link's byte log on
+extern bool LinkLogRequested;           // -LOG also switches the link's byte log on
+extern bool RebindEditKeysTnivo;       // -TNIVO: the line editor's Ctrl+E / Ctrl+X entries
 
 // The link options as the task read them (the link's own reader, so that
 // they are the options the link was opened with).

@@ -285,7 +285,9 @@ void DispatchCommand(std::uint8_t code) {
 }
 
 int GetNextStatement() {
-  if (LastOutChar == '?' && !InBlockFetch) ConsolePutc('\b');
+  // A continuation prompt left standing is taken back; a prompt chosen to be
+  // '?' is the command prompt and stays.
+  if (LastOutChar == '?' && PromptChar != '?' && !InBlockFetch) ConsolePutc('\b');
 
   if (BuiltinLoadingActive()) {
     if (NextBuiltinLine(StatementText, sizeof StatementText)) return 1;
@@ -308,7 +310,7 @@ int GetNextStatement() {
       MacroAbortState = 2;
       return 0;
     }
-    if (key == kKeyCtrlS) WaitKey();
+    if (key == kKeyCtrlS) WaitRawKey();
     const int taken = GetMacroLine();
     if (taken && !InBlockFetch && MatchNoCase("KEYIN", SkipBlanksPtr(StatementText))) {
       ReadCommandLine();

@@ -59,8 +59,11 @@ struct SubsystemHooks {
   std::function<void(char ch)> BufferPutc = [](char) {};
   std::function<void(char ch)> LogChar = [](char) {};  // the output copy file
   std::function<void()> CloseRedirections = [] {};     // statement file and output copy
-  // The next character of an open statement file; 0 when none is open.
-  std::function<int()> StatementFileChar = [] { return 0; };
+  // The statement file of "<": whether one is open, its next character (0 at
+  // its end, which closes it), and closing it early.
+  std::function<bool()> StatementFileOpen = [] { return false; };
+  std::function<int()> ReadStatementFileChar = [] { return 0; };
+  std::function<void()> CloseStatementFile = [] {};
   std::function<void()> DropTypeAhead = [] {};
 
   // Target memory for "&s" of PRINTF.

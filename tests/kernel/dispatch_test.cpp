@@ -3,9 +3,11 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "kernel/arguments.h"
 #include "kernel/command_table.h"
+#include "kernel/key_hooks.h"
 #include "kernel/macro_store.h"
 #include "kernel/statement.h"
 #include "kernel_session.h"
@@ -149,6 +151,33 @@ TEST_F(DispatchTest, PromptCommandChangesThePrompt) {
   EXPECT_EQ(pane.substr(pane.size() - 2), "#\n");
 }
 
+struct PromptCase {
+  const char* statement;
+  char prompt;
+};
+
+class PromptCommandTable : public DispatchTest, public testing::WithParamInterface<PromptCase> {};
+
+TEST_P(PromptCommandTable, TakesOneVisibleByte) {
+  session.Start();
+  session.Type(std::string(GetParam().statement) + "\n");
+  EXPECT_EQ(PromptChar, GetParam().prompt) << GetParam().statement;
+  PromptChar = '>';
+}
+
+INSTANTIATE_TEST_SUITE_P(Statements, PromptCommandTable,
+                         testing::Values(PromptCase{"PRMPT $", '$'}, PromptCase{"PRMPT   !x", '!'},
+                                         PromptCase{"PRMPT", '>'}, PromptCase{"PRMPT \xB1", '\xB1'},
+                                         PromptCase{"PRMPT \x81\x84", '>'}));
+
+TEST_F(DispatchTest, QuestionMarkPromptIsNotTakenForTheContinuationPrompt) {
+  session.Start();
+  session.Type("PRMPT ?\nPF 'a'\n");
+  const std::string pane = session.CommandPane();
+  EXPECT_EQ(pane.substr(pane.size() - 5), "\na\n?\n") << pane;
+  EXPECT_EQ(CursorColumn, 1);
+}
+
 TEST_F(DispatchTest, PrintfFormatsWithAmpersandConversions) {
   session.Start();
   session.Type("PF 'a=&d b=&04x &s|\\n',2,1F\n");
@@ -171,6 +200,39 @@ TEST_F(DispatchTest, OutputOnTheLastRowAsksTheGuiToScrollThePane) {
   int scrolls = 0;
   for (const GuiRequestCode code : session.frontEnd().served()) scrolls += code == GuiRequestCode::ScrollPane;
   EXPECT_GE(scrolls, 1);
+}
+
+TEST_F(DispatchTest, TimeClrRestartsTheLapAfterTheBlank) {
+  session.Start();
+  session.Type("TIME\n");
+  session.frontEnd().Advance(5000);
+  session.Type("TIME CLR\n");
+  EXPECT_NE(session.LastOutputLine().find("(LapTime= 0.000 sec)"), std::string::npos) << session.LastOutputLine();
+  session.frontEnd().Advance(5000);
+  session.Type("time\n");
+  EXPECT_NE(session.LastOutputLine().find("(LapTime= 5.0"), std::string::npos) << session.LastOutputLine();
+}
+
+TEST_F(DispatchTest, CoreCommandWhileACommandRunsIsDropped) {
+  const KeyActionHooks savedKeyHooks = KeyHooks;
+  std::vector<std::uint16_t> served;
+  KeyHooks.HandleCoreCommand = [&](std::uint16_t code) { served.push_back(code); };
+  session.Start();
+  session.Key(0, CoreEvaluate);
+  ASSERT_EQ(served, std::vector<std::uint16_t>{CoreEvaluate}) << "served at the line editor's key wait";
+
+  session.Type("SALL\nWHILE{ 1\n");
+  session.Key('}', 0);
+  session.Key(13, 0, 20);
+  ASSERT_EQ(CoreState, CoreBusy);
+  session.Key(0, CoreAddWatch, 20);
+  ASSERT_EQ(CoreState, CoreBusy);
+  EXPECT_EQ(KeyEvent.keyCode, 0) << "taken out of the mailbox";
+  session.Key(27, 0);
+  ASSERT_EQ(CoreState, CoreWaitingForKey);
+  session.Type("PF 'after'\n");
+  EXPECT_EQ(served, std::vector<std::uint16_t>{CoreEvaluate}) << "not served later either";
+  KeyHooks = savedKeyHooks;
 }
 
 TEST_F(DispatchTest, ExitAndQCloseTheFrame) {

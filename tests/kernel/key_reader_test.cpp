@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "kernel/console.h"
 #include "kernel/error_report.h"
+#include "kernel/key_files.h"
 #include "kernel/key_maps.h"
 #include "kernel/startup_options.h"
 #include "kernel_session.h"
@@ -247,6 +249,103 @@ TEST_F(KeyReaderTest, ReplayFileTypesItsLinesAndRawKeys) {
   EXPECT_NE(session_->CommandPane().find("replayed"), std::string::npos);
   EXPECT_EQ(runs, (std::vector<int>{4}));  // *CODE 0,107,0 is F10
   EXPECT_EQ(CoreState, CoreWaitingForKey);  // back to the keyboard
+}
+
+TEST_F(KeyReaderTest, PacedReplayClosesTheSourceFilesEvery50Steps) {
+  ScratchDirectory scratch;
+  std::ofstream("replay.key", std::ios::binary) << "*TM_MAX 120\r\nPF 'late'\r\n";
+  std::vector<std::uint32_t> closedAt;  // pacing changes at each close during the replay
+  Hooks.CloseSourceFile = [&] {
+    if (KeyReplayActive()) closedAt.push_back(ReplayPacingChanges());
+  };
+  const std::uint32_t before = ReplayPacingChanges();
+  Start("-KEYreplay.key");
+  for (int tick = 0; tick < 1000 && CoreState == CoreBusy; ++tick) {
+    session_->frontEnd().Advance(55);
+    StepCmdTask(session_->frontEnd(), false);
+  }
+  ASSERT_NE(session_->CommandPane().find("late"), std::string::npos);
+  ASSERT_FALSE(KeyReplayActive());
+  const std::uint32_t after = ReplayPacingChanges();
+  ASSERT_GE(after - before, 240u) << "two waits of 120 steps";
+  EXPECT_EQ(closedAt.size(), after / 50 - before / 50);
+  for (const std::uint32_t changes : closedAt) EXPECT_EQ(changes % 50, 0u) << changes;
+}
+
+// A statement file held in memory, as the "<" statement would open it.
+class FakeStatementFile {
+ public:
+  explicit FakeStatementFile(std::string text) : text_(std::move(text)) {
+    Hooks.StatementFileOpen = [this] { return open_; };
+    Hooks.ReadStatementFileChar = [this] {
+      ++reads_;
+      if (next_ == text_.size()) {
+        open_ = false;
+        return 0;
+      }
+      return static_cast<int>(static_cast<std::uint8_t>(text_[next_++]));
+    };
+    Hooks.CloseStatementFile = [this] { open_ = false; };
+  }
+  bool open() const { return open_; }
+  int reads() const { return reads_; }
+
+ private:
+  std::string text_;
+  std::size_t next_ = 0;
+  bool open_ = true;
+  int reads_ = 0;
+};
+
+TEST_F(KeyReaderTest, StatementFileLinesRunAsTypedAndInputThenReturnsToTheKeyboard) {
+  session_ = std::make_unique<KernelSession>();
+  FakeStatementFile file("PF '<f1>'\rPF '<f2>'\r");
+  session_->Start();
+  for (int tick = 0; tick < 200 && CoreState == CoreBusy; ++tick) {
+    session_->frontEnd().Advance(55);
+    StepCmdTask(session_->frontEnd(), false);
+  }
+  const std::string pane = session_->CommandPane();
+  EXPECT_NE(pane.find("<f1>\n"), std::string::npos) << pane;
+  EXPECT_NE(pane.find("<f2>\n"), std::string::npos) << pane;
+  EXPECT_FALSE(file.open());
+  EXPECT_EQ(CoreState, CoreWaitingForKey);
+  Press({'P', 0, 0});
+  Press({'F', 0, 0});
+  EXPECT_EQ(session_->CommandPane().substr(session_->CommandPane().size() - 4), ">PF\n") << "the keyboard again";
+}
+
+TEST_F(KeyReaderTest, EscClosesTheStatementFileAndEndsTheLine) {
+  session_ = std::make_unique<KernelSession>();
+  std::string text;
+  for (int i = 0; i < 2000; ++i) text += "PF 'x'\r";
+  FakeStatementFile file(text);
+  session_->Start();
+  ASSERT_TRUE(file.open());
+  EchoOn = 0;
+  Press({27, 0, 0});
+  EXPECT_FALSE(file.open());
+  EXPECT_EQ(EchoOn, 1);
+  EXPECT_EQ(CoreState, CoreWaitingForKey);
+  EXPECT_LT(file.reads(), 2000 * 7);
+}
+
+TEST_F(KeyReaderTest, CtrlSPausesTheStatementFileUntilAnotherKey) {
+  session_ = std::make_unique<KernelSession>();
+  std::string text;
+  for (int i = 0; i < 2000; ++i) text += "PF 'x'\r";
+  FakeStatementFile file(text);
+  session_->Start();
+  Press({0x13, 0, ModCtrl});
+  ASSERT_EQ(CoreState, CoreWaitingForKey) << "paused at a key wait";
+  const int reads = file.reads();
+  Press({0x13, 0, ModCtrl});
+  EXPECT_EQ(CoreState, CoreWaitingForKey);
+  EXPECT_EQ(file.reads(), reads) << "a second Ctrl+S does not resume";
+  SendKeyEvent('a', 0, 0, 10);
+  StepCmdTask(session_->frontEnd(), false);
+  EXPECT_GT(file.reads(), reads);
+  EXPECT_TRUE(file.open());
 }
 
 TEST_F(KeyReaderTest, RecordFileKeepsThreeBytesPerKey) {

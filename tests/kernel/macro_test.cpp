@@ -6,6 +6,7 @@
 #include <string>
 
 #include "kernel/arguments.h"
+#include "kernel/error_report.h"
 #include "kernel/macro_calls.h"
 #include "kernel/macro_store.h"
 #include "kernel/statement.h"
@@ -197,6 +198,22 @@ TEST_F(MacroTest, EscEndsALoopThatRunsForEver) {
   EXPECT_TRUE(Printed(">PF 'after'after"));
 }
 
+TEST_F(MacroTest, CtrlSPausesARunningMacroUntilAnyKey) {
+  Start();
+  session.Type("WHILE{ 1\nPF 'x'\n");
+  session.Key('}', 0);
+  session.Key(13, 0, 20);
+  ASSERT_EQ(CoreState, CoreBusy);
+  session.Key(0x13, 0, 20);
+  EXPECT_EQ(CoreState, CoreWaitingForKey) << "paused";
+  EXPECT_EQ(MacroDepth, 1);
+  session.Key('a', 0, 20);
+  EXPECT_EQ(CoreState, CoreBusy) << "running again";
+  session.Key(27, 0);
+  EXPECT_EQ(CoreState, CoreWaitingForKey);
+  EXPECT_EQ(MacroDepth, 0);
+}
+
 TEST_F(MacroTest, KillRemovesAUserMacroAndKeepsTheOthersWorking) {
   Start();
   session.Type("{AA\nPF 'aa'\n}\n{BB\nPF 'bb'\n}\n{CC\nPF 'cc'\n}\n");
@@ -227,6 +244,61 @@ TEST_F(MacroTest, KillStarReloadsTheBuiltInsOnly) {
   session.Type("PF 'still'\n");
   EXPECT_TRUE(Printed("still"));
 }
+
+// A one-variable stand-in for the symbol statement and the evaluator: "I=0",
+// "I=I+1" and the condition "I<n".
+int loopVariable = 0;
+
+std::uint32_t LoopConditionEvaluator(const char* text, const char** end) {
+  if (text[0] == 'I' && text[1] == '<') {
+    const std::uint32_t limit = ReadPlainNumber(text + 2, end);
+    return loopVariable < static_cast<int>(limit) ? 1 : 0;
+  }
+  return ReadPlainNumber(text, end);
+}
+
+void LoopSymbolStatement() {
+  const std::string statement = SkipBlanksPtr(CommandLine);
+  if (statement == "I=0") loopVariable = 0;
+  else if (statement == "I=I+1") ++loopVariable;
+  else ErrorFlag = 1;
+}
+
+TEST_F(MacroTest, ForRunsInitOnceThenBodyAndStepWhileTheConditionHolds) {
+  loopVariable = 99;
+  Hooks.SymbolStatement = LoopSymbolStatement;
+  SetNumberEvaluator(LoopConditionEvaluator);
+  Start();
+  session.Type("FOR{ I=0,I<3,I=I+1\nPF '<body>'\n}\n");
+  SetNumberEvaluator(nullptr);
+  const std::string pane = session.CommandPane();
+  EXPECT_EQ(loopVariable, 3);
+  EXPECT_TRUE(Printed("<body><body><body>")) << pane;
+  EXPECT_FALSE(Printed("<body><body><body><body>")) << pane;
+  EXPECT_EQ(LastErrorCode, 0);
+}
+
+struct RefusedBlockCase {
+  const char* statement;
+};
+
+class RefusedBlockTest : public MacroTest, public testing::WithParamInterface<RefusedBlockCase> {};
+
+// A refused block statement runs nothing and ends as a failing statement.
+TEST_P(RefusedBlockTest, RunsNothing) {
+  Start();
+  session.Type(std::string(GetParam().statement) + "\n");
+  const std::string pane = session.CommandPane();
+  EXPECT_EQ(pane.find("ran"), pane.rfind("ran")) << "only the echo shows it: " << pane;
+  EXPECT_EQ(session.LastOutputLine(), " \x83\x52\x83\x7D\x83\x93\x83\x68 \x83\x47\x83\x89\x81\x5B");
+  EXPECT_EQ(MacroDepth, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Statements, RefusedBlockTest,
+                         testing::Values(RefusedBlockCase{"FOR{ 0"}, RefusedBlockCase{"FOR{ PF 'ran',1,2,3"},
+                                         RefusedBlockCase{"WHILE{"}, RefusedBlockCase{"WHILE{ 1,2"},
+                                         RefusedBlockCase{"DO{ 1"}, RefusedBlockCase{"REPEAT{"},
+                                         RefusedBlockCase{"IF{"}));
 
 TEST_F(MacroTest, ClosingBraceWithoutIfSetsTheErrorFlagSilently) {
   Start();

@@ -72,6 +72,26 @@ TEST_F(PollingTest, PollIdleMovesAnOrdinaryKeyIntoKeyState) {
   KeyState = {};
 }
 
+TEST_F(PollingTest, PollIdleWithoutANewKeyForgetsTheLastOne) {
+  int result = -1;
+  CreateCmdTask([&] {
+    PollIdle(CoreWaitingForKey);
+    result = PollIdle(CoreBusy);
+    for (;;) YieldToGui();
+  });
+  SwitchToCmdTask();
+  SendKeyEvent(27, 0, 0, 10);
+  SwitchToCmdTask();
+  ASSERT_EQ(KeyState.character, 27);
+  SendKeyEvent(0, 0, ModCtrl, 10);  // only a modifier held
+  SwitchToCmdTask();
+  EXPECT_EQ(result, 0) << "an old Esc must not count as a new key";
+  EXPECT_EQ(KeyState.character, 0);
+  EXPECT_EQ(KeyState.keyCode, 0);
+  EXPECT_EQ(KeyState.modifiers, ModCtrl);
+  KeyState = {};
+}
+
 TEST_F(PollingTest, PollIdleLeavesACoreCommandInTheMailbox) {
   int result = -1;
   CreateCmdTask([&] {

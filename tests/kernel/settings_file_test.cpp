@@ -184,5 +184,21 @@ TEST_F(SettingsFileTest, ASaveReplacesThePreviousFileWhole) {
   EXPECT_EQ(FileBytes(kSettingsFileName).size(), 1448u);
 }
 
+TEST_F(SettingsFileTest, MemoFileIsCreatedOrTheMemoWorksWithoutOne) {
+  MemoUnavailable = 0;
+  LoadDatFile();
+  EXPECT_TRUE(std::filesystem::is_regular_file(kMemoFileName));
+  EXPECT_EQ(IsMemoReadOnly(), 0);
+
+  std::filesystem::remove(kMemoFileName);
+  std::filesystem::create_directory(kMemoFileName);  // neither opened nor created
+  LoadDatFile();
+  EXPECT_EQ(IsMemoReadOnly(), 1);
+  std::filesystem::remove(kMemoFileName);
+  LoadDatFile();
+  EXPECT_EQ(IsMemoReadOnly(), 1) << "nothing clears it";
+  MemoUnavailable = 0;
+}
+
 }  // namespace
 }  // namespace melotax

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 
+#include "keyboard_test_support.h"
 #include "kernel_session.h"
 
 namespace melotax {
@@ -124,6 +126,22 @@ TEST(StartupOptions, StartupTextQuotedOrPlain) {
   ASSERT_TRUE(ParseStartupOptions("-SDC:\\SRC -J").ok);
   EXPECT_EQ(StartupString, "C:\\SRC");
   EXPECT_FALSE(ParseStartupOptions("-SD$/nonexistent/startup.txt").ok);
+}
+
+TEST(StartupOptions, StartupTextFromAFile) {
+  ScratchDirectory scratch;
+  std::ofstream("startup.txt", std::ios::binary) << "C:\\SRC;D:\\X Y\r\n";
+  std::ofstream("empty.txt", std::ios::binary) << "";
+  std::ofstream("blank.txt", std::ios::binary) << " \r\n";
+  for (const char* text : {"-SD$startup.txt -J", "-SD$\"startup.txt\" -J"}) {
+    ASSERT_TRUE(ParseStartupOptions(text).ok) << text;
+    EXPECT_EQ(StartupString, "C:\\SRC;D:\\X Y") << text;
+  }
+  for (const char* text : {"-SD$empty.txt", "-SD$blank.txt", "-SD$missing.txt"}) {
+    const StartupOptionResult result = ParseStartupOptions(text);
+    EXPECT_FALSE(result.ok) << text;
+    EXPECT_EQ(result.offendingText, text);
+  }
 }
 
 TEST(StartupOptions, FirstWordWithoutDashIsTheProgramFile) {

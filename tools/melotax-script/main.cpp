@@ -32,10 +32,10 @@
 #include "key_script.h"
 #include "kernel/cmd_task_main.h"
 #include "kernel/command_task.h"
+#include "kernel/error_report.h"
 #include "kernel/handoff.h"
 #include "kernel/headless_front_end.h"
 #include "kernel/shared_buffers.h"
-#include "kernel/string_table.h"
 #include "kernel/text_screen.h"
 #include "kernel/error_report.h"
 #include "link/access/target_link.h"
@@ -137,7 +137,7 @@ void ShowDeferredError(ScriptFrontEnd& frontEnd) {
   if (KeyEvent.deferredError == 0) return;
   const std::uint16_t id = KeyEvent.deferredError;
   KeyEvent.deferredError = 0;
-  frontEnd.ShowBox(std::string(StringText(id)), "System Error", BoxButtons::Ok, BoxIcon::Stop);
+  frontEnd.ShowBox(DeferredErrorText(id), "System Error", BoxButtons::Ok, BoxIcon::Stop);
 }
 
 // What the status bar does with a status text the task waits on (a stop

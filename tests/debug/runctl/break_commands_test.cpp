@@ -166,6 +166,12 @@ TEST_F(BreakCommands, GoOptions) {
   EXPECT_TRUE(BreakPointTable.empty());  // the temporary entry is gone again
 }
 
+TEST_F(BreakCommands, GoToTheCallerNeedsAFoundCaller) {
+  session.Type("G @\n");
+  EXPECT_NE(session.TakeOutput().find(Message(0)), std::string::npos);
+  EXPECT_TRUE(BreakPointTable.empty());
+}
+
 TEST_F(BreakCommands, StepCountMustBeANumber) {
   session.Type("T zz\n");
   EXPECT_NE(session.TakeOutput().find(Message(1)), std::string::npos);

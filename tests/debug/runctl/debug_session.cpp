@@ -25,6 +25,7 @@
 #include "link/access/target_link.h"
 #include "link/access/target_memory.h"
 #include "load_binding.h"
+#include "load_command.h"
 #include "run_control.h"
 #include "scaled_clock.h"
 #include "symbol_db.h"
@@ -144,6 +145,8 @@ bool DebugSession::StartOnBoard(bool littleEndian, const std::string& elfPath) {
     failure_ = "the load failed: " + TakeOutput();
     return false;
   }
+  // The code window shows the loaded program's source, so steps go by lines.
+  StepMode = LastLoad().stepMode;
   TakeOutput();
   return true;
 }
