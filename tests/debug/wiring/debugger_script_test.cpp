@@ -86,11 +86,30 @@ TEST_P(DebuggerScript, LoadShowsTheEntryInSourceWithThePcBar) {
   EXPECT_EQ(out.commandPane.rfind(" MELOTAX ", 0), 0u) << out.commandPane;
 }
 
+TEST_P(DebuggerScript, TheDisassemblyAfterLoadHasThePcAtTheEntry) {
+  const ScriptOutput out = Run("{F3}");
+  EXPECT_NE(out.codePane.find("\nP 80010000 "), std::string::npos) << out.codePane;
+}
+
+TEST_P(DebuggerScript, ASecondLoadForgetsTheViewOfTheFirstProgram) {
+  const std::string spin = GetParam() ? MELOTAX_SPIN_EL : MELOTAX_SPIN_EB;
+  const ScriptOutput out = Run("BP main\nG,/W\nL " + spin + "\n{SHIFT-PGDN}");
+  // The view history went with the old program: going back stays at the entry.
+  EXPECT_NE(out.codePane.find("\nP 0010|"), std::string::npos) << out.codePane;
+  EXPECT_EQ(out.codePane.find("int main(void)"), std::string::npos) << out.codePane;
+}
+
 TEST_P(DebuggerScript, StopAtMainShowsItsLineWithThePcBarAndTheBreakRow) {
   const ScriptOutput out = Run("BP main\nBP .main+4\nG,/W\n");
   EXPECT_NE(out.codePane.find("\nP 0028|{\n"), std::string::npos) << out.codePane;
   EXPECT_NE(out.codePane.find("\nB 0032|    stock_shop(&stock);\n"), std::string::npos) << out.codePane;
   EXPECT_NE(out.commandPane.find("\nmain:   ADDIU   r29,r29,-28\n"), std::string::npos) << out.commandPane;
+}
+
+// A line without a file names a line of the file the code window shows.
+TEST_P(DebuggerScript, ALineWithoutAFileIsInTheCodeWindowsFile) {
+  const ScriptOutput out = Run("BP main\nG,/W\nBP .32\n");
+  EXPECT_NE(out.codePane.find("\nB 0032|    stock_shop(&stock);\n"), std::string::npos) << out.codePane;
 }
 
 TEST_P(DebuggerScript, MixedViewInterleavesLabelSourceAndInstructions) {
