@@ -1,5 +1,6 @@
 #include "run_keys.h"
 
+#include "break_table.h"
 #include "execution.h"
 #include "kernel/key_hooks.h"
 #include "kernel/arguments.h"
@@ -16,6 +17,7 @@ enum : int { KeyGo = 0, KeyGoAndReturn = 1, KeyGoToCursor = 2, KeyTrace = 3, Key
 void RunFromKey(int kind) {
   // A key run has no arguments: G and its kin read the emptied command line.
   ParseCursor = CommandLine;
+  StopBreakNumber = 0;  // the command of the last breakpoint hit no longer runs
   switch (kind) {
     case KeyGo: GoBody(GoFromKey); break;
     case KeyGoAndReturn: GoBody(GoToReturnKey); break;
