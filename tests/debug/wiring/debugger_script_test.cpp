@@ -44,14 +44,15 @@ class DebuggerScript : public ::testing::TestWithParam<bool> {
     if (!directory_.empty()) std::filesystem::remove_all(directory_, ignored);
   }
 
-  // The sources are found through -SD, as a user whose build tree lies
-  // elsewhere would name them.
-  ScriptOutput Run(const std::string& keys) {
-    std::ofstream(directory_ / "keys.txt", std::ios::binary) << "L " << Elf() << "\n" << keys;
+  // By default the sources are found through -SD, as a user whose build tree
+  // lies elsewhere would name them.
+  ScriptOutput Run(const std::string& keys, const std::string& program = {},
+                   const std::string& options = "'-SD" MELOTAX_DEMO_SOURCE_DIR ";" MELOTAX_KIT_SOURCE_DIR "'") {
+    std::ofstream(directory_ / "keys.txt", std::ios::binary)
+        << "L " << (program.empty() ? Elf() : program) << "\n" << keys;
     const std::string command = "cd '" + directory_.string() + "' && VOZUZO_COM1=tcp:127.0.0.1:" +
                                 std::to_string(board_->port()) + " '" + MELOTAX_SCRIPT_PROGRAM +
-                                "' --code --attrs --rows 20 -COM1:3 '-SD" MELOTAX_DEMO_SOURCE_DIR ";" MELOTAX_KIT_SOURCE_DIR
-                                "' < keys.txt";
+                                "' --code --attrs --rows 20 -COM1:3 " + options + " < keys.txt";
     std::FILE* pipe = ::popen(command.c_str(), "r");
     std::string output;
     char buffer[4096];
@@ -104,6 +105,18 @@ TEST_P(DebuggerScript, StopAtMainShowsItsLineWithThePcBarAndTheBreakRow) {
   EXPECT_NE(out.codePane.find("\nP 0028|{\n"), std::string::npos) << out.codePane;
   EXPECT_NE(out.codePane.find("\nB 0032|    stock_shop(&stock);\n"), std::string::npos) << out.codePane;
   EXPECT_NE(out.commandPane.find("\nmain:   ADDIU   r29,r29,-28\n"), std::string::npos) << out.commandPane;
+}
+
+// Sources lying beside the program are found without a search path, also
+// when the program was named relative to the directory the debugger started in.
+TEST_P(DebuggerScript, SourcesBesideTheProgramAreFound) {
+  const std::filesystem::path beside = directory_ / "shop";
+  std::filesystem::create_directory(beside);
+  std::filesystem::copy_file(Elf(), beside / "demo.elf");
+  std::filesystem::copy_file(MELOTAX_DEMO_SOURCE_DIR "/main.c", beside / "main.c");
+  const ScriptOutput out = Run("BP main\nG,/W\n", "shop/demo.elf", "");
+  EXPECT_NE(out.codePane.find("\nP 0028|{\n"), std::string::npos) << out.codePane;
+  EXPECT_NE(out.codePane.find("\n  0027|int main(void)\n"), std::string::npos) << out.codePane;
 }
 
 // A line without a file names a line of the file the code window shows.
