@@ -13,24 +13,9 @@
 #include "loaded_program_view.h"
 #include "query_binding.h"
 #include "run_keys.h"
+#include "system_calls.h"
 
 namespace melotax {
-
-namespace {
-
-// A load turns the system-call service off: its break at the old entry goes.
-// Moving the entry to the new program's is left to the service itself, which
-// serves the stops there; without it every system call would stop the run.
-void InstallLoadSystemCalls() {
-  LoadHooks.systemCallEntry = [] { return SystemCallEntry; };
-  LoadHooks.systemCallServiceOff = [] {
-    if (SystemCallEntry == 0) return;
-    RemoveSystemBreakpoint(SystemCallEntry);
-    SystemCallEntry = 0;
-  };
-}
-
-}  // namespace
 
 int InstallDebugger(const LinkEnvironment& environment) {
   SetLinkEnvironment(environment);
@@ -46,11 +31,13 @@ int InstallDebugger(const LinkEnvironment& environment) {
   InstallCodeFocusKey();
   InstallLoadCommand();
   InstallLoadedProgramView(codePane);
-  InstallLoadSystemCalls();
   // Run control wraps the load's view hooks: it takes main and the step mode
   // of the new program before the view is shown.
   InstallRunControl();
   InstallRunKeys();
+  // SYSC and the service of the program's calls; a load moves the entry to
+  // the new program's orvan_syscall.
+  InstallSystemCalls();
   return 0;
 }
 

@@ -28,7 +28,7 @@ int main(void)
 {
     int takings = 0;
 
-    orvan_puts("MELOTAX demo shop");
+    orvan_puts("MELOTAX demo shop\r");
     stock_shop(&stock);
     print_inventory(&stock);
 
@@ -43,7 +43,7 @@ int main(void)
     orvan_print_int(orders_filled);
     orvan_print(", takings ");
     print_money(takings);
-    orvan_puts("");
+    orvan_puts("\r");
     print_inventory(&stock);
     return orders_filled;
 }

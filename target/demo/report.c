@@ -19,17 +19,17 @@ static void print_item(const struct item *item)
     orvan_print_int(item->quantity);
     orvan_print(" at ");
     print_money(item->price);
-    orvan_puts("");
+    orvan_puts("\r");
 }
 
 void print_inventory(const struct inventory *stock)
 {
-    orvan_puts("Stock:");
+    orvan_puts("Stock:\r");
     for (int i = 0; i < stock->count; i++)
         print_item(&stock->items[i]);
     orvan_print("  total value ");
     print_money(inventory_value(stock));
-    orvan_puts("");
+    orvan_puts("\r");
 }
 
 void print_order(const struct order *order, enum order_result result, int charged)
@@ -45,5 +45,5 @@ void print_order(const struct order *order, enum order_result result, int charge
         orvan_print(", charged ");
         print_money(charged);
     }
-    orvan_puts("");
+    orvan_puts("\r");
 }

@@ -35,7 +35,7 @@ int orvan_call(int function, int argument);
 
 void orvan_putchar(int c);
 int orvan_getchar(void);          /* the key waiting, 0 when none; never waits */
-void orvan_puts(const char *s);   /* the host ends the line */
+void orvan_puts(const char *s);   /* s in one call; each CR in it ends a line */
 void orvan_print(const char *s);  /* writes s as it stands, no line end */
 void orvan_print_int(int value);
 void orvan_print_hex(unsigned value);

@@ -85,7 +85,8 @@ protected:
             if (function == 0)
                 console += char(argument);
             else if (function == 2)
-                console += readString(argument) + "\n";
+                for (const char ch : readString(argument))
+                    console += ch == '\r' ? '\n' : ch;  // a CR ends the line
             else
                 ADD_FAILURE() << "unexpected system call " << function;
             return argument;

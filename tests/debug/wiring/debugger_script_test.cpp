@@ -149,7 +149,7 @@ TEST_P(DebuggerScript, TheViewHistoryGoesBackAndForthBetweenStops) {
 // the pane shows the new line when the keys end.
 TEST_P(DebuggerScript, RunKeysStepBySourceLines) {
   const ScriptOutput out = Run("BP main\nG,/W\n{F10}{F8}");
-  EXPECT_NE(out.codePane.find("\nP 0031|    orvan_puts(\"MELOTAX demo shop\");\n"), std::string::npos) << out.codePane;
+  EXPECT_NE(out.codePane.find("\nP 0031|    orvan_puts(\"MELOTAX demo shop\\r\");\n"), std::string::npos) << out.codePane;
 }
 
 INSTANTIATE_TEST_SUITE_P(ByteOrders, DebuggerScript, ::testing::Values(false, true),
