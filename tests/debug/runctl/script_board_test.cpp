@@ -68,8 +68,11 @@ TEST_P(ScriptOnBoard, BreakAtMainStepAndPassCount) {
                         atMain),
             std::string::npos)
       << output;
-  // The third call of take_order: the pass count ran down to the stop.
-  EXPECT_NE(output.find(">G,/W\n\ntake_order:     ADDIU   r29,r29,-20\n>", atMain), std::string::npos) << output;
+  // The third call of take_order: the pass count ran down to the stop, with
+  // the shop's console output of the first two orders printed on the way.
+  EXPECT_NE(output.find("\n12 x pear: filled, charged 6.48\n\ntake_order:     ADDIU   r29,r29,-20\n>", atMain),
+            std::string::npos)
+      << output;
 }
 
 INSTANTIATE_TEST_SUITE_P(ByteOrders, ScriptOnBoard, ::testing::Values(false, true),
