@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <exception>
 #include <filesystem>
 #include <system_error>
 
@@ -20,6 +21,7 @@ bool IsDeviceName(const fs::path& component) {
   return stem.size() == 4 && (stem.starts_with("COM") || stem.starts_with("LPT")) && stem[3] >= '1' && stem[3] <= '9';
 }
 
+// Both are asked only about names SysCallNameAllowed took.
 bool IsDirectory(const std::string& name) {
   std::error_code error;
   return fs::is_directory(fs::path(name), error);
@@ -35,18 +37,22 @@ bool Exists(const std::string& name) {
 bool SysCallNameAllowed(const std::string& name) {
   // ':' would name a drive or a stream; the rest must be a plain relative name.
   if (name.empty() || name.find(':') != std::string::npos) return false;
-  const fs::path path(name);
-  if (path.is_absolute() || path.has_root_name() || path.has_root_directory()) return false;
-  for (const fs::path& component : path)
-    if (IsDeviceName(component)) return false;
-  // Resolved through "..", "." and links, the file must lie below the working directory.
-  std::error_code error;
-  const fs::path base = fs::weakly_canonical(fs::current_path(error), error);
-  if (error) return false;
-  const fs::path full = fs::weakly_canonical(base / path, error);
-  if (error) return false;
-  const fs::path inside = full.lexically_relative(base);
-  return !inside.empty() && *inside.begin() != ".." && inside != ".";
+  try {
+    const fs::path path(name);
+    if (path.is_absolute() || path.has_root_name() || path.has_root_directory()) return false;
+    for (const fs::path& component : path)
+      if (IsDeviceName(component)) return false;
+    // Resolved through "..", "." and links, the file must lie below the working directory.
+    std::error_code error;
+    const fs::path base = fs::weakly_canonical(fs::current_path(error), error);
+    if (error) return false;
+    const fs::path full = fs::weakly_canonical(base / path, error);
+    if (error) return false;
+    const fs::path inside = full.lexically_relative(base);
+    return !inside.empty() && *inside.begin() != ".." && inside != ".";
+  } catch (const std::exception&) {
+    return false;  // a name the host's path type cannot take
+  }
 }
 
 std::int32_t SysCallFileTable::Store(std::FILE* file) {

@@ -116,6 +116,13 @@ void LiftEntryBreak() {
     if (entry.address == old && entry.flags == BreakEnabled) InstallBreakpointAt(old);
 }
 
+// A failed read leaves the bytes all ones: an unreadable address is refused.
+bool HoldsZeroWord(std::uint32_t address) {
+  std::array<std::uint8_t, 4> word{};
+  EmuReadBlock(word.data(), address, static_cast<std::uint16_t>(word.size()));
+  return word == std::array<std::uint8_t, 4>{};
+}
+
 void PrintServiceState() {
   Print("\nSYSTEM CALL = %s", SystemCallEntry != 0 ? "ON" : "OFF");
   if (SystemCallEntry != 0) Print(" Entry Point=%08lx", SystemCallEntry);
@@ -220,7 +227,7 @@ void SysCallCommand() {
   }
   ParseCursor = argument;  // a symbol that begins with OFF
   const std::uint32_t address = GetArg();
-  if (ErrorFlag || EmuRead32(address) != 0) {
+  if (ErrorFlag || !HoldsZeroWord(address)) {
     CmdError(kMsgBadAddress);
     return;
   }
