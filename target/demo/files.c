@@ -1,6 +1,7 @@
-/* Copies a host file through the debugger's file calls: reads "in.txt",
- * writes it upper-cased to "out.txt", appends a line and reads the size back
- * with lseek. Prints what it did; a refused name shows as -1. */
+/* Asks for a key (0 when none is waiting), then copies a host file through
+ * the debugger's file calls: reads "in.txt", writes it upper-cased to
+ * "out.txt", appends a line and reads the size back with lseek. Prints what
+ * it did; a refused call shows as -1. */
 #include "orvan.h"
 
 static char buffer[10000];
@@ -14,6 +15,7 @@ static void report(const char *what, int value)
 
 int main(void)
 {
+    report("key ", orvan_getchar());
     int in = orvan_open("in.txt", ORVAN_O_RDONLY, 0);
     report("open in.txt ", in);
     int length = orvan_read(in, buffer, sizeof buffer);

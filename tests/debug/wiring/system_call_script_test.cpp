@@ -117,8 +117,9 @@ TEST_P(SystemCallScript, AUserBreakpointAtTheEntryStopsAfterTheCallIsServed) {
   EXPECT_NE(out.find(">G,/W\nMELOTAX demo shop\n\norvan_syscall:  NOP\n"), std::string::npos) << out;
 }
 
-// The file program reads in.txt (5000 bytes into a 10000-byte buffer: two
-// transfers), writes it upper-cased to out.txt, appends, and is refused an
+// The file program asks for a key, which is not waiting (0, at once), reads
+// in.txt (5000 bytes into a 10000-byte buffer: two transfers), writes it
+// upper-cased to out.txt, appends, and is refused an
 // exclusive create of an existing file, a name outside its directory and a
 // handle it never opened. Names are relative to the program's directory,
 // where L leaves the debugger.
@@ -133,6 +134,7 @@ TEST_P(SystemCallScript, TheFileProgramReadsAndWritesHostFiles) {
 
   const std::string out = Run("L work/files.elf\nG\n");
   EXPECT_NE(out.find(">G\n"
+                     "key 0\n"
                      "open in.txt 1\n"
                      "read 5000\n"
                      "close 1\n"
