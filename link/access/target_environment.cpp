@@ -9,6 +9,7 @@
 #include "kernel/command_table.h"
 #include "kernel/console.h"
 #include "kernel/error_report.h"
+#include "kernel/file_services.h"
 #include "kernel/key_input.h"
 #include "kernel/startup_options.h"
 #include "kernel/statement.h"
@@ -24,6 +25,8 @@ namespace melotax {
 ConfigStartValues ConfigStart;
 
 namespace {
+
+std::string configFilePath;
 
 struct ConfigMessageText {
   const char* english;
@@ -93,7 +96,10 @@ void ShowConfigMessage(int n, const char* line) {
 int ReadConfigFile(int init) {
   TargetMemoryMap.Reset();
   ConfigStart = {};
-  std::ifstream file(kConfigFileName, std::ios::binary);
+  // INIT reads the file start-up found: a load has since moved the working
+  // directory to the program's.
+  if (init == 0 || configFilePath.empty()) configFilePath = FullPathName(kConfigFileName);
+  std::ifstream file(configFilePath, std::ios::binary);
   if (!file) {
     if (init == 0) ExitFlag = ExitClosing;
     ShowConfigMessage(ConfigMissing);

@@ -129,15 +129,6 @@ bool DebugSession::StartOnBoard(bool littleEndian, const std::string& elfPath) {
   InstallLinkAccess();
   InstallSymbolHooks();
   InstallLoadCommand();
-  // Stands in for the line editor's caret update, which polls a free run at
-  // every key wait. The kernel calls this hook with CoreState already set
-  // to the key wait; the poll and a report it unwinds to run as a command.
-  Hooks.CloseSourceFile = [] {
-    const std::uint16_t state = CoreState;
-    CoreState = CoreRunning;
-    PollFreeRunAtCaret();
-    CoreState = state;
-  };
   StartTask();
 
   Type("L " + elfPath + "\n");
