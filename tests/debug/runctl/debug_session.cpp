@@ -10,6 +10,7 @@
 
 #include "board_process.h"
 #include "execution.h"
+#include "install_memory_commands.h"
 #include "install_run_control.h"
 #include "kernel/arguments.h"
 #include "kernel/cmd_task_main.h"
@@ -127,6 +128,7 @@ bool DebugSession::StartOnBoard(bool littleEndian, const std::string& elfPath) {
     return false;
   }
   InstallLinkAccess();
+  InstallMemoryCommands();
   InstallSymbolHooks();
   InstallLoadCommand();
   StartTask();

@@ -14,6 +14,7 @@
 #include "kernel/error_report.h"
 #include "link/access/target_link.h"
 #include "link/access/run_access.h"
+#include "link/access/target_memory.h"
 
 namespace melotax {
 namespace {
@@ -259,6 +260,34 @@ TEST_P(BoardRun, EscCommandStopsAFreeRunReportedAtTheNextIdlePoll) {
   EXPECT_GE(session.Pc(), Symbol("main"));
   EXPECT_LT(session.Pc(), Symbol("main") + 0x40);
   EXPECT_NE(session.TakeOutput().find("\n\t"), std::string::npos);
+}
+
+TEST_P(BoardRun, StopKeyTurnsTheMarkOfAFreeRunIntoAStopRequest) {
+  Load(MELOTAX_SPIN_EB, MELOTAX_SPIN_EL);
+  session.SetIdleLimit(std::chrono::milliseconds(0));
+  session.Type("G\n");
+  ASSERT_EQ(TargetRunState, RunStateRunning);
+  EXPECT_EQ(StopRequestCode, StopFreeRunWaiting) << "the mark lasts while the run goes on";
+  // Commands typed meanwhile keep it.
+  session.Type("N\n");
+  EXPECT_EQ(StopRequestCode, StopFreeRunWaiting);
+  PostRunKey(RunKeyStop, 11);
+  EXPECT_EQ(StopRequestCode, StopRequested);
+  session.Type("ESC\n");
+  session.SetIdleLimit(std::chrono::milliseconds(5000));
+  session.IdleWhileRunning();
+  EXPECT_EQ(TargetRunState, RunStateStopped);
+  EXPECT_EQ(StopRequestCode, StopNone) << "the stop is taken";
+  EXPECT_NE(session.TakeOutput().find("\n\t"), std::string::npos);
+}
+
+TEST_P(BoardRun, InitAfterALoadReadsTheConfigurationFileFoundAtStartUp) {
+  LoadDemo();  // L moved the working directory to the program's
+  session.Type("G main,/W\n");
+  ASSERT_EQ(session.Pc(), Symbol("main"));
+  session.Type("INIT\n");
+  EXPECT_EQ(session.Pc(), 0x80010000u) << session.TakeOutput();  // INIT_PC
+  EXPECT_EQ(TargetMemoryMap.count(), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(ByteOrders, BoardRun, ::testing::Values(false, true),

@@ -74,6 +74,20 @@ TEST_P(ScriptOnBoard, BreakAtMainStepAndPassCount) {
   EXPECT_NE(output.find(">G,/W\n\ntake_order:     ADDIU   r29,r29,-20\n>", atMain), std::string::npos) << output;
 }
 
+// A plain G returns to the prompt while the endless loop runs; the stop that
+// ESC asks for comes later and is found by the caret's poll at the prompt.
+TEST_P(ScriptOnBoard, FreeRunStopIsReportedAtThePromptAfterwards) {
+  const std::string spin = GetParam() ? MELOTAX_SPIN_EL : MELOTAX_SPIN_EB;
+  const std::string output = Run("L " + spin + "\nG\nESC\n");
+  const std::size_t esc = output.find(">ESC\n");
+  ASSERT_NE(esc, std::string::npos) << output;
+  EXPECT_EQ(output.find(">G\n>ESC\n"), esc - 3) << "G itself reports nothing: " << output;
+  // The report: the disassembly line at the PC, then the prompt.
+  const std::size_t report = output.find("\n        ", esc);
+  ASSERT_NE(report, std::string::npos) << output;
+  EXPECT_NE(output.find("\n>", report), std::string::npos) << output;
+}
+
 INSTANTIATE_TEST_SUITE_P(ByteOrders, ScriptOnBoard, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Little" : "Big"; });
 
