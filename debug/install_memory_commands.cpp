@@ -3,6 +3,8 @@
 #include <cstdint>
 
 #include "kernel/command_table.h"
+#include "kernel/key_hooks.h"
+#include "kernel/subsystem_hooks.h"
 #include "memory_block_commands.h"
 #include "memory_dump.h"
 #include "memory_edit.h"
@@ -27,6 +29,21 @@ constexpr CommandEntry kMemoryCommands[] = {
 
 void InstallMemoryCommands() {
   for (const CommandEntry& entry : kMemoryCommands) SetCommandHandler(entry.code, entry.handler);
+  // Line down at the end of the command pane goes on with the last dump until
+  // a key is typed or another statement runs; other listings come first.
+  Hooks.BeginStatement = [previous = Hooks.BeginStatement] {
+    previous();
+    DumpPaging = false;
+  };
+  KeyHooks.AfterKeyWait = [previous = KeyHooks.AfterKeyWait] {
+    previous();
+    DumpPaging = false;
+  };
+  KeyHooks.ContinueListing = [can = KeyHooks.CanContinueListing, previous = KeyHooks.ContinueListing] {
+    if (can()) previous();
+    else ContinueDump();
+  };
+  KeyHooks.CanContinueListing = [previous = KeyHooks.CanContinueListing] { return previous() || DumpPaging; };
 }
 
 }  // namespace melotax

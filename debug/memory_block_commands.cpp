@@ -41,10 +41,6 @@ std::uint32_t ReadUnit(std::uint32_t address, int unit) {
   return unit == 1 ? ReadTarget8(address) : unit == 2 ? ReadTarget16(address) : ReadTarget32(address);
 }
 
-void RefreshDataWindows() {
-  if (MacroDepth == 0) Hooks.RequestRepaint();
-}
-
 void RunSearch(std::uint32_t start, std::uint32_t end, int count, ValueList values, int unit) {
   for (int i = 0; i < count; ++i) values[static_cast<std::size_t>(i)] &= UnitMask(unit);
   const std::uint32_t step = unit == 1 ? 1 : 2;
@@ -151,7 +147,7 @@ void MoveMemoryRange(std::uint32_t start, std::uint32_t end, std::uint32_t desti
   if (length == 0) return;  // the whole 4 GB: no buffer moves that
   if (destination > start) MoveTargetMemory(destination + (end - start), end, length, true);
   else MoveTargetMemory(destination, start, length, false);
-  RefreshDataWindows();
+  RefreshDataWindowsAfterWrite();
 }
 
 void FillMemoryRange(std::uint32_t start, std::uint32_t end, int count, const ValueList& values) {
@@ -177,7 +173,7 @@ void FillMemoryRange(std::uint32_t start, std::uint32_t end, int count, const Va
     if (FillTargetMemory(at, inside, count, pattern.data(), unitCode) != 0) break;
     address += inside;
   }
-  RefreshDataWindows();
+  RefreshDataWindowsAfterWrite();
 }
 
 std::uint32_t SearchTargetMemory(std::uint32_t position, std::uint32_t end, int count, int& status,

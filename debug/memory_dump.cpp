@@ -17,6 +17,7 @@
 #include "kernel/startup_options.h"
 #include "kernel/statement.h"
 #include "kernel/text_screen.h"
+#include "kernel_binding.h"
 #include "link/access/target_link.h"
 #include "link/access/target_memory.h"
 #include "memory_messages.h"
@@ -25,6 +26,7 @@ namespace melotax {
 
 DumpStateRecord DumpState;
 DumpFormatRecord DumpFormat;
+bool DumpPaging = false;
 
 namespace {
 
@@ -186,7 +188,22 @@ void ParseAndDump(int mode) {
   DumpState = {start, radix, format, units, EchoOn, size};
   MemoryErrorCode = 0;
   DumpState.next = DumpRange(start, end, radix, format, units, mode);
+  DumpPaging = CurrentScreenWindow == ScreenConsole && MemoryErrorCode == 0 && !DeadLinkFlag;
   ReportDeadLink();
+}
+
+void ContinueDump() {
+  const std::uint16_t savedError = ErrorFlag;
+  const std::uint8_t savedEcho = EchoOn;
+  EchoOn = DumpState.echo;
+  SizeSuffix = static_cast<std::uint8_t>(DumpState.size);
+  MemoryErrorCode = 0;
+  const std::uint32_t next = DumpLine(DumpState.next, DumpState.radix, DumpState.format, DumpState.units, kDumpConsole);
+  // An unreadable line or the top of the address space ends the paging.
+  if (next <= DumpState.next || MemoryErrorCode != 0 || DeadLinkFlag) DumpPaging = false;
+  DumpState.next = next;
+  EchoOn = savedEcho;
+  ErrorFlag = savedError;
 }
 
 std::uint32_t DumpRange(std::uint32_t start, std::uint32_t end, int radix, int format, int units, int mode) {
@@ -210,6 +227,7 @@ std::uint32_t DumpLine(std::uint32_t address, int radix, int format, int units, 
     return address - 1;
   }
   if (mode == kDumpConsole) ConsolePutc('\n');
+  const std::uint32_t first = address;
   std::string line = AddressField(address, mode);
   const int unitSize = DumpUnitSize(size);
   std::array<std::uint8_t, kMaxCharacterUnits * 8> block{};
@@ -260,6 +278,9 @@ std::uint32_t DumpLine(std::uint32_t address, int radix, int format, int units, 
     if (size != 'A') line.push_back(' ');
     line += chars.text();
   }
+  // A watch entry names the variable that starts there.
+  if (mode == kDumpWatch)
+    if (const auto symbol = Symbols().AddressToSymbol(first, false)) line += " " + *symbol;
   ConsolePuts(line.c_str());
   return address;
 }

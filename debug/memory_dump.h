@@ -23,6 +23,12 @@ struct DumpStateRecord {
 };
 extern DumpStateRecord DumpState;
 
+// Set by a dump in the command pane until a key is typed or the next
+// statement begins: line down at the end of the pane then goes on with it.
+extern bool DumpPaging;
+// Prints the next line of the last dump (DumpState) in the command pane.
+void ContinueDump();
+
 // The dump recorded for the next memory watch entry.
 struct DumpFormatRecord {
   std::uint32_t start = 0;

@@ -95,11 +95,13 @@ int ParseQuoted(ValueList& values) {
   return count;
 }
 
-void RefreshDataWindows() {
-  if (MacroDepth == 0) Hooks.RequestRepaint();
-}
-
 }  // namespace
+
+// A macro or a statement file writing memory line after line would only
+// make the windows flicker.
+void RefreshDataWindowsAfterWrite() {
+  if (MacroDepth == 0 && !Hooks.StatementFileOpen()) Hooks.RequestRepaint();
+}
 
 int ParseValueList(ValueList& values) {
   const char size = static_cast<char>(SizeSuffix);
@@ -155,7 +157,7 @@ std::uint32_t WriteValueList(std::uint32_t address) {
     address += static_cast<std::uint32_t>(unit);
   }
   const std::uint8_t savedSize = SizeSuffix;
-  RefreshDataWindows();
+  RefreshDataWindowsAfterWrite();
   SizeSuffix = savedSize;
   return address;
 }

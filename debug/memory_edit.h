@@ -23,6 +23,9 @@ int ParseValueList(ValueList& values);
 // Writes the list at the cursor from address with read-back; returns the
 // address after the last unit written.
 std::uint32_t WriteValueList(std::uint32_t address);
+// Asks the GUI to refresh its data windows after memory was written, unless
+// the statements come from a macro or a statement file.
+void RefreshDataWindowsAfterWrite();
 
 // The H command (code 0xA8).
 void HexCalcCommand();

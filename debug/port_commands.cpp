@@ -1,5 +1,6 @@
 #include "port_commands.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -71,8 +72,9 @@ std::string BitText(const std::uint8_t* bytes, int width) {
   return text;
 }
 
-// Reads one port into a line (value bytes in host order); false after a link error.
-bool ReadPortLine(const PortShape& shape, std::uint32_t address) {
+// Reads one port into a line (value bytes in host order), the header before
+// the first; false after a link error.
+bool ReadPortLine(const PortShape& shape, std::uint32_t address, bool& headerShown) {
   std::uint8_t bytes[8] = {};
   ErrorFlag = 0;
   switch (shape.width) {
@@ -90,6 +92,8 @@ bool ReadPortLine(const PortShape& shape, std::uint32_t address) {
     default: ReadIoPort64(address, bytes); break;
   }
   if (ErrorFlag) return false;
+  if (!headerShown) ConsolePuts(shape.header);
+  headerShown = true;
   std::uint32_t low = 0;
   std::uint32_t high = 0;
   std::memcpy(&low, bytes, 4);
@@ -103,17 +107,17 @@ bool ReadPortLine(const PortShape& shape, std::uint32_t address) {
 void PortInLoop(const PortShape& shape, std::uint32_t start, std::uint32_t end, bool repeat, bool scroll) {
   const bool rewrite = repeat && !scroll;
   ConsolePutc('\n');
-  ConsolePuts(shape.header);
+  bool headerShown = false;
   if (!repeat) {
     for (std::uint64_t address = start; address <= end; address += static_cast<std::uint64_t>(shape.width)) {
-      if (!ReadPortLine(shape, static_cast<std::uint32_t>(address))) return;
+      if (!ReadPortLine(shape, static_cast<std::uint32_t>(address), headerShown)) return;
       ConsolePutc('\n');
       if (CheckBreakKey()) return;
     }
     return;
   }
   for (;;) {
-    if (!ReadPortLine(shape, start)) break;
+    if (!ReadPortLine(shape, start, headerShown)) break;
     ConsolePutc(rewrite ? '\r' : '\n');
     if (PollKey()) {
       if (rewrite) ConsolePutc('\n');
@@ -168,7 +172,8 @@ std::string FormatBits8(std::uint8_t byte) {
 }
 
 int DelayUntilKey(std::uint32_t milliseconds) {
-  for (std::uint32_t i = 0; i < milliseconds; ++i) {
+  // Even no delay looks for a key once, or a repeated write could never end.
+  for (std::uint32_t i = 0; i < std::max<std::uint32_t>(milliseconds, 1); ++i) {
     portSleep(1);
     if (PollKey()) return 1;
   }
@@ -236,11 +241,11 @@ void PortOutCommand() {
   std::uint32_t interval = 1;
   if (ok && !ErrorFlag && MatchOption('C')) {
     repeat = true;
+    // The interval may follow after a comma or a blank.
     SkipBlanks();
-    if (*ParseCursor == ',') {
-      ++ParseCursor;
-      interval = GetDecArg();
-    }
+    if (*ParseCursor == ',') ++ParseCursor;
+    SkipBlanks();
+    if (*ParseCursor != '\0') interval = GetDecArg();
   }
   SkipBlanks();
   if (!ok || ErrorFlag || *ParseCursor != '\0') {

@@ -1,6 +1,4 @@
 // The coroutine as a second thread that runs only while the resumer waits.
-#ifndef _WIN32
-
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -83,4 +81,3 @@ std::unique_ptr<Coroutine> MakeCoroutine(std::function<void()> entry, std::size_
 
 }  // namespace melotax
 
-#endif  // !_WIN32

@@ -107,6 +107,7 @@ uint32_t EvaluateNumberArgument(const char* text, const char** end) {
 
 SymbolDb& Symbols() { return Subsystem().db; }
 Evaluator& ExpressionEvaluator() { return Subsystem().evaluator; }
+EvalEnvironment& EvaluatorEnvironment() { return Subsystem().environment; }
 
 void InstallSymbolHooks() {
     Hooks.InitSymbolDb = [previous = Hooks.InitSymbolDb] {

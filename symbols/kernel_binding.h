@@ -65,5 +65,7 @@ void DefineCommand();
 // not run yet).
 SymbolDb& Symbols();
 Evaluator& ExpressionEvaluator();
+// The evaluator's view of the target and the command state.
+EvalEnvironment& EvaluatorEnvironment();
 
 }  // namespace melotax

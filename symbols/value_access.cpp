@@ -8,6 +8,16 @@ namespace {
 constexpr uint32_t kFirstFpuRegister = 32;
 }
 
+// Shift of a bit-field inside the aligned word that holds it. A field's
+// position counts from the low end of its storage unit (unitSize bytes at the
+// address); in a big-endian word that unit sits at the high end.
+uint32_t ValueAccess::BitFieldShift(uint32_t address, uint32_t position, uint32_t unitSize) const {
+    uint32_t misalignment = address & 3;
+    if (db_->settings.targetLittleEndian) return (position + 8 * misalignment) & 31;
+    uint32_t unit = unitSize == 0 || unitSize > 4 - misalignment ? 4 - misalignment : unitSize;
+    return (position + 8 * (4 - misalignment - unit)) & 31;
+}
+
 uint32_t SignExtend(uint32_t value, uint32_t bits) {
     if (bits == 0 || bits >= 32) return value;
     uint32_t sign = 1u << (bits - 1);
@@ -112,17 +122,16 @@ bool ValueAccess::LoadValue(ValueRecord& v) {
     bool signedSmall = n == kChar || n == kShort;
     if (v.bitField) {
         ValueLocation where = GetValueLocation(v);
+        uint32_t width = v.bitField >> 8 & 0xFF, position = v.bitField & 0xFF;
         uint32_t word = 0;
         if (where.isRegister) {
-            word = where.address;
+            word = where.address >> (position & 31);
         } else {
             if (!ReadUnsigned(where.address & ~3u, 4, word)) return false;
-            word >>= 8 * (where.address & 3);
+            word >>= BitFieldShift(where.address, position, basic.size);
         }
-        uint32_t width = v.bitField >> 8 & 0xFF, position = v.bitField & 0xFF;
-        word >>= position & 31;
         word &= width >= 32 ? 0xFFFFFFFFu : (1u << width) - 1;
-        v.value = signedSmall ? SignExtend(word, width) : word;
+        v.value = signedSmall || n == kInt ? SignExtend(word, width) : word;
         v.flags = kHoldsValue;
         return true;
     }
@@ -139,7 +148,7 @@ bool ValueAccess::AssignValue(ValueRecord& dest, const ValueRecord& source) {
     const TypeTable& types = db_->types;
     TypeIndex type = types.Resolve(dest.type);
     uint32_t size;
-    bool signedSmall = false;
+    bool signedSmall = false, signedInt = false;  // signed int bit-fields read back negative too
     if (types.PointerTarget(type)) {
         size = types.SizeOf(type);
     } else {
@@ -151,6 +160,7 @@ bool ValueAccess::AssignValue(ValueRecord& dest, const ValueRecord& source) {
         if (n == kFloat || n == kDouble) return false;
         size = kBasicTypes[n].size;
         signedSmall = n == kChar || n == kShort;
+        signedInt = n == kInt;
     }
     if (size == 0 || size > 4) return false;
     uint32_t value = source.value;
@@ -160,12 +170,12 @@ bool ValueAccess::AssignValue(ValueRecord& dest, const ValueRecord& source) {
         value &= mask;
         if (dest.locationKind == kRegisterLocation) return false;
         uint32_t address = GetValueLocation(dest).address;
-        uint32_t shift = (position + 8 * (address & 3)) & 31;
+        uint32_t shift = BitFieldShift(address, position, size);
         uint32_t word = 0;
         if (!ReadUnsigned(address & ~3u, 4, word)) return false;
         word = (word & ~(mask << shift)) | (value << shift);
         if (!WriteUnsigned(address & ~3u, 4, word)) return false;
-        dest.value = signedSmall ? SignExtend(value, width) : value;
+        dest.value = signedSmall || signedInt ? SignExtend(value, width) : value;
         dest.flags = kHoldsValue;
         return true;
     }

@@ -48,6 +48,7 @@ public:
 private:
     bool ReadScalar(const ValueRecord& v, uint32_t size, uint32_t& raw);
     bool WriteScalar(const ValueRecord& v, uint32_t size, uint32_t raw);
+    uint32_t BitFieldShift(uint32_t address, uint32_t position, uint32_t unitSize) const;
     bool SelectIn(ValueRecord& v, TypeIndex type, std::string_view name, uint32_t baseOffset, int depth);
 
     SymbolDb* db_;

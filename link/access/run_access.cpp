@@ -18,6 +18,7 @@ std::uint16_t TargetBusy = 0;
 std::uint16_t ExceptionStop = 0;
 std::uint32_t BreakAddressMask = 0xFFFFFFFFu;
 int LastStopCode = 0;
+std::function<void(int status)> NotifyIdeStatus = [](int) {};
 
 namespace {
 
@@ -46,7 +47,10 @@ void StartTargetRun(int mode) {
   RunIssued = 1;
   if (RunKind == kRunKindSystemCall) WriteChangedRegisters(true);
   else if (StepKind != kStepKindSourceLine) WriteChangedRegisters(false);
-  if (RunKind != kRunKindSystemCall) TargetBusy = 1;
+  if (RunKind != kRunKindSystemCall) {
+    TargetBusy = 1;
+    NotifyIdeStatus(kIdeStatusRunning);
+  }
   if (mode == 1) {
     const std::uint32_t rc = link->LumStep();
     if (rc == LumStopForceBreak) {
@@ -77,6 +81,7 @@ int PollTargetStop() {
   if (!(AtSystemCallEntry() && StopRequestCode != StopRequested)) {
     link->LumUnsupported("LumTrace");
     TargetBusy = 0;
+    NotifyIdeStatus(kIdeStatusStopped);
   }
   RunIssued = 0;
   cause &= kStopCauseMask;
@@ -124,17 +129,28 @@ void RemoveTargetBreakpoint(std::uint32_t address) { SetBreak(address, 0, false)
 void SetSystemBreakpoint(std::uint32_t address) { SetBreak(address, kGoTillBreakKind, true); }
 void RemoveSystemBreakpoint(std::uint32_t address) { SetBreak(address, kGoTillBreakKind, false); }
 
+// A pause is no stop: the run's stop state (step kind, stop code, exception
+// text) and what the IDE was told stay as they are. The registers are fetched
+// so that the resume goes on from where the target was.
 void PauseRun() {
-  if (TargetRunState != kRunStateFree || !Emulator()) return;
-  BreakTarget();
-  for (int i = 0; i < kPausePollLimit && PollTargetStop() == 0; ++i) {
-  }
+  EmulatorLink* link = Emulator();
+  if (TargetRunState != kRunStateFree || !link) return;
+  if (RunIssued) CheckLumResult(link->LumBreak());
+  std::uint16_t info = kInfoRunning;
+  for (int i = 0; i < kPausePollLimit && info == kInfoRunning; ++i)
+    if (CheckLumResult(link->LumInfo(info)) != 0) break;
+  std::uint32_t cause = 0;
+  CheckLumResult(link->LumGetBreakStatus(cause));
+  FetchTargetRegisters();
   TargetRunState = kRunStatePaused;
 }
 
 void ResumeRun() {
   if (TargetRunState != kRunStatePaused) return;
-  StartTargetRun(0);
+  if (EmulatorLink* link = Emulator()) {
+    WriteChangedRegisters(false);
+    CheckLumResult(link->LumRun());
+  }
   TargetRunState = kRunStateFree;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 namespace melotax {
 
@@ -27,6 +28,12 @@ inline constexpr int kStopCodeSoftwareBreak = 174;
 inline constexpr int kStopCodeStepEnd = 175;
 // The stop code of the last stop (0 when it had no cause bits).
 extern int LastStopCode;
+
+// Tells the IDE link what the target does: kIdeStatusRunning when a user's
+// run starts, kIdeStatusStopped when it has stopped. The window side fills it.
+inline constexpr int kIdeStatusRunning = 4;
+inline constexpr int kIdeStatusStopped = 0x68;
+extern std::function<void(int status)> NotifyIdeStatus;
 
 // mode 0 run, 1 single step.
 void StartTargetRun(int mode);

@@ -6,14 +6,17 @@
 #include <string>
 
 #include "kernel/arguments.h"
+#include "kernel/code_view.h"
 #include "kernel/command_table.h"
 #include "kernel/console.h"
 #include "kernel/error_report.h"
+#include "kernel/error_trap.h"
 #include "kernel/file_services.h"
 #include "kernel/key_input.h"
 #include "kernel/startup_options.h"
 #include "kernel/statement.h"
 #include "kernel/string_table.h"
+#include "kernel/subsystem_hooks.h"
 #include "kernel_binding.h"
 #include "link/access/register_image.h"
 #include "link/access/target_link.h"
@@ -23,6 +26,7 @@
 namespace melotax {
 
 ConfigStartValues ConfigStart;
+std::function<void()> CloseSysCallFiles = [] {};
 
 namespace {
 
@@ -94,10 +98,9 @@ void ShowConfigMessage(int n, const char* line) {
 }
 
 int ReadConfigFile(int init) {
-  TargetMemoryMap.Reset();
-  ConfigStart = {};
   // INIT reads the file start-up found: a load has since moved the working
-  // directory to the program's.
+  // directory to the program's. A file gone missing at INIT leaves the map
+  // and start values as they were.
   if (init == 0 || configFilePath.empty()) configFilePath = FullPathName(kConfigFileName);
   std::ifstream file(configFilePath, std::ios::binary);
   if (!file) {
@@ -105,6 +108,8 @@ int ReadConfigFile(int init) {
     ShowConfigMessage(ConfigMissing);
     return 1;
   }
+  TargetMemoryMap.Reset();
+  ConfigStart = {};
   std::string text;
   text.resize(kConfigFileLimit);
   file.read(text.data(), static_cast<std::streamsize>(text.size()));
@@ -132,10 +137,18 @@ void InitTargetEnvironment(int init) {
   }
   InitEmulator(init);
   ReadConfigFile(init);
+  CloseSysCallFiles();
   const std::uint32_t mapStart = TargetMemoryMap.range(0).start;
   RegisterImage.pc() = ConfigStart.initPc.value_or(mapStart);
   RegisterImage.sp() = ConfigStart.initSp.value_or(mapStart + kDefaultStackOffset);
+  CodeViewAddress = RegisterImage.pc();
   TargetLittleEndian = (RegisterImage.cp0Low[kCp0ConfigRegister] & kConfigBigEndianBit) == 0 ? 1 : 0;
+  if (init != 0) {
+    // The new program is stepped by instructions until its lines are loaded.
+    StepMode = 0;
+    Hooks.SetCodeViewMode(ViewDisassembly);
+    Hooks.ShowDisassemblyAt(0);
+  }
 }
 
 void MapCommand() {
@@ -157,6 +170,9 @@ void SendMonitorCommand() {
     SendMonitorText(ParseCursor);
     return;
   }
+  // The dialogue is typed into the command window.
+  const std::uint16_t savedFocus = CodeWindowFocus;
+  CodeWindowFocus = 0;
   for (;;) {
     ConsolePutc('#');
     ReadCommandLine();
@@ -166,6 +182,7 @@ void SendMonitorCommand() {
     SendMonitorText(line);
     ConsolePutc('\n');
   }
+  CodeWindowFocus = savedFocus;
 }
 
 void ShowMonitorVersion() {
@@ -173,8 +190,7 @@ void ShowMonitorVersion() {
   if (!link) return;
   std::string reply(1, static_cast<char>(kMonitorCommandVersion));
   link->LumCommand(reply, 0);
-  const std::size_t end = reply.find_first_of("\r\n");
-  const std::string line = reply.substr(0, end).substr(0, kMonitorVersionTextSize - 1);
+  const std::string line = MonitorVersionLine(reply);
   line.copy(MonitorVersionText, line.size());
   MonitorVersionText[line.size()] = '\0';
   Print("%s\n", static_cast<const char*>(MonitorVersionText));

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 namespace melotax {
@@ -27,6 +28,10 @@ enum ConfigMessage { ConfigMalformed = 0, ConfigMissing = 1 };
 int ReadConfigFile(int init);
 // Shows configuration message n (with the offending line for a malformed one).
 void ShowConfigMessage(int n, const char* line = nullptr);
+
+// Closes the host files the target program opened through its system calls;
+// the system-call service fills it.
+extern std::function<void()> CloseSysCallFiles;
 
 // Start-up (0) or INIT (1): reconnect, read the configuration, place the PC
 // and the stack pointer, take the target's byte order. INIT also empties the

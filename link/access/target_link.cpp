@@ -9,6 +9,7 @@
 #include "kernel/handoff.h"
 #include "kernel/shared_buffers.h"
 #include "link/access/register_image.h"
+#include "link/access/run_access.h"
 #include "melotax/link/link_options.h"
 
 namespace melotax {
@@ -128,12 +129,18 @@ int OpenEmulator() {
   }
   std::string reply(1, static_cast<char>(kMonitorCommandVersion));
   OnGuiStack([&] { return emulator->LumCommand(reply, 0); });
+  CopyText(MonitorVersionText, kMonitorVersionTextSize, MonitorVersionLine(reply));
+  return 0;
+}
+
+std::string MonitorVersionLine(const std::string& reply) {
   const auto end = std::find_if(reply.begin(), reply.end(), [](char ch) {
     const auto byte = static_cast<unsigned char>(ch);
     return byte < 0x20 || byte > 0x7F;
   });
-  CopyText(MonitorVersionText, kMonitorVersionTextSize, std::string(reply.begin(), end));
-  return 0;
+  std::string line(reply.begin(), end);
+  line.resize(std::min(line.size(), kMonitorVersionTextSize - 1));
+  return line;
 }
 
 // The trace cache that a first start-up would allocate is not needed: the
@@ -142,6 +149,8 @@ std::uint32_t InitEmulator(int) {
   if (!emulator) return 0;
   const std::uint32_t rc = CheckLumResult(OnGuiStack([] { return emulator->LumInit(); }));
   FetchTargetRegisters();
+  // The reconnected target has no run behind it, not even a served system call.
+  RunKind = 0;
   return rc;
 }
 

@@ -23,6 +23,9 @@ EmulatorLink* Emulator();
 extern EmulatorHandle OpenedEmulatorHandle;
 inline constexpr std::size_t kMonitorVersionTextSize = 128;
 extern char MonitorVersionText[kMonitorVersionTextSize];
+// The first line of the monitor's version reply: up to its first byte below
+// 0x20 or above 0x7F, cut to fit MonitorVersionText.
+std::string MonitorVersionLine(const std::string& reply);
 // Set while the link is dead (results 101 and 117); the disassembly line then
 // does not read memory.
 extern std::uint16_t DeadLinkFlag;

@@ -162,8 +162,11 @@ void MoveTargetMemory(std::uint32_t destination, std::uint32_t source, std::uint
 }
 
 void FillReadCache(std::uint32_t address) {
-  readCache.base = address & ~(kCacheLine - 1);
-  ReadTargetMemory(readCache.data.data(), readCache.base, kCacheLine);
+  // A GUI-side reader of a running target gets 0xFF bytes but no line: the
+  // next command must not take them for target memory.
+  const bool readable = !TargetRunsFreely() || InCmdTask;
+  readCache.base = readable ? address & ~(kCacheLine - 1) : kCacheEmpty;
+  ReadTargetMemory(readCache.data.data(), address & ~(kCacheLine - 1), kCacheLine);
 }
 
 void InvalidateReadCache() { readCache.base = kCacheEmpty; }
@@ -247,18 +250,31 @@ std::uint32_t TargetSwap16(std::uint32_t value) {
 
 int IsLowAddress(std::uint32_t address) { return address < 0x100000 ? 1 : 0; }
 
-std::uint32_t ClipToMemoryMap(std::uint32_t start, std::uint32_t length, bool keepError) {
+namespace {
+
+std::uint64_t ClipLength(std::uint32_t start, std::uint64_t length, bool keepError) {
   const std::uint16_t savedError = MemoryErrorCode;
-  std::uint32_t result = 0;
+  std::uint64_t result = 0;
   const std::uint32_t found = InMemoryMap(start);
   if (found != 0 && length != 0) {
     const MapRange& r = TargetMemoryMap.count() == 0 ? MapRange{0, 0xFFFFFFFFu}
                                                       : TargetMemoryMap.range(static_cast<int>(found / 2));
-    result = static_cast<std::uint32_t>(std::min<std::uint64_t>(length, static_cast<std::uint64_t>(r.end) - start + 1));
+    result = std::min<std::uint64_t>(length, static_cast<std::uint64_t>(r.end) - start + 1);
   }
   if (!keepError) MemoryErrorCode = 0;
   else if (found != 0) MemoryErrorCode = savedError;
   return result;
+}
+
+}  // namespace
+
+std::uint32_t ClipToMemoryMap(std::uint32_t start, std::uint32_t length, bool keepError) {
+  return static_cast<std::uint32_t>(ClipLength(start, length, keepError));
+}
+
+std::uint64_t ClipRangeToMemoryMap(std::uint32_t start, std::uint32_t last, bool keepError) {
+  if (last < start) return 0;
+  return ClipLength(start, static_cast<std::uint64_t>(last) - start + 1, keepError);
 }
 
 }  // namespace melotax

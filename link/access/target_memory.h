@@ -65,5 +65,7 @@ int IsLowAddress(std::uint32_t address);
 // the full length when the last byte is mapped too, 0 when start is not
 // mapped. MemoryErrorCode is cleared unless keepError.
 std::uint32_t ClipToMemoryMap(std::uint32_t start, std::uint32_t length, bool keepError);
+// The same for the range [start, last]; the length can be the whole 4 GB.
+std::uint64_t ClipRangeToMemoryMap(std::uint32_t start, std::uint32_t last, bool keepError);
 
 }  // namespace melotax

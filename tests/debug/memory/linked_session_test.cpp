@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -15,8 +16,12 @@
 #include "install_memory_commands.h"
 #include "kernel_binding.h"
 #include "memory_dump.h"
+#include "port_commands.h"
+#include "kernel/code_view.h"
 #include "kernel/error_report.h"
+#include "kernel/error_trap.h"
 #include "kernel/startup_options.h"
+#include "kernel/subsystem_hooks.h"
 #include "kernel_session.h"
 #include "link/access/install_link_access.h"
 #include "link/access/register_image.h"
@@ -105,8 +110,14 @@ TEST_F(LinkedSession, StartUpReadsTheConfigurationFile) {
 TEST_F(LinkedSession, InitReadsTheConfigurationAgain) {
   ASSERT_EQ(Symbols().globals.Add("main", 0x80010000, 0), 0);
   ProgramFile = "demo.elf";
+  RunKind = kRunKindSystemCall;
+  int filesClosed = 0;
+  CloseSysCallFiles = [&] { ++filesClosed; };
   std::ofstream("VKDVR4300X.CFG") << "; no MAP lines\r\n";
   InitTargetEnvironment(1);
+  CloseSysCallFiles = [] {};
+  EXPECT_EQ(filesClosed, 1) << "the program's host files are closed";
+  EXPECT_EQ(RunKind, 0) << "the reconnection forgets the run";
   EXPECT_EQ(Symbols().globals.Count(), 0u) << "a new load starts from an empty database";
   EXPECT_EQ(ProgramFile, "");
   EXPECT_EQ(TargetMemoryMap.count(), 0);
@@ -123,6 +134,23 @@ TEST_F(LinkedSession, InitReadsTheConfigurationAgain) {
   EXPECT_EQ(TargetMemoryMap.count(), 1);
   EXPECT_EQ(RegisterImage.pc(), 0x80000400u);
   EXPECT_EQ(ExitFlag & ExitClosing, 0) << "INIT does not end the program";
+}
+
+TEST_F(LinkedSession, InitWithoutTheFileKeepsTheMapAndStartValues) {
+  ASSERT_EQ(std::remove("VKDVR4300X.CFG"), 0);
+  const std::size_t boxesBefore = session->frontEnd().boxes().size();
+  StepMode = 2;
+  CodeViewAddress = 0;
+  InitTargetEnvironment(1);
+  ASSERT_EQ(session->frontEnd().boxes().size(), boxesBefore + 1);
+  EXPECT_NE(session->frontEnd().boxes().back().find("(VKDVR4300X.CFG)"), std::string::npos);
+  EXPECT_EQ(TargetMemoryMap.count(), 2);
+  EXPECT_EQ(TargetMemoryMap.range(1).start, 0xA0000000u);
+  EXPECT_EQ(RegisterImage.pc(), 0x80010000u);
+  EXPECT_EQ(RegisterImage.sp(), 0x8007FFF0u);
+  EXPECT_EQ(StepMode, 0) << "a fresh program steps by instructions";
+  EXPECT_EQ(CodeViewAddress, 0x80010000u) << "the code view shows the PC";
+  EXPECT_EQ(ExitFlag & ExitClosing, 0);
 }
 
 TEST_F(LinkedSession, ReadsOutsideTheMapGiveAllOnesAndTheMemoryError) {
@@ -157,6 +185,8 @@ TEST_F(LinkedSession, TheLinkErrorIsShownWhileTheBoardIsGoneAndClearsAfterItCome
   EXPECT_NE(Emulator()->monitor().linkError(), 0u);  // sticky until a reconnection
   // Further commands fail at once with the same error.
   EXPECT_EQ(Run("E 80000100,22"), linkError);
+  EXPECT_EQ(Run("PI 80000200"), linkError);
+  EXPECT_EQ(session->CommandPane().find("address  :"), std::string::npos) << "no header without a port value";
 
   board.StartBoard();
   ASSERT_TRUE(board.started());
@@ -203,8 +233,12 @@ TEST_F(LinkedSession, ARunningTargetIsReadThroughTheCacheAndPausedForWrites) {
   WriteTarget32(0x80010000, 0x08004000);  // j 80010000
   WriteTarget32(0x80010004, 0);           // nop
   RegisterImage.pc() = 0x80010000;
+  StepKind = 0;
+  ExceptionStop = 0;
   StartTargetRun(0);
   TargetRunState = 1;
+  std::vector<int> told;
+  NotifyIdeStatus = [&](int status) { told.push_back(status); };
 
   // Inside the command task, as the memory commands run: GUI-side readers
   // never pause a running target.
@@ -218,6 +252,11 @@ TEST_F(LinkedSession, ARunningTargetIsReadThroughTheCacheAndPausedForWrites) {
   session->Type("EW 80001004\n.\n");
   EXPECT_NE(session->CommandPane().find("80001003 '.' 003    3 03"), std::string::npos);
   EXPECT_NE(session->CommandPane().find("80001004 '..' 002005   1029 0405"), std::string::npos);
+  // A window's read of a running target gets 0xFF, which the next command
+  // must not find in the cache.
+  EXPECT_EQ(ReadTarget8(0x80001006), 0xFFu);
+  session->Type("EB 80001006\n.\n");
+  EXPECT_NE(session->CommandPane().find("80001006 '.' 006    6 06"), std::string::npos) << session->CommandPane();
   Mark("RUN3");
   Run("ED 80001020,11223344");
   Mark("RUN4");
@@ -225,6 +264,12 @@ TEST_F(LinkedSession, ARunningTargetIsReadThroughTheCacheAndPausedForWrites) {
   uint16_t running = 0;
   Emulator()->LumInfo(running);
   EXPECT_NE(running, 0) << "the target runs on after the accesses";
+  // A pause is no stop: the run's stop state and the IDE's view stay.
+  EXPECT_EQ(StepKind, 0);
+  EXPECT_EQ(ExceptionStop, 0);
+  EXPECT_EQ(TargetBusy, 1);
+  EXPECT_TRUE(told.empty()) << told.size();
+  NotifyIdeStatus = [](int) {};
   BreakTarget();
   while (PollTargetStop() == 0) {
   }
@@ -233,7 +278,7 @@ TEST_F(LinkedSession, ARunningTargetIsReadThroughTheCacheAndPausedForWrites) {
   CloseEmulator();
 
   EXPECT_EQ(Count(LogBetween("RUN1", "RUN2"), "BEGIN { LumReadMemory()"), 2);
-  EXPECT_EQ(Count(LogBetween("RUN2", "RUN3"), "BEGIN { LumReadMemory()"), 2);
+  EXPECT_EQ(Count(LogBetween("RUN2", "RUN3"), "BEGIN { LumReadMemory()"), 3);  // the window's read none
   const std::string writes = LogBetween("RUN3", "RUN4");
   EXPECT_EQ(Count(writes, "BEGIN { LumWriteMemory()"), 4);
   // Four pauses for the bytes, one for the line the verifying read loads.
@@ -302,14 +347,178 @@ TEST_F(LinkedSession, StopsAreClassifiedWithTheirTexts) {
   StepKind = 0;
 }
 
+TEST_F(LinkedSession, TheIdeHearsOfRunsAndStopsButNotOfSystemCallStops) {
+  WriteTarget32(0x80010000, 0x24020005);  // addiu v0, zero, 5
+  WriteTarget32(0x80010004, 0x24030007);  // addiu v1, zero, 7
+  WriteTarget32(0x80010008, 0x08004002);  // j 80010008
+  WriteTarget32(0x8001000C, 0);           // nop
+  std::vector<int> told;
+  NotifyIdeStatus = [&](int status) { told.push_back(status); };
+  const auto runUntilStopped = [] {
+    StartTargetRun(0);
+    while (PollTargetStop() == 0) {
+    }
+  };
+  StopRequestCode = 0;
+  RegisterImage.pc() = 0x80010000;
+  SetTargetBreakpoint(0x80010004);
+  SystemCallEntry = 0x80010004;
+  runUntilStopped();
+  EXPECT_EQ(RegisterImage.pc(), 0x80010004u);
+  EXPECT_EQ(TargetBusy, 1) << "a system call is served while the run goes on";
+  EXPECT_EQ(told, std::vector<int>{kIdeStatusRunning});
+
+  RemoveTargetBreakpoint(0x80010004);
+  SystemCallEntry = 0;
+  SetTargetBreakpoint(0x80010008);
+  told.clear();
+  runUntilStopped();
+  EXPECT_EQ(RegisterImage.pc(), 0x80010008u);
+  EXPECT_EQ(TargetBusy, 0);
+  EXPECT_EQ(told, (std::vector<int>{kIdeStatusRunning, kIdeStatusStopped}));
+  RemoveTargetBreakpoint(0x80010008);
+  NotifyIdeStatus = [](int) {};
+}
+
 TEST_F(LinkedSession, MonitorCommandsPassThrough) {
   ASSERT_TRUE(Emulator()->log().byteLogFlag);
   Run("&LOGOFF");
   EXPECT_FALSE(Emulator()->log().byteLogFlag);
-  session->Type("&\nLOGON\nERRON\n&\n");
+  CodeWindowFocus = 1;
+  session->Type("&\n");
+  EXPECT_EQ(CodeWindowFocus, 0) << "the dialogue is typed into the command window";
+  session->Type("LOGON\nERRON\n&\n");
+  EXPECT_EQ(CodeWindowFocus, 1) << "and the code window has its focus back";
+  CodeWindowFocus = 0;
   EXPECT_TRUE(Emulator()->log().byteLogFlag);
   EXPECT_TRUE(Emulator()->log().errorLogFlag);
   EXPECT_NE(session->CommandPane().find("#LOGON\n\n#ERRON\n\n#&\n>"), std::string::npos) << session->CommandPane();
+}
+
+TEST_F(LinkedSession, RepeatedPortReadsRunUntilAKey) {
+  Run("POB 80000200,5A");
+  const auto readUntilKey = [&](const std::string& command) {
+    session->Type(command);
+    session->Key(13, 0, 3);  // a few heartbeats of reading
+    session->Key(' ', 0);
+  };
+  const auto codePane = [] {
+    std::string text;
+    for (int row = 0; row < CodeRows; ++row) {
+      for (int column = 0; column < 80; ++column) text.push_back(static_cast<char>(GetCellChar(column, row)));
+      text.push_back('\n');
+    }
+    return text;
+  };
+  const auto count = [](const std::string& text) { return Count(text, "80000200    5A        0101 1010"); };
+  readUntilKey("PIB 80000200,/C,/S");
+  EXPECT_GE(count(session->CommandPane()), 2) << "a new line for every read\n" << session->CommandPane();
+  Run("CLS");
+  readUntilKey("PIB 80000200,/C");
+  EXPECT_EQ(count(session->CommandPane()), 0) << session->CommandPane();
+  EXPECT_EQ(count(codePane()), 1) << "one line rewritten in the code pane\n" << codePane();
+  EXPECT_EQ(Run("D 80000200,80000200"), "80000200  5A 00 00 00 00 00 00 00  00 00 00 00 00 00 00 00  Z...............") << "the prompt is back";
+}
+
+TEST_F(LinkedSession, MalformedMemoryCommandsAreRefusedWithTheirMessage) {
+  const std::string addressError = " \x83\x41\x83\x68\x83\x8c\x83\x58\x8e\x77\x92\xe8\x82\xaa\x8c\xeb\x82\xe8\x82\xc5\x82\xb7";
+  const std::string valueError = " \x83\x66\x81\x5b\x83\x5e\x8e\x77\x92\xe8\x82\xaa\x8c\xeb\x82\xe8\x82\xc5\x82\xb7";
+  const struct {
+    const char* command;
+    const std::string& message;
+  } cases[] = {
+      {"DA 80000000,,81", addressError},        // 129 characters
+      {"D 80000000,,21", addressError},         // 33 units
+      {"D 80000000,,0", addressError},
+      {"D 80000010,80000000", addressError},    // end below start
+      {"SL 80000000,8000000F,1", addressError},  // L is no unit of the block commands
+      {"F 80000000,8000000F", addressError},     // no values
+      {"E 80000000,1,2,3,4,5,6,7,8,9,0A,0B,0C,0D,0E,0F,10,11", valueError},  // 17 values
+      {"EB 80000000,'0123456789ABCDEFG'", valueError},  // 17 characters
+      {"H 1,2,3", valueError},
+      {"PO 80000200,1,2", valueError},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Run(c.command), c.message) << c.command;
+  EXPECT_NE(Run("DA 80000000,,80"), addressError) << "128 characters fit";
+}
+
+TEST_F(LinkedSession, RepeatedPortWritesRunUntilAKey) {
+  SetPortSleep([](std::uint32_t) {});
+  for (const char* command : {"POB 80000200,5A,/C,0", "POB 80000201,5B,/C 2", "POB 80000202,5C,/C"}) {
+    session->Type(command);
+    session->Key(13, 0, 3);  // a few heartbeats of writing
+    session->Key(' ', 0);
+    EXPECT_NE(CoreState, CoreBusy) << command << " ends at a key";
+  }
+  SetPortSleep(nullptr);
+  EXPECT_EQ(Run("PIW 80000200"), "80000200   5A5B       0101 1010 0101 1011");
+  EXPECT_EQ(Run("PIB 80000202"), "80000202    5C        0101 1100");
+}
+
+TEST_F(LinkedSession, LineDownAtTheEndGoesOnWithTheLastDump) {
+  Run("F 80000300,8000033F,33");
+  Run("DW 80000300,,4");
+  session->Key(0, CoreLineDown);
+  EXPECT_EQ(session->LastOutputLine(), "80000308  3333 3333  3333 3333  33333333") << session->CommandPane();
+  session->Key(0, CoreLineDown);
+  EXPECT_EQ(session->LastOutputLine(), "80000310  3333 3333  3333 3333  33333333");
+  // A typed key ends the paging: the pane stays as it is.
+  session->Key('x', 0);
+  session->Key(8, 0);
+  session->Key(0, CoreLineDown);
+  EXPECT_EQ(session->LastOutputLine(), "80000310  3333 3333  3333 3333  33333333");
+  // So does any other statement.
+  Run("D 80000300");
+  Run("H 1");
+  const std::string before = session->CommandPane();
+  session->Key(0, CoreLineDown);
+  EXPECT_EQ(session->CommandPane(), before);
+}
+
+TEST_F(LinkedSession, WritesRefreshTheDataWindowsUnlessAStatementFileRuns) {
+  int repaints = 0;
+  Hooks.RequestRepaint = [&] { ++repaints; };
+  const struct {
+    const char* command;
+    std::uint32_t written;
+  } writes[] = {{"E 80000100,5", 0x80000100}, {"F 80000120,8000012F,5", 0x80000120}, {"M 80000120,8000012F,80000140", 0x80000140}};
+  for (const bool fromFile : {true, false}) {
+    for (const auto& w : writes) {
+      WriteTarget8(w.written, 0);
+      repaints = 0;
+      if (fromFile) {
+        // A statement file holding the one command, as "<" opens it.
+        std::string text = std::string(w.command) + "\r";
+        std::size_t next = 0;
+        bool open = true;
+        Hooks.StatementFileOpen = [&] { return open; };
+        Hooks.ReadStatementFileChar = [&] {
+          if (next == text.size()) open = false;
+          return open ? static_cast<int>(text[next++]) : 0;
+        };
+        for (int step = 0; step < 100 && open; ++step) session->Key(0, 0);
+        Hooks.StatementFileOpen = [] { return false; };
+      } else {
+        Run(w.command);
+      }
+      EXPECT_EQ(ReadTarget8(w.written), 5u) << w.command;
+      EXPECT_EQ(repaints, fromFile ? 0 : 1) << w.command << (fromFile ? " from a statement file" : "");
+    }
+  }
+}
+
+TEST_F(LinkedSession, WordsAreShownInTheTargetsByteOrder) {
+  const struct {
+    std::uint16_t littleEndian;
+    const char* fill;
+  } orders[] = {{0, "F 80000400,80000403,11,22,33,44"}, {1, "F 80000400,80000403,44,33,22,11"}};
+  const std::uint16_t saved = TargetLittleEndian;
+  for (const auto& order : orders) {
+    Run(order.fill);
+    TargetLittleEndian = order.littleEndian;
+    EXPECT_EQ(Run("DD 80000400,80000403,1"), "80000400  11223344  D3\".") << order.littleEndian;
+    TargetLittleEndian = saved;
+  }
 }
 
 TEST_F(LinkedSession, PortsOfEveryWidth) {

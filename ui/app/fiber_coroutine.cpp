@@ -1,6 +1,4 @@
-// The coroutine as a Win32 fiber: one thread, two stacks.
-#ifdef _WIN32
-
+// The command task's coroutine as a Win32 fiber: one thread, two stacks.
 #include <windows.h>
 
 #include "kernel/coroutine.h"
@@ -85,4 +83,3 @@ std::unique_ptr<Coroutine> MakeCoroutine(std::function<void()> entry, std::size_
 
 }  // namespace melotax
 
-#endif  // _WIN32

@@ -1,0 +1,159 @@
+// Checks of the window framework that need Windows itself; built by the
+// Windows build and run under Wine by the ui tests. Exit code: failed checks.
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "ui/app/version_info.h"
+#include "ui/framework/button_bar.h"
+#include "ui/framework/dialog.h"
+#include "ui/framework/frame_window.h"
+#include "ui/framework/text_codec.h"
+
+namespace {
+
+int failures = 0;
+int checks = 0;
+
+void Check(bool ok, const char* what) {
+  ++checks;
+  if (!ok) {
+    ++failures;
+    std::printf("FAILED: %s\n", what);
+  }
+}
+
+void Cp932RoundTrips() {
+  const std::string face = "\x82\x6c\x82\x72 \x83\x53\x83\x56\x83\x62\x83\x4e";  // ＭＳ ゴシック
+  std::wstring wide = melotax::win::Widen(face);
+  Check(wide == L"\xFF2D\xFF33 \x30B4\x30B7\x30C3\x30AF", "CP932 to UTF-16");
+  Check(melotax::win::Narrow(wide) == face, "UTF-16 back to CP932");
+  Check(melotax::win::Widen("").empty(), "empty text");
+}
+
+// A frame with a base table and an own table, to see the search order and
+// the enabling of menu items.
+class BaseFrame : public melotax::win::FrameWindow {
+ public:
+  BaseFrame() : FrameWindow("checks", 0) {}
+  bool Find(melotax::win::Message& m) override { return Table().Dispatch(*this, m) || FrameWindow::Find(m); }
+  bool FindEnabler(melotax::win::CommandEnabler& ce) override {
+    return Table().Enable(*this, ce) || FrameWindow::FindEnabler(ce);
+  }
+  std::vector<std::string> trace;
+  void BaseShared() { trace.push_back("base 600"); }
+  void BaseOnly() { trace.push_back("base 601"); }
+
+ private:
+  static const melotax::win::ResponseTable<BaseFrame>& Table() {
+    static const auto t = melotax::win::ResponseTable<BaseFrame>()
+                              .OnCommand(600, &BaseFrame::BaseShared)
+                              .OnCommand(601, &BaseFrame::BaseOnly);
+    return t;
+  }
+};
+
+class OwnFrame : public BaseFrame {
+ public:
+  bool Find(melotax::win::Message& m) override { return Table().Dispatch(*this, m) || BaseFrame::Find(m); }
+  bool FindEnabler(melotax::win::CommandEnabler& ce) override {
+    return Table().Enable(*this, ce) || BaseFrame::FindEnabler(ce);
+  }
+  void OwnShared() { trace.push_back("own 600"); }
+  void Disabled() {}
+  void GreyIt(melotax::win::CommandEnabler& ce) {
+    ce.Enable(false);
+    ce.SetCheck(true);
+  }
+
+ private:
+  static const melotax::win::ResponseTable<OwnFrame>& Table() {
+    static const auto t = melotax::win::ResponseTable<OwnFrame>()
+                              .OnCommand(600, &OwnFrame::OwnShared)
+                              .OnCommand(602, &OwnFrame::Disabled, &OwnFrame::GreyIt);
+    return t;
+  }
+};
+
+void ResponseTablesSearchOwnThenBase() {
+  OwnFrame frame;
+  melotax::win::Message m600{nullptr, WM_COMMAND, 600, 0};
+  melotax::win::Message m601{nullptr, WM_COMMAND, 601, 0};
+  melotax::win::Message m699{nullptr, WM_COMMAND, 699, 0};
+  Check(frame.Find(m600) && frame.Find(m601), "both commands found");
+  Check(!frame.Find(m699), "an unknown command is not found");
+  Check(frame.trace == std::vector<std::string>{"own 600", "base 601"}, "own table first, then the base's");
+
+  HMENU popup = CreatePopupMenu();
+  AppendMenuW(popup, MF_STRING, 600, L"a");
+  AppendMenuW(popup, MF_STRING, 602, L"b");
+  AppendMenuW(popup, MF_STRING, 699, L"c");
+  frame.EnableMenuItems(popup);
+  Check(!(GetMenuState(popup, 600, MF_BYCOMMAND) & MF_GRAYED), "a handled command without enabler is enabled");
+  Check(GetMenuState(popup, 602, MF_BYCOMMAND) & MF_GRAYED, "an enabler greys its item");
+  Check(GetMenuState(popup, 602, MF_BYCOMMAND) & MF_CHECKED, "an enabler ticks its item");
+  Check(GetMenuState(popup, 699, MF_BYCOMMAND) & MF_GRAYED, "a command nobody handles is greyed");
+  DestroyMenu(popup);
+}
+
+void VersionTextsComeFromTheProgramsOwnResource() {
+  melotax::QVVer version;
+  std::string text;
+  Check(version.GetProductName(text) && text == "QUOTED NAME", "product name without its double quotes");
+  Check(version.GetFileVersion(text) && text == "2.50", "file version");
+  Check(version.GetLegalCopyright(text) && text == "(C) checks", "legal notice");
+}
+
+void ButtonBarsEnableAtIdleAndSendCommandsToTheFrame() {
+  OwnFrame frame;
+  melotax::win::ButtonBar bar(frame, false);
+  bar.AddButton(600, "a");
+  bar.AddButton(602, "b");
+  bar.AddButton(699, "c");
+  Check(frame.Create() && bar.Create(), "frame and bar created");
+  bar.IdleAction();
+  Check(IsWindowEnabled(bar.Button(600)), "a handled command's button is enabled");
+  Check(!IsWindowEnabled(bar.Button(602)), "an enabler greys its button");
+  Check(!IsWindowEnabled(bar.Button(699)), "a button nobody handles is greyed");
+  SendMessageW(bar.Button(600), BM_CLICK, 0, 0);
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+  Check(!frame.trace.empty() && frame.trace.back() == "own 600", "a click reaches the frame's command route");
+}
+
+// Fills its field, reads it back and ends itself with OK.
+class EchoDialog : public melotax::win::Dialog {
+ public:
+  EchoDialog() : Dialog(nullptr, 200) {}
+  std::string seen;
+
+ protected:
+  bool InitDialog() override {
+    SetItemText(201, "\x83\x52\x81\x5b\x83\x68");  // コード
+    seen = ItemText(201);
+    Post(WM_COMMAND, IDOK, 0);
+    return true;
+  }
+};
+
+void DialogsRunModallyAndEndWithTheirButton() {
+  EchoDialog dialog;
+  INT_PTR result = dialog.Execute();
+  Check(result == IDOK, "OK ends the dialog with IDOK");
+  Check(dialog.seen == "\x83\x52\x81\x5b\x83\x68", "dialog text through CP932");
+  Check(dialog.Handle() == nullptr, "the object lets go of the ended dialog");
+}
+
+}  // namespace
+
+int main() {
+  Cp932RoundTrips();
+  ResponseTablesSearchOwnThenBase();
+  VersionTextsComeFromTheProgramsOwnResource();
+  DialogsRunModallyAndEndWithTheirButton();
+  ButtonBarsEnableAtIdleAndSendCommandsToTheFrame();
+  std::printf("%d checks, %d failed\n", checks, failures);
+  return failures;
+}

@@ -1,0 +1,56 @@
+#pragma once
+// Drives melotax.exe under Wine on a private Xvfb display for the GUI tests:
+// child processes, the display, xdotool input and screenshots.
+#include <sys/types.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace melotax::uitest {
+
+using namespace std::chrono_literals;
+
+// A child process with extra environment entries; killed when it goes.
+class Child {
+ public:
+  // Runs in `directory` when one is given; standard output goes to `output`
+  // when one is given.
+  Child(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& directory = {},
+        const std::string& output = {});
+  ~Child();
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+  // Waits for the exit; answers the exit status, or -1 on time-out.
+  int Wait(std::chrono::milliseconds limit);
+  bool Running();
+  pid_t Pid() const { return pid_; }
+
+ private:
+  pid_t pid_ = -1;
+  int status_ = -1;
+};
+
+// Runs a command to its end; answers its standard output.
+std::string RunAndRead(const std::vector<std::string>& argv, const std::vector<std::string>& env);
+
+// Polls the condition every 50 ms until it holds or the limit passes.
+bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit);
+
+// An Xvfb server on a display number it picks itself.
+class Display {
+ public:
+  Display();
+  ~Display();
+  const std::string& Name() const { return name_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string name_;
+};
+
+bool HaveTool(const std::string& name);
+std::string ReadFile(const std::string& path);
+
+}  // namespace melotax::uitest

@@ -1,0 +1,20 @@
+#pragma once
+// The host facilities the command kernel asks for, on Win32: message boxes
+// over the main frame, the beep and the clock.
+#include "kernel/host_services.h"
+
+namespace melotax {
+
+class WindowsHost : public HostServices {
+ public:
+  bool ShowBox(std::string_view text, std::string_view caption, BoxButtons buttons, BoxIcon icon) override;
+  void Beep() override;
+  std::uint32_t Ticks() override;
+  LocalTime Now() override;
+  void Sleep(std::uint32_t ms) override;
+};
+
+// Installs the Windows host and the subsystems' hooks into the kernel.
+void InstallSubsystems();
+
+}  // namespace melotax

@@ -1,0 +1,126 @@
+// The command kernel behind the console windows' interface: its hand-off
+// records, text screen and coroutine.
+#include <cstring>
+
+#include "kernel/cmd_task_main.h"
+#include "kernel/command_task.h"
+#include "kernel/error_report.h"
+#include "kernel/error_trap.h"
+#include "kernel/handoff.h"
+#include "kernel/key_hooks.h"
+#include "kernel/key_input.h"
+#include "kernel/pane_scrolling.h"
+#include "kernel/polling.h"
+#include "kernel/subsystem_hooks.h"
+#include "kernel/text_screen.h"
+#include "ui/console/command_core.h"
+#include "ui/frame/frame_state.h"
+
+namespace melotax::ui {
+
+namespace {
+
+class KernelCore : public CommandCore {
+ public:
+  void StartTask() override {
+    // What the line editor and key reader ask of the window side.
+    KeyHooks.SetGuiCaret = [this](int column, int row) {
+      caretColumn_ = static_cast<std::uint16_t>(column);
+      caretRow_ = static_cast<std::uint16_t>(row);
+    };
+    KeyHooks.HideGuiCaret = [this] { caretColumn_ = caretRow_ = kHidden; };
+    KeyHooks.WindowsCreated = [] { return WindowsCreated != 0; };
+    KeyHooks.PaneScrolled = [previous = KeyHooks.PaneScrolled, this] {
+      previous();
+      paneScrolled_ = true;
+    };
+    CreateCmdTask(CmdTaskMain);
+  }
+  void SwitchToTask() override {
+    if (CmdTaskExists() && !InCmdTask) SwitchToCmdTask();
+  }
+  bool TaskExists() const override { return CmdTaskExists(); }
+  bool InTask() const override { return InCmdTask != 0; }
+  void DestroyTask() override { DestroyCmdTask(); }
+  std::uint16_t State() const override { return CoreState; }
+  void SetState(std::uint16_t state) override { CoreState = state; }
+
+  std::uint16_t RequestCode() const override { return static_cast<std::uint16_t>(GuiRequest.code); }
+  std::uint32_t RequestWord(int index) const override { return GuiRequest.params.w[static_cast<size_t>(index)]; }
+  void ClearRequest() override { GuiRequest.code = GuiRequestCode::None; }
+  void SetRequestWord(int index, std::uint32_t value) override { GuiRequest.params.w[static_cast<size_t>(index)] = value; }
+
+  void SetKeyCharacter(std::uint16_t character) override { KeyEvent.character = character; }
+  void SetKeyCode(std::uint16_t code) override { KeyEvent.keyCode = code; }
+  void SetKeyModifiers(std::uint16_t modifiers) override { KeyEvent.modifiers = modifiers; }
+  void SetKeyScrollPosition(std::uint16_t position) override { KeyEvent.scrollPosition = position; }
+  void SetKeyWindowKind(std::uint16_t kind) override { KeyEvent.windowKind = kind; }
+  std::uint16_t DeferredError() const override { return KeyEvent.deferredError; }
+  std::string DeferredErrorText() const override { return melotax::DeferredErrorText(KeyEvent.deferredError); }
+  void ClearDeferredError() override { KeyEvent.deferredError = 0; }
+  const char* MessageText() const override { return melotax::MessageText; }
+  bool TypeAheadPending() const override { return melotax::TypeAheadPending(); }
+  void CancelTypeAhead() override { DropTypeAhead(); }
+  void RequestStop() override {
+    if (StopRequestCode == StopFreeRunWaiting) StopRequestCode = StopRequested;
+  }
+  void ClearHangNotice() override { HangNotice = 0; }
+
+  const std::uint8_t* Screen() const override { return TextScreen.data(); }
+  std::uint16_t ScreenRows() const override { return melotax::ScreenRows; }
+  std::uint16_t CodeRows() const override { return melotax::CodeRows; }
+  PaneRect DirtyRect(int pane) const override {
+    const auto& d = DirtyRects[static_cast<size_t>(pane)];
+    return {d.left, d.right, d.top, d.bottom};
+  }
+  void MarkPaneClean(int pane) override { DirtyRects[static_cast<size_t>(pane)].bottom = 0; }
+  std::uint16_t CaretColumn() const override { return caretColumn_; }
+  std::uint16_t CaretRow() const override { return caretRow_; }
+  void SetCaretColumn(std::uint16_t column) override { caretColumn_ = column; }
+  void PresentErrorBox() override { melotax::PresentErrorBox(); }
+
+  void SetPaneSize(int kind, std::uint16_t columns, std::uint16_t rows) override {
+    if (kind == 10)
+      CmdRows = rows;
+    else
+      melotax::CodeRows = static_cast<std::uint16_t>(rows + 2);
+    PaneCells = {columns, rows};
+    SetScreenSplit(kind);
+  }
+  void RefreshPanes(int) override {}
+  bool KeyFocusIsCode() const override { return CodeWindowFocus != 0; }
+  void ToggleKeyFocus() override { CodeWindowFocus = CodeWindowFocus ? 0 : 1; }
+  bool CodeViewShowsSource() const override { return CodeViewMode == 2; }
+  void BeginPaneScroll() override { paneScrolled_ = false; }
+  bool PaneScrollMoved() override { return paneScrolled_; }
+  bool ViewLineText(int kind, int line, std::string& text) override {
+    char buffer[1024] = {};
+    std::uint16_t result = kind == 10 ? GetViewLineText(buffer, static_cast<std::uint32_t>(line))
+                                      : KeyHooks.CodeViewLineText(buffer, static_cast<std::uint32_t>(line));
+    if (result == 0xFFFF) return false;
+    text.assign(buffer, strnlen(buffer, sizeof buffer));
+    return true;
+  }
+  bool TargetRunning() const override { return TargetRunState != 0; }
+  bool RequireTargetStopped() override { return melotax::RequireTargetStopped() != 0; }
+  void TypeAheadKeys(const std::string& keys) override { SetTypeAhead(keys.c_str()); }
+  void SetClickCell(std::uint16_t column, std::uint16_t row) override { ClickCell = {column, row}; }
+  void ShowStatusMessage(std::uint16_t stringId) override {
+    SetError(static_cast<std::uint16_t>(stringId - 720), ErrorKind::Hint);
+  }
+
+ private:
+  static constexpr std::uint16_t kHidden = 0xFFFF;
+  // The cell the window side shows as its caret (hidden until the line editor places it).
+  std::uint16_t caretColumn_ = kHidden, caretRow_ = kHidden;
+  bool paneScrolled_ = false;
+};
+
+}  // namespace
+
+CommandCore& Core() {
+  static KernelCore core;
+  return core;
+}
+
+}  // namespace melotax::ui

@@ -1,0 +1,58 @@
+#include "ui/console/screen_dump.h"
+
+#include <windows.h>
+
+#include <string>
+
+#include "ui/console/command_core.h"
+#include "ui/console/main_window.h"
+
+namespace melotax::ui {
+
+namespace {
+const std::wstring& DumpPath() {
+  static const std::wstring path = [] {
+    wchar_t buffer[MAX_PATH] = {};
+    DWORD n = GetEnvironmentVariableW(L"MELOTAX_SCREEN_DUMP", buffer, MAX_PATH);
+    return n && n < MAX_PATH ? std::wstring(buffer, n) : std::wstring();
+  }();
+  return path;
+}
+
+void WriteWhole(const std::wstring& path, const std::string& text) {
+  // Written whole and renamed into place, so a reader never sees half a file.
+  std::wstring partial = path + L".part";
+  HANDLE file = CreateFileW(partial.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return;
+  DWORD written = 0;
+  WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+  CloseHandle(file);
+  MoveFileExW(partial.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING);
+}
+
+std::string CommandGrid() {
+  TQVWindow* w = WindowTable[kCommandKind];
+  if (!w || !w->Handle()) return {};
+  POINT origin{0, 0};
+  ClientToScreen(w->Handle(), &origin);
+  return std::to_string(origin.x) + " " + std::to_string(origin.y) + " " + std::to_string(w->CellWidth()) + " " +
+         std::to_string(w->CellHeight()) + " " + std::to_string(w->Columns) + " " + std::to_string(w->Rows) + " " + std::to_string(ActiveKind) + "\n";
+}
+}  // namespace
+
+void DumpScreenForTests() {
+  if (DumpPath().empty()) return;
+  const CommandCore& core = Core();
+  std::string text;
+  for (unsigned row = 0; row < core.ScreenRows(); ++row) {
+    const std::uint8_t* cells = core.Screen() + row * kRowBytes;
+    std::string line;
+    for (unsigned c = 0; c < kScreenColumns; ++c) line += cells[c * kCellBytes] ? static_cast<char>(cells[c * kCellBytes]) : ' ';
+    line.erase(line.find_last_not_of(' ') + 1);
+    text += line + "\r\n";
+  }
+  WriteWhole(DumpPath() + L".cells", CommandGrid());
+  WriteWhole(DumpPath(), text);
+}
+
+}  // namespace melotax::ui

@@ -1,0 +1,12 @@
+#pragma once
+// Test hook: when MELOTAX_SCREEN_DUMP names a file, the text screen is written
+// there (one CP932 line per row, trailing blanks cut) each time the task waits
+// for a key, so that GUI tests can read what the command window shows. Beside
+// it, "<file>.cells" holds the command window's cell grid in screen pixels:
+// left, top, cell width, cell height, columns and rows, then the kind of the
+// active window. Both are written again whenever a window is activated.
+namespace melotax::ui {
+
+void DumpScreenForTests();
+
+}  // namespace melotax::ui

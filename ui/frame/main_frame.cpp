@@ -1,0 +1,258 @@
+#include "ui/frame/main_frame.h"
+
+#include <algorithm>
+
+#include "resources/resource_ids.h"
+#include "ui/app/app_state.h"
+#include "ui/app/emulator_start.h"
+#include "ui/app/message_box.h"
+#include "ui/console/main_window.h"
+#include "ui/console/screen_dump.h"
+#include "ui/frame/frame_state.h"
+#include "ui/frame/stacking_order.h"
+#include "ui/framework/strings.h"
+#include "ui/framework/text_codec.h"
+
+namespace melotax::ui {
+
+win::FrameWindow* MainFrame = nullptr;
+HINSTANCE AppInstance = nullptr;
+std::string HelpPath;
+std::uint16_t WindowsCreated = 0;
+
+HWND MainFrameHandle() { return MainFrame ? MainFrame->Handle() : nullptr; }
+
+namespace {
+constexpr char kHelpFile[] = "VKDVR4300X.HLP";
+constexpr UINT kEndQuestion = 803;
+constexpr UINT kTitleBase = 950;
+constexpr UINT kHeartbeatTimer = 1;
+constexpr UINT kHeartbeatMs = 55;
+constexpr std::uint16_t kEndCode = 0xFFFF;
+constexpr int kEndSteps = 10;
+
+// The twelve stacked windows in kind order (the inspect window, 9, is made on demand).
+constexpr int kStackedKinds[kStackedWindows] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 12};
+
+bool HasWindowClass(int kind) { return kind == kCommandKind || kind == kCodeKind || kind == kCode1Kind; }
+
+// The start-up box: the task's message and the question whether to end.
+bool AskEndAfterStartupError(std::string text, HWND owner) {
+  if (!text.empty() && text[0] == '\n') text.erase(0, 1);
+  text.erase(0, std::min(text.size(), text.find_first_not_of(' ')));
+  text.append("\n").append(win::LoadResourceString(kEndQuestion));
+  UINT buttons = (ExitFlag & ExitClosing) ? MB_OK : (MB_OKCANCEL | MB_DEFBUTTON2);
+  ExitFlag = 0;
+  return ShowMessageBox(owner, text, ErrorCaption, buttons | MB_ICONSTOP | MB_TASKMODAL) == IDOK;
+}
+}  // namespace
+
+namespace {
+// The help button of a common dialog.
+const UINT CommDlgHelpMessage = RegisterWindowMessageW(L"commdlg_help");
+}  // namespace
+
+const win::ResponseTable<QV_Frame>& QV_Frame::Responses() {
+  static const auto table = win::ResponseTable<QV_Frame>()
+                                .On(WM_PAINT, &QV_Frame::EvPaint)
+                                .On(WM_SIZE, &QV_Frame::EvSize)
+                                .On(WM_DESTROY, &QV_Frame::EvDestroy)
+                                .On(WM_INITMENUPOPUP, &QV_Frame::EvInitMenuPopup)
+                                .On(CommDlgHelpMessage, &QV_Frame::EvCommDlgHelp);
+  return table;
+}
+
+void ShowHelpContext(unsigned context) {
+  WinHelpW(MainFrameHandle(), win::Widen(HelpPath).c_str(), HELP_CONTEXT, context);
+}
+
+QV_Frame::QV_Frame(const std::string& caption, UINT menuResource, win::MdiClient& client)
+    : ZvMDIFrame(caption, menuResource, client) {
+  HelpPath = ProgramDirectory + kHelpFile;
+  AppInstance = win::Application::Instance();
+  // The frame record's placement (the default one until a layout is read).
+  const WindowSettings& frame = WindowSettingsTable()[kFrameRecord];
+  RECT r = frame.rect;
+  if (frame.showState == 1) win::Application::Current()->SetShowCommand(SW_SHOWMINIMIZED);
+  if (frame.showState == 2) {
+    // While maximised the layout keeps the restored left and right edges in
+    // the first two colour fields.
+    win::Application::Current()->SetShowCommand(SW_SHOWMAXIMIZED);
+    r.left = static_cast<LONG>(frame.background);
+    r.right = static_cast<LONG>(frame.text);
+  }
+  int cx = GetSystemMetrics(SM_CXSCREEN), cy = GetSystemMetrics(SM_CYSCREEN);
+  int h = GetSystemMetrics(SM_CYSIZE);
+  int left = r.left, top = r.top;
+  if (r.right < 2 * h || left > cx - 2 * h) left = 0;
+  if (top < 0 || top > cy - 2 * h) top = 0;
+  Attr().x = left;
+  Attr().y = top;
+  Attr().w = std::min<int>(r.right - r.left, cx);
+  Attr().h = std::min<int>(r.bottom - r.top, cy);
+  WindowsCreated = 0;
+  if (!StartEmulatorLink()) ExitFlag = ExitClosing;
+}
+
+QV_Frame::~QV_Frame() {
+  windows_.clear();
+  if (MainFrame == this) MainFrame = nullptr;
+}
+
+bool QV_Frame::Find(win::Message& m) { return Responses().Dispatch(*this, m) || ZvMDIFrame::Find(m); }
+
+namespace {
+
+// The pane sizes the saved layout will give the command and code windows,
+// set before the task starts so that its start-up text lands where the
+// windows show it.
+void PresizePanes(CommandCore& core) {
+  int frameHeight = GetSystemMetrics(SM_CYCAPTION) + 2 * GetSystemMetrics(SM_CYSIZEFRAME);
+  for (int kind : {kCodeKind, kCommandKind}) {
+    const WindowSettings& s = WindowSettingsTable()[kind];
+    win::Font font(FontDescription(s));
+    SIZE cell = CellSize(font.Get());
+    int rows = std::clamp<int>((s.rect.bottom - s.rect.top - frameHeight) / cell.cy, 1, 78);
+    int columns = std::clamp<int>((s.rect.right - s.rect.left) / cell.cx, 1, 200);
+    core.SetPaneSize(kind, static_cast<std::uint16_t>(columns), static_cast<std::uint16_t>(rows));
+  }
+}
+
+}  // namespace
+
+bool QV_Frame::RunTaskStartup() {
+  CommandCore& core = Core();
+  PresizePanes(core);
+  core.StartTask();
+  while (!ExitFlag && core.TaskExists() && core.State() != kCoreKeyWait) {
+    core.SwitchToTask();
+    if (core.RequestCode() == 11 || core.DeferredError()) {
+      std::string text = core.RequestCode() == 11 ? core.MessageText() : core.DeferredErrorText();
+      core.ClearDeferredError();
+      if (AskEndAfterStartupError(text, Handle())) {
+        ExitFlag = ExitClosing;
+        return false;
+      }
+    }
+    // Only message boxes are served during start-up; other requests are dropped.
+    core.ClearRequest();
+    if (core.State() & 4) return false;
+  }
+  return true;
+}
+
+void QV_Frame::SetupWindow() {
+  if (!ExitFlag) RunTaskStartup();
+  MainFrame = this;
+  ZvMDIFrame::SetupWindow();
+}
+
+void QV_Frame::CreateWindows() {
+  auto& table = WindowSettingsTable();
+  std::array<std::uint8_t, kStackedWindows> zOrders{};
+  for (int i = 0; i < kStackedWindows; ++i) {
+    WindowSettings& s = table[kStackedKinds[i]];
+    if (s.zOrder == 0) s = table[0];  // no saved line: the watch window's record
+    zOrders[i] = s.zOrder;
+  }
+  std::array<int, kStackedWindows> slots = AssignStackingSlots(zOrders);
+  for (int i = 0; i < kStackedWindows; ++i) table[kStackedKinds[i]].zOrder = zOrders[i];
+  // From z-order 1 up, so that the window with z-order 12 ends on top and active.
+  for (int slot : slots) {
+    int kind = kStackedKinds[slot];
+    if (!HasWindowClass(kind)) continue;
+    auto window = std::make_unique<TMainWindow>(Client(), win::LoadResourceString(kTitleBase + kind),
+                                                static_cast<std::uint16_t>(kind));
+    WindowTable[kind] = window.get();
+    if (!window->Create()) continue;
+    window->SetIcon(IDR_WINDOW_BASE + kind);
+    window->SetMenuDescriptor(IDR_WINDOW_BASE + kind);
+    windows_.push_back(std::move(window));
+  }
+  // The merged menu of the window that ended active.
+  if (win::MdiChild* active = Client().ActiveChild()) active->Post(WM_MDIACTIVATE, 0, reinterpret_cast<LPARAM>(active->Handle()));
+  auto* code = static_cast<TMainWindow*>(WindowTable[kCodeKind]);
+  if (code && code->Handle()) {
+    if (!ActiveCodeWindow) ActiveCodeWindow = code;
+    SetTimer(code->Handle(), kHeartbeatTimer, kHeartbeatMs, nullptr);
+  }
+}
+
+void QV_Frame::EvPaint(win::Message& m) {
+  if (!WindowsCreated && !ExitFlag) {
+    CreateWindows();
+    WindowsCreated = 1;
+    HbpRecord = std::make_unique<HBPdat>();
+    DumpScreenForTests();
+  }
+  m.result = DefaultProcessing(m);
+  if (ExitFlag & ExitClosing) CloseWindow();
+}
+
+void QV_Frame::EvSize(win::Message& m) {
+  ZvMDIFrame::Find(m);
+  // Hiding the client's scroll bars must not show bars that were not there.
+  RECT before = Client().ClientRect();
+  ShowScrollBar(Client().Handle(), SB_BOTH, FALSE);
+  RECT after = Client().ClientRect();
+  bool widthChanged = before.right != after.right, heightChanged = before.bottom != after.bottom;
+  if (widthChanged && heightChanged)
+    ShowScrollBar(Client().Handle(), SB_BOTH, TRUE);
+  else if (heightChanged)
+    ShowScrollBar(Client().Handle(), SB_HORZ, TRUE);
+  else if (widthChanged)
+    ShowScrollBar(Client().Handle(), SB_VERT, TRUE);
+  WindowSettingsTable()[kClientRecord].rect = after;
+}
+
+void QV_Frame::EvInitMenuPopup(win::Message& m) {
+  if (!HIWORD(m.lParam) && (ActiveKind == kCodeKind || ActiveKind == kCode1Kind)) {
+    // The code window's view switch and jump items name what they lead to.
+    bool source = Core().CodeViewShowsSource();
+    HMENU popup = reinterpret_cast<HMENU>(m.wParam);
+    auto label = [&](UINT item, UINT text) {
+      MENUITEMINFOW info{};
+      info.cbSize = sizeof info;
+      info.fMask = MIIM_STRING;
+      std::wstring wide = win::Widen(win::LoadResourceString(text));
+      info.dwTypeData = wide.data();
+      SetMenuItemInfoW(popup, item, FALSE, &info);
+    };
+    label(CM_SOURCEASM, source ? 1001 : 1002);
+    label(CM_JUMPLINE, source ? 1003 : 1004);
+  }
+  ZvMDIFrame::Find(m);
+}
+
+void QV_Frame::EvCommDlgHelp(win::Message& m) {
+  // "ﾌｫﾝﾄの指定" in CP932, the font dialog's Japanese caption.
+  static const std::string kFontCaption = "\xcc\xab\xdd\xc4\x82\xcc\x8e\x77\x92\xe8";
+  wchar_t caption[64] = {};
+  HWND dialog = reinterpret_cast<HWND>(m.wParam);
+  if (IsWindow(dialog)) GetWindowTextW(dialog, caption, 63);
+  std::string text = win::Narrow(caption);
+  ShowHelpContext(text == kFontCaption || text == "Font" ? 1042 : 1034);
+  m.result = 0;
+}
+
+void QV_Frame::EvDestroy(win::Message& m) {
+  if (WindowTable[kCodeKind] && WindowTable[kCodeKind]->Handle()) KillTimer(WindowTable[kCodeKind]->Handle(), kHeartbeatTimer);
+  EndTask();
+  ZvMDIFrame::Find(m);
+}
+
+void QV_Frame::EndTask() {
+  CommandCore& core = Core();
+  // Unless an error ended the program, the task gets the end code (it saves
+  // its settings); a few steps, its requests no longer served.
+  if (!(ExitFlag & ExitClosing) && core.State() != kCoreEnded) {
+    core.SetKeyCode(kEndCode);
+    for (int step = 0; step < kEndSteps && core.TaskExists() && core.State() != kCoreEnded; ++step) {
+      core.SwitchToTask();
+      core.ClearRequest();
+    }
+  }
+  core.DestroyTask();
+}
+
+}  // namespace melotax::ui

@@ -1,0 +1,45 @@
+#pragma once
+// The program's MDI frame: starts the command task, creates the debugger
+// windows at its first paint and starts the heartbeat.
+#include <memory>
+#include <vector>
+
+#include "ui/app/hbp_data.h"
+#include "ui/zv/zv_wrappers.h"
+
+namespace melotax::ui {
+
+class TMainWindow;
+
+// Help on the program's help file at a context number, owned by the frame.
+void ShowHelpContext(unsigned context);
+
+class QV_Frame : public ZvMDIFrame {
+ public:
+  QV_Frame(const std::string& caption, UINT menuResource, win::MdiClient& client);
+  ~QV_Frame() override;
+  bool Find(win::Message& m) override;
+
+  // Kept from the first paint to the frame's end.
+  std::unique_ptr<HBPdat> HbpRecord;
+
+ protected:
+  void SetupWindow() override;
+
+ private:
+  static const win::ResponseTable<QV_Frame>& Responses();
+  // Steps the task until it first waits for a key; false when the user chose
+  // to end the program from a start-up error.
+  bool RunTaskStartup();
+  void CreateWindows();
+  void EndTask();
+  void EvPaint(win::Message& m);
+  void EvSize(win::Message& m);
+  void EvDestroy(win::Message& m);
+  void EvInitMenuPopup(win::Message& m);
+  void EvCommDlgHelp(win::Message& m);
+
+  std::vector<std::unique_ptr<TMainWindow>> windows_;
+};
+
+}  // namespace melotax::ui

@@ -1,0 +1,111 @@
+#include "ui/windows/window_table.h"
+
+#include "ui/console/command_core.h"
+#include "ui/console/main_window.h"
+#include "ui/windows/qv_window.h"
+#include "ui/windows/window_order.h"
+
+namespace melotax::ui {
+
+std::array<TQVWindow*, kWindowKinds> WindowTable{};
+std::uint16_t ActiveKind = kCommandKind;
+std::uint16_t StatusHintKind = 0;
+std::uint16_t ProportionalResize = 0;
+std::uint32_t WindowsClosing = 0;
+TMainWindow* ActiveCodeWindow = nullptr;
+std::uint32_t TickCount = 0;
+TQVWindow* SelectionWindow = nullptr;
+std::uint32_t LastPopupTick = 0;
+SelectionColumnsRecord SelectionColumns;
+std::int32_t SelectionRow = 0;
+std::int32_t SelectionScroll = 0;
+ComboHistory FindHistory;
+std::function<bool(TQVWindow&, std::string&)> RunFindDialog;
+
+namespace {
+constexpr DWORD kAbortLimitMs = 10000;
+}  // namespace
+
+void ActivateWindowKind(int kind) {
+  TQVWindow* w = kind >= 0 && kind < kWindowKinds ? WindowTable[kind] : nullptr;
+  if (!w || !w->Handle()) return;
+  if (w->IsIconic())
+    w->Send(WM_SYSCOMMAND, SC_RESTORE);
+  else if (kind == ActiveKind)
+    w->Send(WM_SYSCOMMAND, SC_MINIMIZE);
+  else
+    w->BringToTop();
+  if (TQVWindow* active = WindowTable[ActiveKind]) active->SelectState = 0;
+}
+
+void NextWindowKind(bool backward) {
+  int kind = NextUsableKind(ActiveKind, backward, [](int k) {
+    TQVWindow* w = WindowTable[k];
+    return w && w->Handle() && !w->IsIconic();
+  });
+  if (kind < 0) return;
+  WindowTable[kind]->BringToTop();
+  WindowTable[kind]->SelectState = 0;
+}
+
+void ToggleMaximize() {
+  TQVWindow* w = WindowTable[ActiveKind];
+  if (!w || !w->Handle()) return;
+  w->Client().Send(w->IsMaximized() ? WM_MDIRESTORE : WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(w->Handle()));
+}
+
+void RefreshWindowList(const std::uint8_t* kinds) {
+  for (; *kinds != 0xFF; ++kinds)
+    if (TQVWindow* w = *kinds < kWindowKinds ? WindowTable[*kinds] : nullptr) w->Refresh();
+}
+
+std::uint16_t GetShiftState() {
+  std::uint16_t bits = 0;
+  if (GetKeyState(VK_SHIFT) < 0) bits |= 1;
+  if (GetKeyState(VK_MENU) < 0) bits |= 8;
+  if (GetKeyState(VK_CONTROL) < 0) bits |= 16;
+  return bits;
+}
+
+void PostCoreKey(std::uint16_t code) {
+  // Run key n becomes the key code (or character) the task acts on.
+  struct RunKey {
+    std::uint16_t code, character, modifiers;
+  };
+  static constexpr RunKey kRunKeys[] = {
+      {107, 0, 0},  // 1 step, F10
+      {105, 0, 0},  // 2 trace, F8
+      {102, 0, 0},  // 3 go, F5
+      {0, 27, 0},   // 4 stop, Esc
+      {104, 0, 0},  // 5 come, F7
+      {102, 0, 16}, // 6 return, Ctrl+F5
+      {106, 0, 0},  // 7 breakpoint, F9
+  };
+  CommandCore& core = Core();
+  core.SetKeyModifiers(0);
+  if (code & 0x8000) {
+    core.SetKeyCode(code);
+  } else if (code >= 1 && code <= 7) {
+    const RunKey& k = kRunKeys[code - 1];
+    core.SetKeyCode(k.code);
+    core.SetKeyCharacter(k.character);
+    core.SetKeyModifiers(k.modifiers);
+    if (code == 4) core.RequestStop();
+  }
+  if (ActiveCodeWindow && ActiveCodeWindow->Handle()) ActiveCodeWindow->Post(WM_TIMER, 0, 0);
+}
+
+void AbortBusyCore() {
+  DWORD start = GetTickCount();
+  CommandCore& core = Core();
+  while (GetTickCount() - start < kAbortLimitMs && (core.State() & 8) && ActiveCodeWindow && !core.DeferredError()) {
+    core.SetKeyCharacter(27);
+    core.SetKeyCode(0);
+    core.SetKeyModifiers(0);
+    ActiveCodeWindow->ProcessKey();
+    core.RequestStop();
+  }
+  core.ClearHangNotice();
+}
+
+}  // namespace melotax::ui

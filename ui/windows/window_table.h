@@ -1,0 +1,82 @@
+#pragma once
+// The debugger's windows by kind, and the operations that activate and switch
+// them and hand run keys to the command task.
+#include <windows.h>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace melotax::ui {
+
+class TQVWindow;
+class TMainWindow;
+
+enum WindowKind : std::uint16_t {
+  kWatchKind = 0, kMemoryKind, kRegisterKind, kStackKind, kLocalKind, kBacktraceKind, kBreakKind,
+  kMemoKind, kHistoryKind, kInspectKind, kCommandKind, kCodeKind, kCode1Kind
+};
+inline constexpr int kWindowKinds = 13;
+inline constexpr std::uint16_t kHintRequest = 0x4000;  // StatusHintKind: a hint is asked for
+inline constexpr std::uint16_t kWindowSwitchHint = 13;
+
+extern std::array<TQVWindow*, kWindowKinds> WindowTable;
+extern std::uint16_t ActiveKind;
+extern std::uint16_t StatusHintKind;
+extern std::uint16_t ProportionalResize;
+extern std::uint32_t WindowsClosing;
+// The code window that shows the code pane live.
+extern TMainWindow* ActiveCodeWindow;
+// Heartbeat ticks (55 ms) since start.
+extern std::uint32_t TickCount;
+
+// The one mouse selection: its window, the columns of the row being
+// selected (start, end, row length), the moving end and the rows scrolled.
+struct SelectionColumnsRecord {
+  std::uint16_t start = 0, end = 0, rowLength = 0;
+};
+extern TQVWindow* SelectionWindow;
+extern std::uint32_t LastPopupTick;
+extern SelectionColumnsRecord SelectionColumns;
+extern std::int32_t SelectionRow;
+extern std::int32_t SelectionScroll;
+
+// A dialog field's history: the last distinct texts, newest first, and the
+// current selection (-1 none).
+struct ComboHistory {
+  std::vector<std::string> texts;
+  int selection = -1;
+  const std::string* Selected() const {
+    return selection >= 0 && selection < static_cast<int>(texts.size()) ? &texts[static_cast<size_t>(selection)]
+                                                                          : nullptr;
+  }
+};
+// Find strings; find-next takes its selection.
+extern ComboHistory FindHistory;
+// The find dialog (string and direction); set by the dialog module. False
+// for Cancel.
+extern std::function<bool(TQVWindow& window, std::string& text)> RunFindDialog;
+
+// Selection states.
+enum : std::uint16_t {
+  kSelectIdle = 0, kSelectArmed = 1, kSelectDragging = 2, kSelectBelow = 4, kSelectAbove = 8, kSelectFinishing = 10,
+  kSelectPageCopy = 0x4000, kSelectActivated = 0x8000
+};
+
+void ActivateWindowKind(int kind);
+void NextWindowKind(bool backward);
+void ToggleMaximize();
+// Refreshes the listed kinds (ended by 0xFF); list windows reload their
+// lines, the others repaint.
+void RefreshWindowList(const std::uint8_t* kinds);
+// Run keys 1-7 (step, trace, go, stop, come, return, breakpoint) or a core
+// command code with bit 15 set, into the key mailbox; then wakes the task.
+void PostCoreKey(std::uint16_t code);
+// Escapes a busy task for at most ten seconds.
+void AbortBusyCore();
+// Modifier bits of the live keyboard: 1 Shift, 8 Alt, 16 Ctrl.
+std::uint16_t GetShiftState();
+
+}  // namespace melotax::ui

@@ -1,0 +1,67 @@
+#pragma once
+// The thin layer between the window framework and the program's windows:
+// each wrapper passes its constructor arguments through and adds nothing.
+#include "ui/framework/application.h"
+#include "ui/framework/dialog.h"
+#include "ui/framework/gdi.h"
+#include "ui/framework/mdi.h"
+
+namespace melotax {
+
+class ZvWinApp : public win::Application {
+ public:
+  ZvWinApp(std::string name, HINSTANCE module) : Application(std::move(name), module) {}
+  ~ZvWinApp() override = default;
+
+ protected:
+  void InitMainWindow() override {}
+};
+
+class ZvMDIClient : public win::MdiClient {
+ public:
+  ZvMDIClient() = default;
+  ~ZvMDIClient() override = default;
+};
+
+class ZvMDIFrame : public win::MdiFrame {
+ public:
+  ZvMDIFrame(const std::string& caption, UINT menuResource, win::MdiClient& client)
+      : MdiFrame(caption, menuResource, client) {}
+  ~ZvMDIFrame() override = default;
+};
+
+class ZvMDIChild : public win::MdiChild {
+ public:
+  ZvMDIChild(win::MdiClient& parent, const std::string& caption) : MdiChild(parent, caption) {}
+  ~ZvMDIChild() override = default;
+};
+
+class ZvDC : public win::Dc {
+ public:
+  explicit ZvDC(HDC dc) : Dc(dc) {}
+};
+
+class ZvClientDC : public win::ClientDc {
+ public:
+  explicit ZvClientDC(const win::Window& window) : ClientDc(window.Handle()) {}
+};
+
+class ZvBrush : public win::Brush {
+ public:
+  using Brush::Brush;
+};
+
+class ZvPen : public win::Pen {
+ public:
+  using Pen::Pen;
+};
+
+class ZvFont : public win::Font {
+ public:
+  using Font::Font;
+};
+
+// Centres a dialog over the main frame, then focuses the given control.
+bool CenterAndInitDialog(win::Dialog& dialog, HWND focus);
+
+}  // namespace melotax
