@@ -9,8 +9,10 @@
 #include "break_table.h"
 #include "execution.h"
 #include "kernel/handoff.h"
+#include "kernel/key_hooks.h"
 #include "kernel/string_table.h"
 #include "run_control.h"
+#include "run_keys.h"
 #include "kernel/error_report.h"
 #include "link/access/target_link.h"
 #include "link/access/run_access.h"
@@ -271,11 +273,14 @@ TEST_P(BoardRun, StopKeyTurnsTheMarkOfAFreeRunIntoAStopRequest) {
   // Commands typed meanwhile keep it.
   session.Type("N\n");
   EXPECT_EQ(StopRequestCode, StopFreeRunWaiting);
+  // The stop command of a code window; the task takes its Esc at the key wait.
+  const KeyActionHooks savedKeyHooks = KeyHooks;
+  InstallRunKeys();
   PostRunKey(RunKeyStop, 11);
   EXPECT_EQ(StopRequestCode, StopRequested);
-  session.Type("ESC\n");
   session.SetIdleLimit(std::chrono::milliseconds(5000));
   session.IdleWhileRunning();
+  KeyHooks = savedKeyHooks;
   EXPECT_EQ(TargetRunState, RunStateStopped);
   EXPECT_EQ(StopRequestCode, StopNone) << "the stop is taken";
   EXPECT_NE(session.TakeOutput().find("\n\t"), std::string::npos);
