@@ -8,6 +8,7 @@
 #include "register_commands.h"
 #include "register_lines.h"
 #include "register_table.h"
+#include "register_window.h"
 
 namespace melotax {
 namespace {
@@ -174,6 +175,29 @@ TEST_F(RegisterLines, Hex64TakesUpToSixteenDigits) {
   EXPECT_FALSE(ParseHex64("1ffffffff80001000"));
   EXPECT_FALSE(ParseHex64("12G"));
   EXPECT_FALSE(ParseHex64(""));
+}
+
+TEST_F(RegisterLines, TheWindowHasSectionsByOption) {
+  EXPECT_EQ(CountRegisterLines(), 35);
+  RegViewOptions = RegViewCp0 | RegViewFpu;
+  const RegisterSections sections = RegisterSectionStarts();
+  EXPECT_EQ(sections.cp0, 35);
+  EXPECT_EQ(sections.tlb, -1);
+  EXPECT_EQ(sections.fpu, 35 + 27);
+  EXPECT_EQ(CountRegisterLines(), 35 + 27 + 34);
+  const RegisterColumnSources sources;
+  EXPECT_EQ(GetRegisterLine(35, sources), "");
+  EXPECT_EQ(GetRegisterLine(36, sources).rfind(" INDEX(0)        00000000", 0), 0u);
+  EXPECT_EQ(GetRegisterLine(sections.fpu + 1, sources).rfind(" FCR31 ", 0), 0u);
+}
+
+TEST_F(RegisterLines, WindowColumnsShowDecimalMemoryAndSymbol) {
+  RegisterImage.low[4] = 0xFFFFFFFE;
+  RegViewOptions = RegViewDecimal | RegViewMemoryAt | RegViewSymbol;
+  RegisterColumnSources sources;
+  sources.wordAt = [](std::uint32_t address) { return address == 0xFFFFFFFE ? 7u : 0u; };
+  sources.symbolAt = [](std::uint32_t address) { return address == 0xFFFFFFFE ? std::string("top") : std::string(); };
+  EXPECT_EQ(GetRegisterLine(4, sources), " R4(a0)          FFFFFFFE  (         -2) *[00000007](          7) top");
 }
 
 }  // namespace
