@@ -339,6 +339,11 @@ void RegisterCommand() { EditOrList(PrintGeneralRegisters); }
 void Cp0Command() { EditOrList(PrintCp0Registers); }
 
 void TlbCommand() {
+  SkipBlanks();
+  if (*ParseCursor == '\0') {
+    PrintTlbEntries(0, kTlbEntries - 1);
+    return;
+  }
   const std::optional<int> first = ParseIndexBeforeEquals();
   if (!first) {
     CmdError(kMsgBadData);

@@ -185,6 +185,12 @@ TEST_P(DebuggerScript, TlbEntriesWrittenShowAndNumbersStopAtThirtyOne) {
   EXPECT_NE(out.commandPane.find("\n 31 M:"), std::string::npos) << out.commandPane;
 }
 
+TEST_P(DebuggerScript, TlbWithoutArgumentsListsEveryEntry) {
+  const ScriptOutput out = Run("TLB 31=,80400012\nTLB\n");
+  EXPECT_NE(out.commandPane.find("\n 30 M:"), std::string::npos) << out.commandPane;
+  EXPECT_NE(out.commandPane.find("\n 31 M:00000000 HI:80400012(ASID:12)"), std::string::npos) << out.commandPane;
+}
+
 TEST_P(DebuggerScript, TheStopReportPrintsTheRegisters) {
   const ScriptOutput out = Run("BP main\nG,/W\n");
   const std::size_t registers = out.commandPane.find("\n    PC:80010690");
