@@ -4,6 +4,8 @@
 #include <algorithm>
 
 #include "float_text.h"
+#include "kernel/arguments.h"
+#include "kernel/error_report.h"
 #include "link/access/register_image.h"
 #include "register_commands.h"
 #include "register_lines.h"
@@ -198,6 +200,32 @@ TEST_F(RegisterLines, WindowColumnsShowDecimalMemoryAndSymbol) {
   sources.wordAt = [](std::uint32_t address) { return address == 0xFFFFFFFE ? 7u : 0u; };
   sources.symbolAt = [](std::uint32_t address) { return address == 0xFFFFFFFE ? std::string("top") : std::string(); };
   EXPECT_EQ(GetRegisterLine(4, sources), " R4(a0)          FFFFFFFE  (         -2) *[00000007](          7) top");
+}
+
+struct FpuAssignment {
+  const char* text;
+  bool accepted;
+};
+
+// The FPU command's assignments change the debugger's own copy only.
+TEST_F(RegisterLines, FpuAssignmentsSetTheCopy) {
+  RegViewOptions = RegViewFpu;
+  const FpuAssignment cases[] = {
+      {"FCR31=01000003", true}, {"F2=1.5", true}, {"f 4 = -2", true}, {"F32=1", false},
+      {"FCR31=1x", false},      {"F2", false},    {"G2=1", false},
+  };
+  for (const FpuAssignment& c : cases) {
+    char line[64];
+    std::snprintf(line, sizeof line, "%s", c.text);
+    ParseCursor = line;
+    ErrorFlag = 0;
+    FpuCommand();
+    EXPECT_EQ(ErrorFlag == 0, c.accepted) << c.text;
+  }
+  ErrorFlag = 0;
+  EXPECT_EQ(FpuImage.fcr31, 0x01000003u);
+  EXPECT_EQ(FpuImage.fpr[2], 0x3FC00000u);
+  EXPECT_EQ(FpuImage.fpr[4], 0xC0000000u);
 }
 
 }  // namespace
