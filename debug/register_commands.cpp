@@ -1,7 +1,7 @@
 #include "register_commands.h"
 
-#include <cctype>
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <string>
 
