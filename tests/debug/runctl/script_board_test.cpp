@@ -60,7 +60,9 @@ TEST_P(ScriptOnBoard, BreakAtMainStepAndPassCount) {
   const std::string output = Run("L " + Elf() + "\nBP main\nBP take_order,3\nG,/W\nP\nT\nBP\nG,/W\n");
   // L leaves the code pane in source view (the demo has line information),
   // so the steps go by lines and the list names lines.
-  const std::size_t atMain = output.find(">G,/W\n\nmain:   ADDIU   r29,r29,-28\n>P\n>T\n>BP\n");
+  // Each stop report ends with the registers, then the instruction at the PC.
+  const std::size_t atMain = output.find("\n    PC:80010690\n    LO:00000000       HI:00000000\n"
+                                         "main:   ADDIU   r29,r29,-28\n>P\n>T\n>BP\n");
   ASSERT_NE(atMain, std::string::npos) << output;
   EXPECT_NE(output.find("NO E/D Address        Pass                  Command\n"
                         " 1  E  MAIN.C:28         1 main            :\n"
@@ -69,7 +71,8 @@ TEST_P(ScriptOnBoard, BreakAtMainStepAndPassCount) {
             std::string::npos)
       << output;
   // The third call of take_order: the pass count ran down to the stop.
-  EXPECT_NE(output.find(">G,/W\n\ntake_order:     ADDIU   r29,r29,-20\n>", atMain), std::string::npos) << output;
+  EXPECT_NE(output.find("\ntake_order:     ADDIU   r29,r29,-20\n>", atMain), std::string::npos) << output;
+  EXPECT_NE(output.find("\n    PC:80010C60\n", atMain), std::string::npos) << output;
 }
 
 // A plain G returns to the prompt while the endless loop runs; the stop that
