@@ -12,6 +12,7 @@
 #include "load_binding.h"
 #include "loaded_program_view.h"
 #include "query_binding.h"
+#include "register_commands.h"
 #include "run_keys.h"
 #include "system_calls.h"
 
@@ -35,6 +36,7 @@ int InstallDebugger(const LinkEnvironment& environment) {
   // of the new program before the view is shown.
   InstallRunControl();
   InstallRunKeys();
+  InstallRegisterCommands();
   // SYSC and the service of the program's calls; a load moves the entry to
   // the new program's orvan_syscall.
   InstallSystemCalls();
