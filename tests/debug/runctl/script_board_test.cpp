@@ -79,7 +79,8 @@ TEST_P(ScriptOnBoard, BreakAtMainStepAndPassCount) {
 // ESC asks for comes later and is found by the caret's poll at the prompt.
 TEST_P(ScriptOnBoard, FreeRunStopIsReportedAtThePromptAfterwards) {
   const std::string spin = GetParam() ? MELOTAX_SPIN_EL : MELOTAX_SPIN_EB;
-  const std::string output = Run("L " + spin + "\nG\nESC\n");
+  // With system calls on (L turns them on at orvan_syscall) G waits for the stop.
+  const std::string output = Run("L " + spin + "\nSYSC OFF\nG\nESC\n");
   const std::size_t esc = output.find(">ESC\n");
   ASSERT_NE(esc, std::string::npos) << output;
   EXPECT_EQ(output.find(">G\n>ESC\n"), esc - 3) << "G itself reports nothing: " << output;

@@ -36,7 +36,18 @@ constexpr const char* kDemoOutput =
     "  plum: 25 at 0.30\n"
     "  total value 14.25\n";
 
-constexpr const char* kExitStop = "\nkit_exit:       BREAK\n";
+constexpr const char* kExitStop = "\nkit_exit:       BREAK";
+
+// What the command typed at the prompt printed: the text from behind its
+// line to the next prompt.
+std::string Reply(const std::string& out, const std::string& command) {
+  const std::string line = ">" + command + "\n";
+  const std::size_t at = out.find(line);
+  if (at == std::string::npos) return "<" + command + " not typed>";
+  const std::size_t from = at + line.size();
+  const std::size_t prompt = out.find("\n>", from);
+  return out.substr(from, prompt == std::string::npos ? std::string::npos : prompt + 1 - from);
+}
 
 class SystemCallScript : public ::testing::TestWithParam<bool> {
  protected:
@@ -67,7 +78,7 @@ class SystemCallScript : public ::testing::TestWithParam<bool> {
     std::ofstream(directory_ / "keys.txt", std::ios::binary) << keys;
     const std::string command = "cd '" + directory_.string() + "' && VOZUZO_COM1=tcp:127.0.0.1:" +
                                 std::to_string(board_->port()) + " '" + MELOTAX_SCRIPT_PROGRAM +
-                                "' --utf8 -COM1:3 < keys.txt";
+                                "' --utf8 --rows 60 -COM1:3 < keys.txt";
     std::FILE* pipe = ::popen(command.c_str(), "r");
     std::string output;
     char buffer[4096];
@@ -87,9 +98,10 @@ class SystemCallScript : public ::testing::TestWithParam<bool> {
 };
 
 TEST_P(SystemCallScript, GoPrintsTheDemosWholeOutputAndStopsAtItsEnd) {
-  const std::string out = Run("L " + Demo() + "\nG\n");
-  const std::size_t at = out.find(std::string(">G\n") + kDemoOutput + kExitStop);
-  EXPECT_NE(at, std::string::npos) << out;
+  // G,/W: the script's time for a key does not end the run early.
+  const std::string reply = Reply(Run("L " + Demo() + "\nG,/W\n"), "G,/W");
+  EXPECT_EQ(reply.rfind(kDemoOutput, 0), 0u) << reply;
+  EXPECT_NE(reply.find(kExitStop), std::string::npos) << reply;
 }
 
 TEST_P(SystemCallScript, SyscShowsTheEntryThatLoadSetAndTurnsTheServiceOffAndOn) {
@@ -98,7 +110,9 @@ TEST_P(SystemCallScript, SyscShowsTheEntryThatLoadSetAndTurnsTheServiceOffAndOn)
             std::string::npos)
       << out;
   // Off, the entry is a plain no-operation: the program runs through silently.
-  EXPECT_NE(out.find(std::string(">G,/W\n") + kExitStop), std::string::npos) << out;
+  const std::string run = Reply(out, "G,/W");
+  EXPECT_EQ(run.find("MELOTAX demo shop"), std::string::npos) << run;
+  EXPECT_NE(run.find(kExitStop), std::string::npos) << run;
   EXPECT_NE(out.find(">SYSC orvan_syscall\n>SYSC\nSYSTEM CALL = ON Entry Point=80010070\n"), std::string::npos)
       << out;
 }
@@ -113,16 +127,17 @@ TEST_P(SystemCallScript, AnEntryWhoseWordIsNotZeroIsRefusedAndTheOldOneKept) {
 // A breakpoint of the user's at the entry: the call is served, then the
 // run stops there as at any breakpoint.
 TEST_P(SystemCallScript, AUserBreakpointAtTheEntryStopsAfterTheCallIsServed) {
-  const std::string out = Run("L " + Demo() + "\nBP orvan_syscall\nG,/W\n");
-  EXPECT_NE(out.find(">G,/W\nMELOTAX demo shop\n\norvan_syscall:  NOP\n"), std::string::npos) << out;
+  const std::string reply = Reply(Run("L " + Demo() + "\nBP orvan_syscall\nG,/W\n"), "G,/W");
+  EXPECT_EQ(reply.rfind("MELOTAX demo shop\n\n", 0), 0u) << reply;
+  EXPECT_EQ(reply.find("Stock:"), std::string::npos) << reply;
+  EXPECT_NE(reply.find("\norvan_syscall:  NOP\n"), std::string::npos) << reply;
 }
 
 // The file program asks for a key, which is not waiting (0, at once), reads
 // in.txt (5000 bytes into a 10000-byte buffer: two transfers), writes it
-// upper-cased to out.txt, appends, and is refused an
-// exclusive create of an existing file, a name outside its directory and a
-// handle it never opened. Names are relative to the program's directory,
-// where L leaves the debugger.
+// upper-cased to out.txt, appends, and is refused an exclusive create of an
+// existing file, a name outside its directory and a handle it never opened.
+// Names are relative to the program's directory, where L leaves the debugger.
 TEST_P(SystemCallScript, TheFileProgramReadsAndWritesHostFiles) {
   const std::filesystem::path work = directory_ / "work";
   std::filesystem::create_directory(work);
@@ -132,20 +147,20 @@ TEST_P(SystemCallScript, TheFileProgramReadsAndWritesHostFiles) {
   text.resize(5000);
   std::ofstream(work / "in.txt", std::ios::binary) << text;
 
-  const std::string out = Run("L work/files.elf\nG\n");
-  EXPECT_NE(out.find(">G\n"
-                     "key 0\n"
-                     "open in.txt 1\n"
-                     "read 5000\n"
-                     "close 1\n"
-                     "write 5000\n"
-                     "size 5004\n"
-                     "exclusive -1\n"
-                     "outside -1\n"
-                     "unknown close -1\n" +
-                     std::string(kExitStop)),
-            std::string::npos)
-      << out;
+  const std::string reply = Reply(Run("L work/files.elf\nG,/W\n"), "G,/W");
+  EXPECT_EQ(reply.rfind("key 0\n"
+                        "open in.txt 1\n"
+                        "read 5000\n"
+                        "close 1\n"
+                        "write 5000\n"
+                        "size 5004\n"
+                        "exclusive -1\n"
+                        "outside -1\n"
+                        "unknown close -1\n",
+                        0),
+            0u)
+      << reply;
+  EXPECT_NE(reply.find(kExitStop), std::string::npos) << reply;
   std::string upper = text;
   for (char& ch : upper)
     if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
