@@ -4,7 +4,6 @@
 #include <string>
 
 #include "kernel/error_report.h"
-#include "kernel/file_services.h"
 #include "kernel/handoff.h"
 #include "link/access/register_image.h"
 #include "link/access/target_link.h"
@@ -28,9 +27,9 @@ constexpr std::uint32_t kStopCauseMask = 0xFFFC00;
 constexpr std::uint16_t kRunStateFree = 1;
 constexpr std::uint16_t kRunStatePaused = 4;
 // How long a break may take to halt the target before the pause is given up.
-// The stop poll does not wait for the monitor, so the limit must be a time,
-// not a number of polls: a fast host polls a thousand times before the
-// monitor has seen the break.
+// The stop poll does not wait for the monitor, so the limit must be a time on
+// the link's own clock, not a number of polls: a fast host polls a thousand
+// times before the monitor has seen the break.
 constexpr std::uint32_t kPauseTimeoutMs = 2000;
 
 bool AtSystemCallEntry() { return SystemCallEntry != 0 && RegisterImage.pc() == SystemCallEntry; }
@@ -142,11 +141,14 @@ bool PauseRun() {
   EmulatorLink* link = Emulator();
   if (TargetRunState != kRunStateFree || !link) return true;
   if (RunIssued) CheckLumResult(link->LumBreak());
+  LinkClock& clock = link->clock();
+  const std::uint32_t start = clock.tickMs();
   std::uint16_t info = kInfoRunning;
-  const std::uint32_t start = GetTicks();
   while (info == kInfoRunning) {
     if (CheckLumResult(link->LumInfo(info)) != 0) return false;
-    if (info == kInfoRunning && GetTicks() - start >= kPauseTimeoutMs) return false;
+    if (info != kInfoRunning) break;
+    if (clock.tickMs() - start >= kPauseTimeoutMs) return false;
+    clock.wait(0);
   }
   std::uint32_t cause = 0;
   CheckLumResult(link->LumGetBreakStatus(cause));
