@@ -52,7 +52,9 @@ void SetSystemBreakpoint(std::uint32_t address);
 void RemoveSystemBreakpoint(std::uint32_t address);
 
 // Stops a free run around a memory access and lets it go on afterwards.
-void PauseRun();
+// false: the target did not halt (or the link failed) and still runs; the
+// access must not be made.
+bool PauseRun();
 void ResumeRun();
 
 }  // namespace melotax

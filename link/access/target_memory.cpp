@@ -62,7 +62,10 @@ void WriteUnit(std::uint32_t address, std::uint32_t value, int width) {
   const std::uint32_t ordered = width == 4 ? TargetSwap32(value) : width == 2 ? TargetSwap16(value) : value;
   for (int i = 0; i < width; ++i) {
     InvalidateReadCache();
-    PauseRun();
+    if (!PauseRun()) {
+      ErrorFlag = ErrFailed;
+      return;
+    }
     const std::uint32_t at = address + static_cast<std::uint32_t>(i);
     if (InMemoryMap(at) != 0) WriteTargetValue(at, (ordered >> (8 * i)) & 0xFF, 1);
     ResumeRun();
@@ -115,7 +118,7 @@ void ReadTargetMemory(std::uint8_t* destination, std::uint32_t address, std::uin
   std::memset(destination, 0xFF, length);
   // GUI-side readers of a running target must not wait for it.
   if (TargetRunsFreely() && !InCmdTask) return;
-  PauseRun();
+  if (!PauseRun()) return;
   std::uint32_t done = 0;
   while (done < length) {
     bool mapped = false;
@@ -131,7 +134,10 @@ void ReadTargetMemory(std::uint8_t* destination, std::uint32_t address, std::uin
 void WriteTargetMemory(const std::uint8_t* source, std::uint32_t address, std::uint16_t length) {
   if (length == 0) return;
   InvalidateReadCache();
-  PauseRun();
+  if (!PauseRun()) {
+    ErrorFlag = ErrFailed;
+    return;
+  }
   std::uint32_t done = 0;
   while (done < length) {
     bool mapped = false;

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
+#include <sstream>
 #include <string>
 
 #include "board_process.h"
@@ -88,6 +90,32 @@ TEST_P(ScriptOnBoard, FreeRunStopIsReportedAtThePromptAfterwards) {
   const std::size_t report = output.find("\n        ", esc);
   ASSERT_NE(report, std::string::npos) << output;
   EXPECT_NE(output.find("\n>", report), std::string::npos) << output;
+}
+
+// Memory writes to a freely running program: each pauses the board and lets
+// it go on, so the words read back as written, no stop is reported in
+// between, and a later ESC still stops the program in its counting loop.
+TEST_P(ScriptOnBoard, WritesToAFreeRunReadBackAndTheRunGoesOn) {
+  const std::string spin = GetParam() ? MELOTAX_SPIN_EL : MELOTAX_SPIN_EB;
+  const std::string output =
+      Run("L " + spin + "\nG\nEB 80010700,5A\nED 80010704,12345678\nE 80010708\n77\n.\nD 80010700\nESC\n");
+  const std::size_t go = output.find(">G\n");
+  ASSERT_NE(go, std::string::npos) << output;
+  // Nothing between the commands: no verify error, no stop report.
+  EXPECT_NE(output.find(">G\n>EB 80010700,5A\n>ED 80010704,12345678\n>E 80010708\n", go), std::string::npos)
+      << output;
+  const std::string word = GetParam() ? "78 56 34 12" : "12 34 56 78";
+  EXPECT_NE(output.find(">D 80010700\n80010700  5A 00 00 00 " + word + "  77 00 00 00"), std::string::npos)
+      << output;
+  const std::size_t esc = output.find(">ESC\n");
+  ASSERT_NE(esc, std::string::npos) << output;
+  const std::size_t report = output.find("\n        ", esc);
+  ASSERT_NE(report, std::string::npos) << output;
+  std::istringstream line(output.substr(report + 1));
+  std::string mnemonic;
+  line >> mnemonic;
+  const std::set<std::string> loop{"LUI", "LW", "ADDIU", "SW", "BEQ", "B", "NOP"};
+  EXPECT_TRUE(loop.count(mnemonic)) << "stopped outside the counting loop: " << output;
 }
 
 INSTANTIATE_TEST_SUITE_P(ByteOrders, ScriptOnBoard, ::testing::Values(false, true),

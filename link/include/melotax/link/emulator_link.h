@@ -46,6 +46,8 @@ public:
   LinkOptions& options() { return options_; }
   MonitorLink& monitor() { return monitor_; }
   LinkLog& log() { return log_; }
+  // The clock the link times its waits with.
+  LinkClock& clock() { return *environment_.clock; }
   bool japanese() const { return japanese_; }
   bool targetLittleEndian() const { return monitor_.targetLittleEndian(); }
 
