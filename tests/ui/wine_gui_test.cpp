@@ -22,6 +22,8 @@ const std::string kBoard = MELOTAX_BOARD;
 const std::string kConfigFile = MELOTAX_CONFIG_FILE;
 const std::string kPrefix = MELOTAX_WINE_PREFIX;
 const std::string kArtifacts = MELOTAX_ARTIFACT_DIR;
+const std::string kDemoElf = MELOTAX_DEMO_ELF;
+const std::string kDemoSources = MELOTAX_DEMO_SOURCES;
 const std::string kTitle = "MELOTAX-VR4300-PC";
 const std::string kBanner = " MELOTAX  VR4300 source-level debugger";
 const std::string kBoardBanner = "VR4300 simulated board";
@@ -150,6 +152,30 @@ class WineGui : public ::testing::Test {
     return values[n];
   }
   int CommandRows() { return GridValue(5); }
+  std::vector<std::string> DumpLines(const std::string& suffix) {
+    std::istringstream in(ReadFile(dump_.string() + suffix));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line.substr(0, line.find('\r')));
+    return lines;
+  }
+  std::string RowText(int row) {
+    std::vector<std::string> rows = DumpLines("");
+    return row >= 0 && row < static_cast<int>(rows.size()) ? rows[static_cast<size_t>(row)] : std::string();
+  }
+  // The code pane's rows (the screen rows above the command pane's first).
+  std::string CodePane() {
+    std::vector<std::string> rows = DumpLines("");
+    std::string text;
+    for (size_t r = 0; r + static_cast<size_t>(std::max(CommandRows(), 0)) < rows.size(); ++r) text += rows[r] + "\n";
+    return text;
+  }
+  // The screen row that carries the PC bar, or -1.
+  int PcBarRow() {
+    std::vector<std::string> bars = DumpLines(".bars");
+    for (size_t r = 0; r < bars.size(); ++r)
+      if (bars[r] == "60") return static_cast<int>(r);
+    return -1;
+  }
   bool WaitForActiveKind(int kind) {
     return WaitFor([&] { return GridValue(6) == kind; }, 10s);
   }
@@ -324,6 +350,37 @@ TEST_F(WineGui, WindowSwitchKeysBringWindowsForward) {
   Xdotool({"key", "ctrl+alt+1"});
   EXPECT_TRUE(WaitForActiveKind(12)) << "Ctrl+Alt+1: the second code window";
   RunAndRead({"import", "-window", "root", (fs::path(kArtifacts) / "window-switch.png").string()}, Environment());
+}
+
+// The demo program named on the command line loads at the first paint; a
+// breakpoint on main and a free run stop there with the PC bar on main's
+// source row in the code window.
+TEST_F(WineGui, DemoNamedAtStartLoadsAndStopsAtABreakpointOnMain) {
+  if (!fs::exists(kDemoElf)) GTEST_SKIP() << "no demo program (" << kDemoElf << ")";
+  fs::path dir = fs::path(kArtifacts) / "demo";
+  fs::create_directories(dir);
+  fs::copy_file(kConfigFile, dir / "VKDVR4300X.CFG", fs::copy_options::overwrite_existing);
+  // The program with its sources beside it, as scripts/run lays them out.
+  fs::copy_file(kDemoElf, dir / "demo.elf", fs::copy_options::overwrite_existing);
+  for (const auto& source : fs::directory_iterator(kDemoSources))
+    if (source.path().extension() == ".c" || source.path().extension() == ".h")
+      fs::copy_file(source.path(), dir / source.path().filename(), fs::copy_options::overwrite_existing);
+  first_ = Start({"demo.elf"}, dir);
+  ASSERT_TRUE(WaitForWindow(kTitle)) << "the frame window never appeared";
+  Xdotool({"windowfocus", "--sync", WindowNamed(kTitle)});
+  ASSERT_TRUE(WaitFor([&] { return CodePane().find("#include") != std::string::npos ||
+                                   CodePane().find("main") != std::string::npos; }, 30s))
+      << "no demo source in the code window:\n" << ReadFile(dump_.string());
+  ASSERT_TRUE(WaitFor([&] { return CommandRows() > 0; }, 20s)) << "no command window grid";
+  Xdotool({"type", "--delay", "20", "BP main"});
+  Xdotool({"key", "Return"});
+  Xdotool({"type", "--delay", "20", "G"});
+  Xdotool({"key", "Return"});
+  int pcRow = -1;
+  ASSERT_TRUE(WaitFor([&] { return (pcRow = PcBarRow()) >= 0 && RowText(pcRow).find("main") != std::string::npos; },
+                      30s))
+      << "no PC bar on main:\n" << ReadFile(dump_.string()) << ReadFile(dump_.string() + ".bars");
+  RunAndRead({"import", "-window", "root", (fs::path(kArtifacts) / "demo-stop-at-main.png").string()}, Environment());
 }
 
 TEST_F(WineGui, WindowFrameworkChecksPassUnderWine) {
