@@ -6,6 +6,7 @@
 #include "kernel/startup_options.h"
 #include "kernel/string_table.h"
 #include "kernel/subsystem_hooks.h"
+#include "kernel_binding.h"
 
 namespace melotax {
 
@@ -143,10 +144,15 @@ void InstallCodePane(CodePaneServices& services) {
   InstallCodeViewServices(&services);
   InstallCodeViewHooks();
   Hooks.CloseSourceFile = [&services] { services.CloseSourceFiles(); };
+  // Every reset (start-up, program loads) leaves the view showing nothing.
+  AfterSymbolReset = [&services] { services.OnSymbolReset(); };
   Hooks.InitSymbolDb = [previous = Hooks.InitSymbolDb, &services] {
     previous();
     services.TakeStartupOptions();
-    services.OnSymbolReset();
+  };
+  // Expressions that name a line without a file mean the code window's file.
+  EvalTargetHooks.codeWindowFile = [] {
+    return CodeFileName.empty() ? std::optional<std::string>() : std::optional<std::string>(CodeFileName);
   };
 }
 

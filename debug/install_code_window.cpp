@@ -16,7 +16,7 @@
 
 namespace melotax {
 
-void InstallCodeWindow() {
+CodePaneServices& InstallCodeWindow() {
   static TaskCodeSource code;
   CodePaneTarget target;
   target.pc = [] { return RegisterImage.pc(); };
@@ -42,6 +42,7 @@ void InstallCodeWindow() {
     ShowCodeWindow(line ? line->file.c_str() : nullptr, line ? line->line : 0);
   };
   RunHooks.RefreshCodeWindow = [] { RefreshCodeWindow(); };
+  return services;
 }
 
 }  // namespace melotax

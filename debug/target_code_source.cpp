@@ -2,10 +2,12 @@
 
 #include <cstdio>
 
+#include "kernel/code_view.h"
 #include "link/access/target_link.h"
 #include "link/access/target_memory.h"
 #include "run_symbols.h"
 #include "symbolic_address.h"
+#include "task_code_access.h"
 
 namespace melotax {
 
@@ -40,6 +42,13 @@ std::string TargetCodeSource::LabelText(std::uint32_t address, bool allowOffset)
   return text + offset;
 }
 
-std::optional<std::string> TargetCodeSource::SourceLineAt(std::uint32_t) { return std::nullopt; }
+std::optional<std::string> TargetCodeSource::SourceLineAt(std::uint32_t address) {
+  CodeViewServices* services = CodeViewServicesInstalled();
+  if (!services) return std::nullopt;
+  const std::optional<CodeLinePosition> position = services->LineStartingAt(address);
+  if (!position) return std::nullopt;
+  const std::optional<CodeSourceLine> line = services->SourceLine(position->file, position->line);
+  return ListingSourceLine(position->file, position->line, line ? line->text : std::string{});
+}
 
 }  // namespace melotax

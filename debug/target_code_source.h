@@ -1,5 +1,6 @@
 // Target code as the stop report and the breakpoint texts read it: words
-// through the memory layer, labels from the installed RunSymbols.
+// through the memory layer, labels from the installed RunSymbols, source
+// lines as the code pane reads them.
 #pragma once
 
 #include "code_source.h"

@@ -67,12 +67,7 @@ std::string TaskCodeSource::LabelText(std::uint32_t address, bool allowOffset) c
 }
 
 std::optional<std::string> TaskCodeSource::SourceLineAt(std::uint32_t address) {
-  CodeViewServices* services = CodeViewServicesInstalled();
-  if (!services) return std::nullopt;
-  const std::optional<CodeLinePosition> position = services->LineStartingAt(address);
-  if (!position) return std::nullopt;
-  const std::optional<CodeSourceLine> line = services->SourceLine(position->file, position->line);
-  return ListingSourceLine(position->file, position->line, line ? line->text : std::string{});
+  return target_.SourceLineAt(address);
 }
 
 std::string ListingSourceLine(const std::string& file, std::uint32_t line, const std::string& text) {

@@ -9,6 +9,7 @@
 #include "kernel/code_view_internal.h"
 #include "kernel/command_task.h"
 #include "kernel/error_report.h"
+#include "kernel/key_hooks.h"
 #include "kernel/string_table.h"
 #include "kernel/subsystem_hooks.h"
 
@@ -139,6 +140,7 @@ bool SwitchCodeViewFromKey() {
 void InstallCodeViewHooks() {
   InstallCodePaneKeys();
   Hooks.RequestRepaint = RequestRepaint;
+  KeyHooks.PaneScrolled = [] { CodeScrollFlags |= kScrollFlagMoved; };
   Hooks.SetCodeViewMode = [](int mode) { SetCodeViewMode(static_cast<std::uint16_t>(mode)); };
   Hooks.ShowDisassemblyAt = [](std::uint32_t kindAbove) {
     CodeViewAddress = Pc();

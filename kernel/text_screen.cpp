@@ -360,6 +360,13 @@ void SetScreenSplit(int kind) {
   StoreWindow(selected);
   ScreenWindowContext& console = ScreenWindowContexts[ScreenConsole];
   const int distanceFromBottom = console.bottom - 1 - console.cursorRow;
+  // Rows the command pane gains from the code pane still hold what the code
+  // pane drew there; above the command pane's own text they start blank.
+  for (int row = CodeRows; row < std::min<int>(console.top, kScreenRowsMax); ++row) {
+    for (int column = 0; column < kScreenColumnsMax; ++column) StoreCell(column, row, ' ', AttrNormal);
+    MarkRowDirty(0, row);
+    MarkRowDirty(kScreenColumnsMax - 1, row);
+  }
   console.top = CodeRows;
   console.bottom = ScreenRows;
   // While the twin code window takes over, the console cursor keeps its

@@ -119,7 +119,8 @@ void LoadCommand::RegisterSystemCallEntry() {
     std::optional<uint32_t> entry = services_.EvaluateArgument("orvan_syscall");
     if (entry && *entry != services_.SystemCallEntry()) {
         services_.MoveSystemCallEntry(*entry);
-        services_.ShowStatusMessage(kMessageSyscallOn, 5);
+        // Only a service that took the new entry has system calls on.
+        if (services_.SystemCallEntry() == *entry) services_.ShowStatusMessage(kMessageSyscallOn, 5);
     }
     errorFlag = 0;
 }

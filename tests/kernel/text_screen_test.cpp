@@ -181,6 +181,25 @@ TEST_F(TextScreenTest, SplitDuringTheCodeTakeoverKeepsTheConsoleCursorDistanceFr
   EXPECT_EQ(CursorRow, 19);  // otherwise only kept inside the pane
 }
 
+TEST_F(TextScreenTest, RowsTheCommandPaneGainsFromTheCodePaneStartBlank) {
+  // A taller code pane drew rows 1-13; the command pane then began at row 15.
+  for (int row = 1; row < 15; ++row) {
+    TextScreen[static_cast<std::size_t>(row) * kScreenColumnsMax * 2] = 'c';
+    SetCellAttr(0, row, AttrPcBar);
+  }
+  SetScreenCursor(0, 15);
+  Put("banner");
+  WindowTop = 15;
+  CodeRows = 10;
+  SetScreenSplit(10);
+  for (int row = 10; row < 15; ++row) {
+    EXPECT_EQ(GetCellChar(0, row), ' ') << row;
+    EXPECT_EQ(GetCellAttr(0, row), AttrNormal) << row;
+  }
+  EXPECT_EQ(GetCellChar(0, 9), 'c');  // the code pane keeps its rows
+  EXPECT_EQ(GetCellChar(0, 15), 'b');  // and the command pane its text
+}
+
 TEST_F(TextScreenTest, CaptureKeepsAtMost199Characters) {
   char buffer[256];
   BeginCaptureOutput(buffer);

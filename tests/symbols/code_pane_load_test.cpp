@@ -15,6 +15,7 @@
 #include "kernel/handoff.h"
 #include "kernel/startup_options.h"
 #include "kernel/string_table.h"
+#include "kernel_binding.h"
 #include "load_object.h"
 
 namespace melotax {
@@ -88,6 +89,7 @@ class CodePaneLoadTest : public ::testing::Test {
   }
   void TearDown() override {
     InstallCodeViewServices(nullptr);
+    AfterSymbolReset = [] { ResetCodeView(); };  // the services go with the test
     StartupString.clear();
     GccExtFlag = 0;
   }

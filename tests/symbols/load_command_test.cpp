@@ -53,7 +53,9 @@ public:
         return address;
     }
     uint32_t SystemCallEntry() override { return syscallEntry; }
-    void MoveSystemCallEntry(uint32_t entry) override { syscallEntry = entry; }
+    void MoveSystemCallEntry(uint32_t entry) override {
+        if (syscallServiceAvailable) syscallEntry = entry;
+    }
     void ShowSourceAtPc() override { log.push_back("source-at-pc"); }
     void ShowCodeAt(uint32_t) override { log.push_back("code-at-pc"); }
     void RequestRepaint() override { log.push_back("repaint"); }
@@ -68,6 +70,7 @@ public:
     std::set<std::string> existing;
     std::string workDir;
     uint32_t syscallEntry = 0;
+    bool syscallServiceAvailable = true;  // false: moving the entry does nothing
     bool running = false;
 
 private:
@@ -124,6 +127,13 @@ TEST_F(LoadCommandTest, SecondLoadWithTheSameEntryLeavesTheStatusLineAlone) {
     command.Run(Demo(), false);
     services.status.clear();
     command.Run(Demo(), false);
+    EXPECT_TRUE(services.status.empty());
+}
+
+TEST_F(LoadCommandTest, WithoutASystemCallServiceTheStatusLineDoesNotClaimSystemCalls) {
+    services.syscallServiceAvailable = false;
+    command.Run(Demo(), false);
+    EXPECT_EQ(services.syscallEntry, 0u);
     EXPECT_TRUE(services.status.empty());
 }
 

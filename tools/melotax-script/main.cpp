@@ -14,7 +14,8 @@
 //   --rows N rows of the command pane (default 24)
 //
 // With a link option (-COMn:rate, -BPS, -ISA, -LPT, -PCI) the emulator link is
-// opened before the task starts, as the window program does, and the memory
+// opened and the debugger installed before the task starts, as the window
+// program does: the memory and code commands, L, the breakpoints and the run
 // commands work on the target; the driver's port mapping (VOZUZO_COMn) says
 // where COMn leads, e.g. to the simulated board.
 #include <iconv.h>
@@ -27,13 +28,7 @@
 #include <iterator>
 #include <string>
 
-#include "install_code_commands.h"
-#include "install_code_window.h"
-#include "kernel_binding.h"
-#include "load_binding.h"
-#include "query_binding.h"
-#include "install_memory_commands.h"
-#include "install_run_control.h"
+#include "install_debugger.h"
 #include "key_script.h"
 #include "kernel/cmd_task_main.h"
 #include "kernel/command_task.h"
@@ -43,7 +38,6 @@
 #include "kernel/shared_buffers.h"
 #include "kernel/text_screen.h"
 #include "kernel/error_report.h"
-#include "link/access/install_link_access.h"
 #include "link/access/target_link.h"
 #include "melotax/link/link_options.h"
 #include "vozuzo/direct_table.h"
@@ -126,25 +120,15 @@ bool NamesLinkPort(const std::string& options) {
   return false;
 }
 
-// Opens the link as the frame does before the task starts: false after the
-// failure box (printed on standard error), when the program ends.
+// Opens the link and installs the debugger as the frame does before the task
+// starts: false after the failure box (printed on standard error), when the program ends.
 bool OpenLink(HeadlessFrontEnd& frontEnd) {
   LinkEnvironment environment;
   environment.driver = vozuzo::directDriverTable();
-  SetLinkEnvironment(environment);
-  if (OpenEmulator() != 0) {
+  if (InstallDebugger(environment) != 0) {
     for (const std::string& box : frontEnd.boxes()) std::cerr << box << '\n';
     return false;
   }
-  InstallLinkAccess();
-  InstallMemoryCommands();
-  InstallCodeCommands();
-  // Arguments of the target's commands may name symbols (the A command's labels).
-  InstallSymbolHooks();
-  InstallQueryCommands();
-  InstallCodeWindow();
-  InstallLoadCommand();
-  InstallRunControl();
   return true;
 }
 

@@ -273,7 +273,8 @@ TEST_F(CodeScript, LoadedDemoShowsLabelsSourceLinesAndDisassembly) {
 
 TEST_F(CodeScript, AWithoutAddressStartsWhereTheTargetStopped) {
   const std::uint32_t entry = board::ElfImage::fromFile(DEMO_ELF_EB).entry();
-  const std::string out = session.RunScript("L " DEMO_ELF_EB "\nT\nT\nA\n\n");
+  // U turns the view to disassembly, where T steps single instructions.
+  const std::string out = session.RunScript("L " DEMO_ELF_EB "\nU\nT\nT\nA\n\n");
   char prompt[16];
   std::snprintf(prompt, sizeof prompt, "%08x", entry + 8);  // the prompt's address is in lower case
   EXPECT_EQ(From(out, ">A"), ">A\n" + std::string(prompt) + "\n>\n") << out;

@@ -58,15 +58,13 @@ class ScriptOnBoard : public ::testing::TestWithParam<bool> {
 
 TEST_P(ScriptOnBoard, BreakAtMainStepAndPassCount) {
   const std::string output = Run("L " + Elf() + "\nBP main\nBP take_order,3\nG,/W\nP\nT\nBP\nG,/W\n");
-  // The steps go by instructions: the script's code pane is not in source view.
-  const std::size_t atMain = output.find(
-      ">G,/W\n\nmain:   ADDIU   r29,r29,-28\n"
-      ">P\n        SW      r31,24(r29)\n"
-      ">T\n        SW      r30,20(r29)\n>BP\n");
+  // L leaves the code pane in source view (the demo has line information),
+  // so the steps go by lines and the list names lines.
+  const std::size_t atMain = output.find(">G,/W\n\nmain:   ADDIU   r29,r29,-28\n>P\n>T\n>BP\n");
   ASSERT_NE(atMain, std::string::npos) << output;
   EXPECT_NE(output.find("NO E/D Address        Pass                  Command\n"
-                        " 1  E  80010690          1 main            :\n"
-                        " 2  E  80010C60          3 take_order      :\n",
+                        " 1  E  MAIN.C:28         1 main            :\n"
+                        " 2  E  ORDERS.C:22       3 take_order      :\n",
                         atMain),
             std::string::npos)
       << output;

@@ -1,0 +1,19 @@
+// The portable debugger put together for a program that runs the command
+// task (the window program, melotax-script).
+#pragma once
+
+#include "melotax/link/emulator_link.h"
+
+namespace melotax {
+
+// Opens the emulator link with the link options of OptionLine through the
+// given driver table, clock and log directory, then installs every portable
+// subsystem into the command kernel in the order their hooks build on each
+// other: link access, memory and code commands, the symbol database and
+// evaluator, the code pane, L, breakpoints and run control with their keys.
+// Call once, before the command task starts. 0 when all is in place; 1 when
+// the link did not open (its failure box was shown, nothing is installed and
+// the program ends).
+int InstallDebugger(const LinkEnvironment& environment);
+
+}  // namespace melotax
