@@ -53,6 +53,8 @@ class WineGui : public ::testing::Test {
     RunAndRead({MELOTAX_SOURCE_DIR "/scripts/wine-prefix", kPrefix}, {});
     display_ = std::make_unique<Display>();
     if (display_->Name().empty()) skip_ = "Xvfb did not start";
+    // The board's output and every screenshot go there, from the first run on.
+    fs::create_directories(kArtifacts);
     // The simulated board on a free port; the program's COM1 leads there.
     fs::path boardOut = fs::path(kArtifacts) / "board.txt";
     fs::remove(boardOut);
@@ -69,7 +71,6 @@ class WineGui : public ::testing::Test {
     fs::copy_file(kConfigFile, runDir_ / "VKDVR4300X.CFG", fs::copy_options::overwrite_existing);
     // A program left running in the prefix would refuse every start.
     RunAndRead({"wineserver", "-k"}, {"WINEPREFIX=" + kPrefix});
-    fs::create_directories(kArtifacts);
   }
   static void TearDownTestSuite() {
     board_.reset();
@@ -161,13 +162,6 @@ class WineGui : public ::testing::Test {
   std::string RowText(int row) {
     std::vector<std::string> rows = DumpLines("");
     return row >= 0 && row < static_cast<int>(rows.size()) ? rows[static_cast<size_t>(row)] : std::string();
-  }
-  // The code pane's rows (the screen rows above the command pane's first).
-  std::string CodePane() {
-    std::vector<std::string> rows = DumpLines("");
-    std::string text;
-    for (size_t r = 0; r + static_cast<size_t>(std::max(CommandRows(), 0)) < rows.size(); ++r) text += rows[r] + "\n";
-    return text;
   }
   // The screen row that carries the PC bar, or -1.
   int PcBarRow() {
@@ -352,9 +346,9 @@ TEST_F(WineGui, WindowSwitchKeysBringWindowsForward) {
   RunAndRead({"import", "-window", "root", (fs::path(kArtifacts) / "window-switch.png").string()}, Environment());
 }
 
-// The demo program named on the command line loads at the first paint; a
-// breakpoint on main and a free run stop there with the PC bar on main's
-// source row in the code window.
+// The demo program named on the command line loads at the first paint and
+// the code window shows the source at the PC (the kit's entry); a breakpoint
+// on main and a free run stop there with the PC bar on main's first line.
 TEST_F(WineGui, DemoNamedAtStartLoadsAndStopsAtABreakpointOnMain) {
   if (!fs::exists(kDemoElf)) GTEST_SKIP() << "no demo program (" << kDemoElf << ")";
   fs::path dir = fs::path(kArtifacts) / "demo";
@@ -362,25 +356,27 @@ TEST_F(WineGui, DemoNamedAtStartLoadsAndStopsAtABreakpointOnMain) {
   fs::copy_file(kConfigFile, dir / "VKDVR4300X.CFG", fs::copy_options::overwrite_existing);
   // The program with its sources beside it, as scripts/run lays them out.
   fs::copy_file(kDemoElf, dir / "demo.elf", fs::copy_options::overwrite_existing);
-  for (const auto& source : fs::directory_iterator(kDemoSources))
-    if (source.path().extension() == ".c" || source.path().extension() == ".h")
-      fs::copy_file(source.path(), dir / source.path().filename(), fs::copy_options::overwrite_existing);
+  for (const fs::path& folder : {fs::path(kDemoSources), fs::path(kDemoSources) / ".." / "kit"})
+    for (const auto& source : fs::directory_iterator(folder))
+      if (std::string ext = source.path().extension().string(); ext == ".c" || ext == ".h" || ext == ".S")
+        fs::copy_file(source.path(), dir / source.path().filename(), fs::copy_options::overwrite_existing);
   first_ = Start({"demo.elf"}, dir);
   ASSERT_TRUE(WaitForWindow(kTitle)) << "the frame window never appeared";
   Xdotool({"windowfocus", "--sync", WindowNamed(kTitle)});
-  ASSERT_TRUE(WaitFor([&] { return CodePane().find("#include") != std::string::npos ||
-                                   CodePane().find("main") != std::string::npos; }, 30s))
-      << "no demo source in the code window:\n" << ReadFile(dump_.string());
+  ASSERT_TRUE(WaitFor([&] { return RowText(PcBarRow()).find("__stack_top") != std::string::npos; }, 30s))
+      << "no entry source at the PC:\n" << ReadFile(dump_.string()) << ReadFile(dump_.string() + ".bars");
   ASSERT_TRUE(WaitFor([&] { return CommandRows() > 0; }, 20s)) << "no command window grid";
   Xdotool({"type", "--delay", "20", "BP main"});
   Xdotool({"key", "Return"});
   Xdotool({"type", "--delay", "20", "G"});
   Xdotool({"key", "Return"});
-  int pcRow = -1;
-  ASSERT_TRUE(WaitFor([&] { return (pcRow = PcBarRow()) >= 0 && RowText(pcRow).find("main") != std::string::npos; },
-                      30s))
-      << "no PC bar on main:\n" << ReadFile(dump_.string()) << ReadFile(dump_.string() + ".bars");
+  bool stoppedAtMain = WaitFor([&] {
+    int pcRow = PcBarRow();
+    return pcRow > 0 && RowText(pcRow).find("|{") != std::string::npos &&
+           RowText(pcRow - 1).find("int main(void)") != std::string::npos;
+  }, 30s);
   RunAndRead({"import", "-window", "root", (fs::path(kArtifacts) / "demo-stop-at-main.png").string()}, Environment());
+  EXPECT_TRUE(stoppedAtMain) << "no PC bar on main:\n" << ReadFile(dump_.string()) << ReadFile(dump_.string() + ".bars");
 }
 
 TEST_F(WineGui, WindowFrameworkChecksPassUnderWine) {

@@ -1,7 +1,9 @@
 // The command kernel behind the console windows' interface: its hand-off
 // records, text screen and coroutine.
+#include <algorithm>
 #include <cstring>
 
+#include "debug/run_control.h"
 #include "kernel/cmd_task_main.h"
 #include "kernel/command_task.h"
 #include "kernel/error_report.h"
@@ -27,6 +29,10 @@ class KernelCore : public CommandCore {
     KeyHooks.SetGuiCaret = [this](int column, int row) {
       caretColumn_ = static_cast<std::uint16_t>(column);
       caretRow_ = static_cast<std::uint16_t>(row);
+      // The line editor places the caret on every pass of its key wait: the
+      // pass that sees a free run stopped goes back to the command loop,
+      // which reports the stop.
+      if (InCmdTask) PollFreeRunAtCaret();
     };
     KeyHooks.HideGuiCaret = [this] { caretColumn_ = caretRow_ = kHidden; };
     KeyHooks.WindowsCreated = [] { return WindowsCreated != 0; };
@@ -105,6 +111,13 @@ class KernelCore : public CommandCore {
   bool RequireTargetStopped() override { return melotax::RequireTargetStopped() != 0; }
   void TypeAheadKeys(const std::string& keys) override { SetTypeAhead(keys.c_str()); }
   void SetClickCell(std::uint16_t column, std::uint16_t row) override { ClickCell = {column, row}; }
+  std::string TakeStatusText() override {
+    if (ErrorWord == 0) return {};
+    std::string text = DescribeErrorWord(ErrorWord).text;
+    ErrorWord = 0;
+    text.erase(0, std::min(text.size(), text.find_first_not_of(" \n")));
+    return text;
+  }
   void ShowStatusMessage(std::uint16_t stringId) override {
     SetError(static_cast<std::uint16_t>(stringId - 720), ErrorKind::Hint);
   }

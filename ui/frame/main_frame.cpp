@@ -20,6 +20,7 @@ win::FrameWindow* MainFrame = nullptr;
 HINSTANCE AppInstance = nullptr;
 std::string HelpPath;
 std::uint16_t WindowsCreated = 0;
+win::MessageBar* StatusLine = nullptr;
 
 HWND MainFrameHandle() { return MainFrame ? MainFrame->Handle() : nullptr; }
 
