@@ -348,7 +348,8 @@ TEST_F(WineGui, WindowSwitchKeysBringWindowsForward) {
 
 // The demo program named on the command line loads at the first paint and
 // the code window shows the source at the PC (the kit's entry); a breakpoint
-// on main and a free run stop there with the PC bar on main's first line.
+// on main and a free run stop there with the PC bar on main's first line,
+// and the step key moves the bar on by a line.
 TEST_F(WineGui, DemoNamedAtStartLoadsAndStopsAtABreakpointOnMain) {
   if (!fs::exists(kDemoElf)) GTEST_SKIP() << "no demo program (" << kDemoElf << ")";
   fs::path dir = fs::path(kArtifacts) / "demo";
@@ -376,7 +377,11 @@ TEST_F(WineGui, DemoNamedAtStartLoadsAndStopsAtABreakpointOnMain) {
            RowText(pcRow - 1).find("int main(void)") != std::string::npos;
   }, 30s);
   RunAndRead({"import", "-window", "root", (fs::path(kArtifacts) / "demo-stop-at-main.png").string()}, Environment());
-  EXPECT_TRUE(stoppedAtMain) << "no PC bar on main:\n" << ReadFile(dump_.string()) << ReadFile(dump_.string() + ".bars");
+  ASSERT_TRUE(stoppedAtMain) << "no PC bar on main:\n" << ReadFile(dump_.string()) << ReadFile(dump_.string() + ".bars");
+  // F10 in the command window steps one source line.
+  Xdotool({"key", "F10"});
+  EXPECT_TRUE(WaitFor([&] { return RowText(PcBarRow()).find("int takings = 0;") != std::string::npos; }, 20s))
+      << "F10 did not step to the next line:\n" << ReadFile(dump_.string());
 }
 
 TEST_F(WineGui, WindowFrameworkChecksPassUnderWine) {
