@@ -11,6 +11,7 @@
 #include "link/access/target_link.h"
 #include "load_binding.h"
 #include "loaded_program_view.h"
+#include "query_binding.h"
 #include "run_keys.h"
 
 namespace melotax {
@@ -40,6 +41,7 @@ int InstallDebugger(const LinkEnvironment& environment) {
   // Arguments of every later command may name symbols; the code pane starts
   // afresh with each symbol database.
   InstallSymbolHooks();
+  InstallQueryCommands();
   CodePaneServices& codePane = InstallCodeWindow();
   InstallCodeFocusKey();
   InstallLoadCommand();
