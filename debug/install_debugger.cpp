@@ -12,6 +12,7 @@
 #include "load_binding.h"
 #include "loaded_program_view.h"
 #include "query_binding.h"
+#include "register_commands.h"
 #include "run_keys.h"
 
 namespace melotax {
@@ -51,6 +52,7 @@ int InstallDebugger(const LinkEnvironment& environment) {
   // of the new program before the view is shown.
   InstallRunControl();
   InstallRunKeys();
+  InstallRegisterCommands();
   return 0;
 }
 

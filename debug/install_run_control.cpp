@@ -71,6 +71,7 @@ void InstallRunControl() {
     if (TargetRunState & RunStateRunning) PollRun();
   };
   Hooks.IdleRunStopped = [] { return IdleRunPoll(0) != 0; };
+  Hooks.PollRunAtCaret = PollFreeRunAtCaret;
   Hooks.TakeBreakpointCommand = TakeBreakpointCommand;
   Hooks.StopRun = [] { StopRun(); };
   Hooks.PollRunStopped = [] { return PollRun() != 0; };

@@ -7,6 +7,7 @@
 #include "kernel/console.h"
 #include "kernel/error_report.h"
 #include "kernel/error_trap.h"
+#include "kernel/gui_caret.h"
 #include "kernel/handoff.h"
 #include "kernel/history_ring.h"
 #include "kernel/key_actions.h"
@@ -314,7 +315,7 @@ class LineEditor {
       return;
     }
     KeyHooks.HideBlockCursor();
-    if (!CodeWindowFocus) KeyHooks.SetGuiCaret(CursorColumn, CursorRow);
+    if (!CodeWindowFocus) SetGuiCaret(CursorColumn, CursorRow);
     GuiRequest.params.w[0] = symbols ? 0 : 1;
     GuiRequest.params.w[1] = count;
     GuiRequest.params.editText = text_;
@@ -398,7 +399,7 @@ void PlaceCaret() {
   if (EditCursorAtEnd) {
     KeyHooks.HideBlockCursor();
     if (!CodeWindowFocus) {
-      KeyHooks.SetGuiCaret(CursorColumn, CursorRow);
+      SetGuiCaret(CursorColumn, CursorRow);
       return;
     }
   } else {
@@ -410,7 +411,7 @@ void PlaceCaret() {
   }
   int column = 0, row = 0;
   KeyHooks.CodeCaretCell(column, row);
-  KeyHooks.SetGuiCaret(column, row);
+  SetGuiCaret(column, row);
 }
 
 void EchoEditChar(char ch) {

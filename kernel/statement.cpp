@@ -272,9 +272,17 @@ void RunCommandCode(std::uint8_t code, std::size_t nameLength) {
 void DispatchCommand(std::uint8_t code) {
   if (CommandLine[0] != '\0') {
     if (code >= kFirstCommandCode) {
+      // The command's mark goes when it ends, a stop asked for meanwhile
+      // stays; a free run's mark outlasts the command as long as the run does
+      // (G leaves one, and other commands may run while it goes on).
       struct StopRequestScope {
+        std::uint16_t before = StopRequestCode;
         StopRequestScope() { StopRequestCode = StopCommandRunning; }
-        ~StopRequestScope() { StopRequestCode = StopNone; }
+        ~StopRequestScope() {
+          if (StopRequestCode == StopCommandRunning) StopRequestCode = before;
+          const bool runMark = StopRequestCode == StopFreeRunWaiting || StopRequestCode == StopRequested;
+          if (runMark && (TargetRunState & 1) == 0) StopRequestCode = StopNone;
+        }
       } running;
       CommandHandlers[code - kFirstCommandCode]();
     } else {

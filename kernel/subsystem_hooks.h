@@ -48,6 +48,9 @@ struct SubsystemHooks {
   };
   // A free-running target that stopped, found between macro lines.
   std::function<bool()> IdleRunStopped = [] { return false; };
+  // The poll of a free run at each caret placement of the task; a stop it
+  // finds unwinds to the command loop.
+  std::function<void()> PollRunAtCaret = [] {};
 
   // Run control, for the hang check.
   std::function<void()> StopRun = [] {};

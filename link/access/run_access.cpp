@@ -86,7 +86,9 @@ int PollTargetStop() {
   RunIssued = 0;
   cause &= kStopCauseMask;
   if (cause == 0) {
+    // No cause, no cause text: an earlier exception's must not be reported for this stop.
     LastStopCode = 0;
+    ExceptionStop = 0;
     if (ErrorWord != ErrorWordLinkText) LinkErrorText[0] = '\0';
     return 1;
   }

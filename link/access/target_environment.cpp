@@ -11,6 +11,7 @@
 #include "kernel/console.h"
 #include "kernel/error_report.h"
 #include "kernel/error_trap.h"
+#include "kernel/file_services.h"
 #include "kernel/key_input.h"
 #include "kernel/startup_options.h"
 #include "kernel/statement.h"
@@ -28,6 +29,8 @@ ConfigStartValues ConfigStart;
 std::function<void()> CloseSysCallFiles = [] {};
 
 namespace {
+
+std::string configFilePath;
 
 struct ConfigMessageText {
   const char* english;
@@ -95,8 +98,11 @@ void ShowConfigMessage(int n, const char* line) {
 }
 
 int ReadConfigFile(int init) {
-  // A file gone missing at INIT leaves the map and start values as they were.
-  std::ifstream file(kConfigFileName, std::ios::binary);
+  // INIT reads the file start-up found: a load has since moved the working
+  // directory to the program's. A file gone missing at INIT leaves the map
+  // and start values as they were.
+  if (init == 0 || configFilePath.empty()) configFilePath = FullPathName(kConfigFileName);
+  std::ifstream file(configFilePath, std::ios::binary);
   if (!file) {
     if (init == 0) ExitFlag = ExitClosing;
     ShowConfigMessage(ConfigMissing);

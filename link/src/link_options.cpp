@@ -64,11 +64,13 @@ bool ReadSerialPort(const char*& p, LinkOptions& options) {
   SkipBlanks(p);
   if (*p < '1' || *p > '8') return false;
   options.portKind = static_cast<uint32_t>(*p++ - '0');
+  const char* afterPort = p;
   SkipBlanks(p);
-  // The rate may be left out: the port keeps the rate it has.
-  if (*p != ':') return IsWordEnd(*p);
-  ++p;
-  return ReadRate(p, options);
+  if (*p == ':') return ReadRate(++p, options);
+  // The rate may be left out: the port keeps the rate it has, and the next
+  // option may follow after the blanks.
+  p = afterPort;
+  return IsWordEnd(*p);
 }
 
 bool ReadIsaBoard(const char*& p, LinkOptions& options) {

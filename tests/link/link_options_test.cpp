@@ -36,6 +36,7 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{"-com 4 : 19200", 0, 4, 192, false},               // blanks after COM and before ':'
         OptionCase{"-COMD3:96", 0, 3, 96, false},
         OptionCase{"-COM5", 0, 5, 96, false},                         // the rate may be left out
+        OptionCase{"-COM5 -SDsrc -BPS 2", 0, 5, 384, false},          // ... with more options after it
         OptionCase{"-COM9:96", 1, 1, 96, false},
         OptionCase{"-COM2:4800", 1, 1, 96, false},                    // a rate the link does not know
         OptionCase{"-COM2:", 1, 1, 96, false},

@@ -28,6 +28,7 @@
 #include <iterator>
 #include <string>
 
+#include "heartbeat.h"
 #include "install_debugger.h"
 #include "key_script.h"
 #include "kernel/cmd_task_main.h"
@@ -46,9 +47,7 @@
 namespace melotax {
 namespace {
 
-// The heartbeat's period, by which the clock moves while the task is busy.
-constexpr std::uint32_t kTimerTickMs = 55;
-// Timer ticks a single key may keep the task busy before the script moves on.
+// Timer ticks a single key may keep the task going before the script moves on.
 constexpr int kBusyTickLimit = 1000;
 constexpr std::uint16_t kCodeRows = 16;
 constexpr std::uint16_t kCommandWindowKind = 10;
@@ -132,31 +131,6 @@ bool OpenLink(HeadlessFrontEnd& frontEnd) {
   return true;
 }
 
-// What the GUI timer does with a deferred error: show the box, then clear it.
-void ShowDeferredError(ScriptFrontEnd& frontEnd) {
-  if (KeyEvent.deferredError == 0) return;
-  const std::uint16_t id = KeyEvent.deferredError;
-  KeyEvent.deferredError = 0;
-  frontEnd.ShowBox(DeferredErrorText(id), "System Error", BoxButtons::Ok, BoxIcon::Stop);
-}
-
-// What the status bar does with a status text the task waits on (a stop
-// report's break number or cause): it takes it, and the task goes on.
-void TakeStatusText() {
-  if (ErrorWord == ErrorWordText) ErrorWord = 0;
-}
-
-// The heartbeat: steps the task while it is busy.
-void KeepBusyTaskGoing(ScriptFrontEnd& frontEnd) {
-  for (int tick = 0; tick < kBusyTickLimit && CmdTaskExists(); ++tick) {
-    ShowDeferredError(frontEnd);
-    TakeStatusText();
-    if (CoreState != CoreBusy || frontEnd.closeRequested()) return;
-    frontEnd.Advance(kTimerTickMs);
-    StepCmdTask(frontEnd, false);
-  }
-}
-
 int Run(const Settings& settings) {
   ScriptFrontEnd frontEnd;
   frontEnd.Install();
@@ -184,7 +158,7 @@ int Run(const Settings& settings) {
     return 255;
   }
   // The heartbeat runs whatever the task does on its own (a key replay file).
-  KeepBusyTaskGoing(frontEnd);
+  RunHeartbeat(frontEnd, kBusyTickLimit);
 
   std::string input(std::istreambuf_iterator<char>(std::cin), {});
   if (settings.utf8) input = Convert(input, "CP932", "UTF-8");
@@ -192,7 +166,7 @@ int Run(const Settings& settings) {
     if (frontEnd.closeRequested() || !CmdTaskExists()) break;
     SendKeyEvent(key.character, key.keyCode, key.modifiers, kCommandWindowKind);
     StepCmdTask(frontEnd, false);
-    KeepBusyTaskGoing(frontEnd);
+    RunHeartbeat(frontEnd, kBusyTickLimit);
   }
 
   std::string out;

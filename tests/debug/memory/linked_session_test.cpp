@@ -197,6 +197,19 @@ TEST_F(LinkedSession, TheLinkErrorIsShownWhileTheBoardIsGoneAndClearsAfterItCome
   EXPECT_EQ(Run("D 80000100"), "80000100  22 22 22 22 22 22 22 22  22 22 22 22 22 22 22 22  \"\"\"\"\"\"\"\"\"\"\"\"\"\"\"\"");
 }
 
+TEST_F(LinkedSession, AStopWithoutACauseLeavesNoExceptionOfAnEarlierStop) {
+  WriteTarget32(0x80010000, 0x08004000);  // j 80010000
+  WriteTarget32(0x80010004, 0);
+  RegisterImage.pc() = 0x80010000;
+  StartTargetRun(0);
+  ASSERT_EQ(PollTargetStop(), 0);
+  ExceptionStop = 1;  // left by an earlier stop
+  // The board goes away: the run ends without a cause to report.
+  board.StopBoard();
+  EXPECT_EQ(PollTargetStop(), 1);
+  EXPECT_EQ(ExceptionStop, 0);
+}
+
 TEST_F(LinkedSession, FillsGoToTheLinkInPieces) {
   Mark("FILL1");
   Run("F 80000000,80030D3F,5");  // 200000 bytes of one value

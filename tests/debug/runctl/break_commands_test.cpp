@@ -147,6 +147,8 @@ TEST_F(BreakCommands, BreakWindowLines) {
 
 TEST_F(BreakCommands, NotWhileTheTargetRuns) {
   session.SetIdleLimit(std::chrono::milliseconds(0));
+  // A run set by hand: with no target to ask, the caret's poll would find it stopped.
+  Hooks.PollRunAtCaret = [] {};
   TargetRunState = RunStateRunning;
   for (const char* command : {"BP 100\n", "BE *\n", "G\n", "T\n", "P\n", "INIT\n"}) {
     session.TakeOutput();

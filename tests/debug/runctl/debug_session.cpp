@@ -10,6 +10,7 @@
 
 #include "board_process.h"
 #include "execution.h"
+#include "install_memory_commands.h"
 #include "install_run_control.h"
 #include "kernel/arguments.h"
 #include "kernel/cmd_task_main.h"
@@ -127,17 +128,9 @@ bool DebugSession::StartOnBoard(bool littleEndian, const std::string& elfPath) {
     return false;
   }
   InstallLinkAccess();
+  InstallMemoryCommands();
   InstallSymbolHooks();
   InstallLoadCommand();
-  // Stands in for the line editor's caret update, which polls a free run at
-  // every key wait. The kernel calls this hook with CoreState already set
-  // to the key wait; the poll and a report it unwinds to run as a command.
-  Hooks.CloseSourceFile = [] {
-    const std::uint16_t state = CoreState;
-    CoreState = CoreRunning;
-    PollFreeRunAtCaret();
-    CoreState = state;
-  };
   StartTask();
 
   Type("L " + elfPath + "\n");

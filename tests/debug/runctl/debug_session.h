@@ -58,6 +58,9 @@ class DebugSession {
   // How long the user idles at the prompt after each key while the target
   // runs freely (until it stops).
   void SetIdleLimit(std::chrono::milliseconds limit) { idleLimit_ = limit; }
+  // Steps the task at its key wait without a key while the target runs, as
+  // the user idling at the prompt does (at most the idle limit).
+  void IdleWhileRunning();
 
   // Everything the console printed so far, and the part since the last call.
   const std::string& transcript() const { return transcript_; }
@@ -76,9 +79,6 @@ class DebugSession {
   struct Board;
   void StartTask();
   void Step(int busyTicks);
-  // Steps the task at its key wait without a key while the target runs, as
-  // the user idling at the prompt does.
-  void IdleWhileRunning();
   void TakeStatus();
 
   SubsystemHooks savedHooks_;

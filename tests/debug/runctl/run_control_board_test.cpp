@@ -9,11 +9,14 @@
 #include "break_table.h"
 #include "execution.h"
 #include "kernel/handoff.h"
+#include "kernel/key_hooks.h"
 #include "kernel/string_table.h"
 #include "run_control.h"
+#include "run_keys.h"
 #include "kernel/error_report.h"
 #include "link/access/target_link.h"
 #include "link/access/run_access.h"
+#include "link/access/target_memory.h"
 
 namespace melotax {
 namespace {
@@ -259,6 +262,37 @@ TEST_P(BoardRun, EscCommandStopsAFreeRunReportedAtTheNextIdlePoll) {
   EXPECT_GE(session.Pc(), Symbol("main"));
   EXPECT_LT(session.Pc(), Symbol("main") + 0x40);
   EXPECT_NE(session.TakeOutput().find("\n\t"), std::string::npos);
+}
+
+TEST_P(BoardRun, StopKeyTurnsTheMarkOfAFreeRunIntoAStopRequest) {
+  Load(MELOTAX_SPIN_EB, MELOTAX_SPIN_EL);
+  session.SetIdleLimit(std::chrono::milliseconds(0));
+  session.Type("G\n");
+  ASSERT_EQ(TargetRunState, RunStateRunning);
+  EXPECT_EQ(StopRequestCode, StopFreeRunWaiting) << "the mark lasts while the run goes on";
+  // Commands typed meanwhile keep it.
+  session.Type("N\n");
+  EXPECT_EQ(StopRequestCode, StopFreeRunWaiting);
+  // The stop command of a code window; the task takes its Esc at the key wait.
+  const KeyActionHooks savedKeyHooks = KeyHooks;
+  InstallRunKeys();
+  PostRunKey(RunKeyStop, 11);
+  EXPECT_EQ(StopRequestCode, StopRequested);
+  session.SetIdleLimit(std::chrono::milliseconds(5000));
+  session.IdleWhileRunning();
+  KeyHooks = savedKeyHooks;
+  EXPECT_EQ(TargetRunState, RunStateStopped);
+  EXPECT_EQ(StopRequestCode, StopNone) << "the stop is taken";
+  EXPECT_NE(session.TakeOutput().find("\n\t"), std::string::npos);
+}
+
+TEST_P(BoardRun, InitAfterALoadReadsTheConfigurationFileFoundAtStartUp) {
+  LoadDemo();  // L moved the working directory to the program's
+  session.Type("G main,/W\n");
+  ASSERT_EQ(session.Pc(), Symbol("main"));
+  session.Type("INIT\n");
+  EXPECT_EQ(session.Pc(), 0x80010000u) << session.TakeOutput();  // INIT_PC
+  EXPECT_EQ(TargetMemoryMap.count(), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(ByteOrders, BoardRun, ::testing::Values(false, true),

@@ -60,7 +60,9 @@ TEST_P(ScriptOnBoard, BreakAtMainStepAndPassCount) {
   const std::string output = Run("L " + Elf() + "\nBP main\nBP take_order,3\nG,/W\nP\nT\nBP\nG,/W\n");
   // L leaves the code pane in source view (the demo has line information),
   // so the steps go by lines and the list names lines.
-  const std::size_t atMain = output.find(">G,/W\n\nmain:   ADDIU   r29,r29,-28\n>P\n>T\n>BP\n");
+  // Each stop report ends with the registers, then the instruction at the PC.
+  const std::size_t atMain = output.find("\n    PC:80010690\n    LO:00000000       HI:00000000\n"
+                                         "main:   ADDIU   r29,r29,-28\n>P\n>T\n>BP\n");
   ASSERT_NE(atMain, std::string::npos) << output;
   EXPECT_NE(output.find("NO E/D Address        Pass                  Command\n"
                         " 1  E  MAIN.C:28         1 main            :\n"
@@ -69,7 +71,22 @@ TEST_P(ScriptOnBoard, BreakAtMainStepAndPassCount) {
             std::string::npos)
       << output;
   // The third call of take_order: the pass count ran down to the stop.
-  EXPECT_NE(output.find(">G,/W\n\ntake_order:     ADDIU   r29,r29,-20\n>", atMain), std::string::npos) << output;
+  EXPECT_NE(output.find("\ntake_order:     ADDIU   r29,r29,-20\n>", atMain), std::string::npos) << output;
+  EXPECT_NE(output.find("\n    PC:80010C60\n", atMain), std::string::npos) << output;
+}
+
+// A plain G returns to the prompt while the endless loop runs; the stop that
+// ESC asks for comes later and is found by the caret's poll at the prompt.
+TEST_P(ScriptOnBoard, FreeRunStopIsReportedAtThePromptAfterwards) {
+  const std::string spin = GetParam() ? MELOTAX_SPIN_EL : MELOTAX_SPIN_EB;
+  const std::string output = Run("L " + spin + "\nG\nESC\n");
+  const std::size_t esc = output.find(">ESC\n");
+  ASSERT_NE(esc, std::string::npos) << output;
+  EXPECT_EQ(output.find(">G\n>ESC\n"), esc - 3) << "G itself reports nothing: " << output;
+  // The report: the disassembly line at the PC, then the prompt.
+  const std::size_t report = output.find("\n        ", esc);
+  ASSERT_NE(report, std::string::npos) << output;
+  EXPECT_NE(output.find("\n>", report), std::string::npos) << output;
 }
 
 INSTANTIATE_TEST_SUITE_P(ByteOrders, ScriptOnBoard, ::testing::Values(false, true),

@@ -152,6 +152,52 @@ TEST_P(DebuggerScript, RunKeysStepBySourceLines) {
   EXPECT_NE(out.codePane.find("\nP 0031|    orvan_puts(\"MELOTAX demo shop\");\n"), std::string::npos) << out.codePane;
 }
 
+// The register commands against the board's registers and TLB.
+TEST_P(DebuggerScript, RShowsTheGeneralRegistersWithThePcOfTheEntry) {
+  const ScriptOutput out = Run("R\n");
+  EXPECT_NE(out.commandPane.find("\n       R0 / R8  R1 / R9"), std::string::npos) << out.commandPane;
+  EXPECT_NE(out.commandPane.find("\nR 0- 7:00000000 "), std::string::npos) << out.commandPane;
+  EXPECT_NE(out.commandPane.find("\n    PC:80010000"), std::string::npos) << out.commandPane;
+}
+
+TEST_P(DebuggerScript, RegisterEditsReachTheBoardAndReadBack) {
+  // R T0 prompts for R8 and goes on with R9 until '.'; the statement form
+  // sets a register without a prompt.
+  const ScriptOutput out = Run("R T0\n1234abcd\n\n.\n_R10=55AA\n_PC=80010004\nR\n");
+  EXPECT_NE(out.commandPane.find("\nR8  =(dec)          0   (hex)00000000   1234abcd"), std::string::npos)
+      << out.commandPane;
+  EXPECT_NE(out.commandPane.find("\nR9  =(dec)"), std::string::npos) << out.commandPane;
+  EXPECT_NE(out.commandPane.find("\nR 8-15:1234ABCD 00000000 000055AA "), std::string::npos) << out.commandPane;
+  EXPECT_NE(out.commandPane.find("\n    PC:80010004"), std::string::npos) << out.commandPane;
+}
+
+TEST_P(DebuggerScript, Cp0EditsReadBackFromTheBoard) {
+  const ScriptOutput out = Run("CP0 COMPARE\n77\nCP0 COMPARE\n.\nCP0 CAUSE\n");
+  EXPECT_NE(out.commandPane.find("\nCOMPARE = 00000077    ."), std::string::npos) << out.commandPane;
+  EXPECT_NE(out.commandPane.find("\nCAUSE   = 00000000"), std::string::npos) << out.commandPane;
+}
+
+TEST_P(DebuggerScript, TlbEntriesWrittenShowAndNumbersStopAtThirtyOne) {
+  const ScriptOutput out = Run("TLB 3=1FE000,80400012,1001F,1005F\nTLB 2,3\nTLB 40\n");
+  const std::string entry = " 3 M:001FE000 HI:80400012(ASID:12) L0:0001001F(000400000) L1:0001005F(000401000)";
+  EXPECT_NE(out.commandPane.find("\n " + entry), std::string::npos) << out.commandPane;
+  EXPECT_NE(out.commandPane.find("\n  2 M:"), std::string::npos) << out.commandPane;
+  EXPECT_NE(out.commandPane.find("\n 31 M:"), std::string::npos) << out.commandPane;
+}
+
+TEST_P(DebuggerScript, TlbWithoutArgumentsListsEveryEntry) {
+  const ScriptOutput out = Run("TLB 31=,80400012\nTLB\n");
+  EXPECT_NE(out.commandPane.find("\n 30 M:"), std::string::npos) << out.commandPane;
+  EXPECT_NE(out.commandPane.find("\n 31 M:00000000 HI:80400012(ASID:12)"), std::string::npos) << out.commandPane;
+}
+
+TEST_P(DebuggerScript, TheStopReportPrintsTheRegisters) {
+  const ScriptOutput out = Run("BP main\nG,/W\n");
+  const std::size_t registers = out.commandPane.find("\n    PC:80010690");
+  EXPECT_NE(registers, std::string::npos) << out.commandPane;
+  EXPECT_LT(registers, out.commandPane.find("\nmain:   ADDIU   r29,r29,-28\n")) << out.commandPane;
+}
+
 INSTANTIATE_TEST_SUITE_P(ByteOrders, DebuggerScript, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Little" : "Big"; });
 

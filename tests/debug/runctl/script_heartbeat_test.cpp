@@ -1,0 +1,52 @@
+// melotax-script's heartbeat steps the task for as long as it has something
+// to go on with, as the window program's timer does.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "heartbeat.h"
+#include "kernel/command_task.h"
+#include "kernel/error_report.h"
+#include "kernel/handoff.h"
+#include "kernel/polling.h"
+
+namespace melotax {
+namespace {
+
+TEST(ScriptHeartbeat, StepsATaskWaitingInKeyWaitStateForItsStatusTextToBeTaken) {
+  HeadlessFrontEnd frontEnd;
+  frontEnd.Install();
+  bool wentOn = false;
+  CreateCmdTask([&wentOn] {
+    std::strcpy(MessageText, "   loading   ");
+    SetError(0, ErrorKind::TextKeyWait);
+    wentOn = true;
+    for (;;) PollIdle(CoreWaitingForKey);
+  });
+  StepCmdTask(frontEnd, false);
+  ASSERT_EQ(CoreState, CoreWaitingForKey);
+  ASSERT_FALSE(wentOn);
+  RunHeartbeat(frontEnd, 10);
+  EXPECT_TRUE(wentOn) << "the task sat at the notice until a key came";
+  EXPECT_EQ(ErrorWord, 0);
+  DestroyCmdTask();
+}
+
+TEST(ScriptHeartbeat, LeavesATaskAtRestAtItsKeyWait) {
+  HeadlessFrontEnd frontEnd;
+  frontEnd.Install();
+  int steps = 0;
+  CreateCmdTask([&steps] {
+    for (;;) {
+      ++steps;
+      PollIdle(CoreWaitingForKey);
+    }
+  });
+  StepCmdTask(frontEnd, false);
+  RunHeartbeat(frontEnd, 10);
+  EXPECT_EQ(steps, 1);
+  DestroyCmdTask();
+}
+
+}  // namespace
+}  // namespace melotax

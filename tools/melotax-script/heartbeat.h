@@ -1,0 +1,20 @@
+// melotax-script's heartbeat, in place of the window program's 55 ms timer:
+// each tick shows a deferred error, lets the status bar take a status text
+// and steps the task. The window program's timer never stops; the script's
+// runs only while the task has something to go on with.
+#pragma once
+
+#include <cstdint>
+
+#include "kernel/headless_front_end.h"
+
+namespace melotax {
+
+inline constexpr std::uint32_t kHeartbeatTickMs = 55;
+
+// Ticks (at most tickLimit) until the task rests at a key wait: it is not
+// busy, took no status text it was waiting on at this tick, and no free run
+// of the target is left for its caret to poll. The clock moves a tick each.
+void RunHeartbeat(HeadlessFrontEnd& frontEnd, int tickLimit);
+
+}  // namespace melotax
