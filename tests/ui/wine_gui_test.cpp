@@ -202,7 +202,7 @@ TEST_F(WineGui, StartsAgainstTheBoardAndDumpsMemoryForACommandTypedWithRealKeys)
   Xdotool({"key", "Return"});
   EXPECT_TRUE(WaitForScreen("A0001000  00 00 00 00")) << ReadFile(dump_.string());
   // An unknown command answers with the task's Japanese error line.
-  Xdotool({"type", "--delay", "20", "xyz"});
+  Xdotool({"type", "--delay", "20", "1xyz"});
   Xdotool({"key", "Return"});
   EXPECT_TRUE(WaitForScreen(kCommandError)) << ReadFile(dump_.string());
 
@@ -290,7 +290,7 @@ TEST_F(WineGui, OptionFileIsReadFromTheDirectoryGivenByD) {
 TEST_F(WineGui, PageCopyFromTheEditMenuPutsEveryRowOnTheClipboard) {
   if (!HaveTool("xclip")) GTEST_SKIP() << "missing xclip";
   StartFirst();
-  Xdotool({"type", "--delay", "20", "xyz"});
+  Xdotool({"type", "--delay", "20", "1xyz"});
   Xdotool({"key", "Return"});
   ASSERT_TRUE(WaitForScreen(kCommandError));
   Xdotool({"key", "alt+e"});
@@ -352,7 +352,9 @@ TEST_F(WineGui, WindowSwitchKeysBringWindowsForward) {
 // and the step key moves the bar on by a line.
 TEST_F(WineGui, DemoNamedAtStartLoadsAndStopsAtABreakpointOnMain) {
   if (!fs::exists(kDemoElf)) GTEST_SKIP() << "no demo program (" << kDemoElf << ")";
+  // A fresh folder: no settings saved by an earlier session.
   fs::path dir = fs::path(kArtifacts) / "demo";
+  fs::remove_all(dir);
   fs::create_directories(dir);
   fs::copy_file(kConfigFile, dir / "VKDVR4300X.CFG", fs::copy_options::overwrite_existing);
   // The program with its sources beside it, as scripts/run lays them out.
@@ -361,11 +363,28 @@ TEST_F(WineGui, DemoNamedAtStartLoadsAndStopsAtABreakpointOnMain) {
     for (const auto& source : fs::directory_iterator(folder))
       if (std::string ext = source.path().extension().string(); ext == ".c" || ext == ".h" || ext == ".S")
         fs::copy_file(source.path(), dir / source.path().filename(), fs::copy_options::overwrite_existing);
+  // A board of its own: it starts as a user's does, untouched by earlier sessions.
+  fs::path boardOut = dir / "board.txt";
+  Child board({kBoard, "--port", "0"}, {}, "", boardOut.string());
+  WaitFor([&] { return ReadFile(boardOut.string()).find('\n') != std::string::npos; }, 20s);
+  std::string listening = ReadFile(boardOut.string());
+  std::string port = listening.substr(listening.rfind(':') + 1);
+  port = port.substr(0, port.find_first_not_of("0123456789"));
+  ASSERT_FALSE(port.empty()) << "the demo's board did not start";
+  struct PortScope {
+    std::string saved;
+    explicit PortScope(const std::string& port) : saved(boardPort_) { boardPort_ = port; }
+    ~PortScope() { boardPort_ = saved; }
+  } portScope(port);
+  // The pointer away from where the windows come: earlier cases leave it over them.
+  Xdotool({"mousemove", "1270", "1015"});
   first_ = Start({"demo.elf"}, dir);
   ASSERT_TRUE(WaitForWindow(kTitle)) << "the frame window never appeared";
-  Xdotool({"windowfocus", "--sync", WindowNamed(kTitle)});
+  // The focus comes after the load: a window that takes the focus breaks off
+  // a busy task, as it does for a user who clicks meanwhile.
   ASSERT_TRUE(WaitFor([&] { return RowText(PcBarRow()).find("__stack_top") != std::string::npos; }, 30s))
       << "no entry source at the PC:\n" << ReadFile(dump_.string()) << ReadFile(dump_.string() + ".bars");
+  Xdotool({"windowfocus", "--sync", WindowNamed(kTitle)});
   ASSERT_TRUE(WaitFor([&] { return CommandRows() > 0; }, 20s)) << "no command window grid";
   Xdotool({"type", "--delay", "20", "BP main"});
   Xdotool({"key", "Return"});

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "debug/run_control.h"
 #include "kernel/cmd_task_main.h"
 #include "kernel/command_task.h"
 #include "kernel/error_report.h"
@@ -29,10 +28,6 @@ class KernelCore : public CommandCore {
     KeyHooks.SetGuiCaret = [this](int column, int row) {
       caretColumn_ = static_cast<std::uint16_t>(column);
       caretRow_ = static_cast<std::uint16_t>(row);
-      // The line editor places the caret on every pass of its key wait: the
-      // pass that sees a free run stopped goes back to the command loop,
-      // which reports the stop.
-      if (InCmdTask) PollFreeRunAtCaret();
     };
     KeyHooks.HideGuiCaret = [this] { caretColumn_ = caretRow_ = kHidden; };
     KeyHooks.WindowsCreated = [] { return WindowsCreated != 0; };
