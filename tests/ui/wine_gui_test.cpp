@@ -22,6 +22,8 @@ const std::string kBoard = MELOTAX_BOARD;
 const std::string kConfigFile = MELOTAX_CONFIG_FILE;
 const std::string kPrefix = MELOTAX_WINE_PREFIX;
 const std::string kArtifacts = MELOTAX_ARTIFACT_DIR;
+const std::string kDemoElf = MELOTAX_DEMO_ELF;
+const std::string kDemoSources = MELOTAX_DEMO_SOURCES;
 const std::string kTitle = "MELOTAX-VR4300-PC";
 const std::string kBanner = " MELOTAX  VR4300 source-level debugger";
 const std::string kBoardBanner = "VR4300 simulated board";
@@ -51,6 +53,8 @@ class WineGui : public ::testing::Test {
     RunAndRead({MELOTAX_SOURCE_DIR "/scripts/wine-prefix", kPrefix}, {});
     display_ = std::make_unique<Display>();
     if (display_->Name().empty()) skip_ = "Xvfb did not start";
+    // The board's output and every screenshot go there, from the first run on.
+    fs::create_directories(kArtifacts);
     // The simulated board on a free port; the program's COM1 leads there.
     fs::path boardOut = fs::path(kArtifacts) / "board.txt";
     fs::remove(boardOut);
@@ -67,7 +71,6 @@ class WineGui : public ::testing::Test {
     fs::copy_file(kConfigFile, runDir_ / "VKDVR4300X.CFG", fs::copy_options::overwrite_existing);
     // A program left running in the prefix would refuse every start.
     RunAndRead({"wineserver", "-k"}, {"WINEPREFIX=" + kPrefix});
-    fs::create_directories(kArtifacts);
   }
   static void TearDownTestSuite() {
     board_.reset();
@@ -150,6 +153,23 @@ class WineGui : public ::testing::Test {
     return values[n];
   }
   int CommandRows() { return GridValue(5); }
+  std::vector<std::string> DumpLines(const std::string& suffix) {
+    std::istringstream in(ReadFile(dump_.string() + suffix));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line.substr(0, line.find('\r')));
+    return lines;
+  }
+  std::string RowText(int row) {
+    std::vector<std::string> rows = DumpLines("");
+    return row >= 0 && row < static_cast<int>(rows.size()) ? rows[static_cast<size_t>(row)] : std::string();
+  }
+  // The screen row that carries the PC bar, or -1.
+  int PcBarRow() {
+    std::vector<std::string> bars = DumpLines(".bars");
+    for (size_t r = 0; r < bars.size(); ++r)
+      if (bars[r] == "60") return static_cast<int>(r);
+    return -1;
+  }
   bool WaitForActiveKind(int kind) {
     return WaitFor([&] { return GridValue(6) == kind; }, 10s);
   }
@@ -182,7 +202,7 @@ TEST_F(WineGui, StartsAgainstTheBoardAndDumpsMemoryForACommandTypedWithRealKeys)
   Xdotool({"key", "Return"});
   EXPECT_TRUE(WaitForScreen("A0001000  00 00 00 00")) << ReadFile(dump_.string());
   // An unknown command answers with the task's Japanese error line.
-  Xdotool({"type", "--delay", "20", "xyz"});
+  Xdotool({"type", "--delay", "20", "1xyz"});
   Xdotool({"key", "Return"});
   EXPECT_TRUE(WaitForScreen(kCommandError)) << ReadFile(dump_.string());
 
@@ -270,7 +290,7 @@ TEST_F(WineGui, OptionFileIsReadFromTheDirectoryGivenByD) {
 TEST_F(WineGui, PageCopyFromTheEditMenuPutsEveryRowOnTheClipboard) {
   if (!HaveTool("xclip")) GTEST_SKIP() << "missing xclip";
   StartFirst();
-  Xdotool({"type", "--delay", "20", "xyz"});
+  Xdotool({"type", "--delay", "20", "1xyz"});
   Xdotool({"key", "Return"});
   ASSERT_TRUE(WaitForScreen(kCommandError));
   Xdotool({"key", "alt+e"});
@@ -324,6 +344,63 @@ TEST_F(WineGui, WindowSwitchKeysBringWindowsForward) {
   Xdotool({"key", "ctrl+alt+1"});
   EXPECT_TRUE(WaitForActiveKind(12)) << "Ctrl+Alt+1: the second code window";
   RunAndRead({"import", "-window", "root", (fs::path(kArtifacts) / "window-switch.png").string()}, Environment());
+}
+
+// The demo program named on the command line loads at the first paint and
+// the code window shows the source at the PC (the kit's entry); a breakpoint
+// on main and a free run stop there with the PC bar on main's first line,
+// and the step key moves the bar on by a line.
+TEST_F(WineGui, DemoNamedAtStartLoadsAndStopsAtABreakpointOnMain) {
+  if (!fs::exists(kDemoElf)) GTEST_SKIP() << "no demo program (" << kDemoElf << ")";
+  // A fresh folder: no settings saved by an earlier session.
+  fs::path dir = fs::path(kArtifacts) / "demo";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  fs::copy_file(kConfigFile, dir / "VKDVR4300X.CFG", fs::copy_options::overwrite_existing);
+  // The program with its sources beside it, as scripts/run lays them out.
+  fs::copy_file(kDemoElf, dir / "demo.elf", fs::copy_options::overwrite_existing);
+  for (const fs::path& folder : {fs::path(kDemoSources), fs::path(kDemoSources) / ".." / "kit"})
+    for (const auto& source : fs::directory_iterator(folder))
+      if (std::string ext = source.path().extension().string(); ext == ".c" || ext == ".h" || ext == ".S")
+        fs::copy_file(source.path(), dir / source.path().filename(), fs::copy_options::overwrite_existing);
+  // A board of its own: it starts as a user's does, untouched by earlier sessions.
+  fs::path boardOut = dir / "board.txt";
+  Child board({kBoard, "--port", "0"}, {}, "", boardOut.string());
+  WaitFor([&] { return ReadFile(boardOut.string()).find('\n') != std::string::npos; }, 20s);
+  std::string listening = ReadFile(boardOut.string());
+  std::string port = listening.substr(listening.rfind(':') + 1);
+  port = port.substr(0, port.find_first_not_of("0123456789"));
+  ASSERT_FALSE(port.empty()) << "the demo's board did not start";
+  struct PortScope {
+    std::string saved;
+    explicit PortScope(const std::string& port) : saved(boardPort_) { boardPort_ = port; }
+    ~PortScope() { boardPort_ = saved; }
+  } portScope(port);
+  // The pointer away from where the windows come: earlier cases leave it over them.
+  Xdotool({"mousemove", "1270", "1015"});
+  first_ = Start({"demo.elf"}, dir);
+  ASSERT_TRUE(WaitForWindow(kTitle)) << "the frame window never appeared";
+  // The focus comes after the load: a window that takes the focus breaks off
+  // a busy task, as it does for a user who clicks meanwhile.
+  ASSERT_TRUE(WaitFor([&] { return RowText(PcBarRow()).find("__stack_top") != std::string::npos; }, 30s))
+      << "no entry source at the PC:\n" << ReadFile(dump_.string()) << ReadFile(dump_.string() + ".bars");
+  Xdotool({"windowfocus", "--sync", WindowNamed(kTitle)});
+  ASSERT_TRUE(WaitFor([&] { return CommandRows() > 0; }, 20s)) << "no command window grid";
+  Xdotool({"type", "--delay", "20", "BP main"});
+  Xdotool({"key", "Return"});
+  Xdotool({"type", "--delay", "20", "G"});
+  Xdotool({"key", "Return"});
+  bool stoppedAtMain = WaitFor([&] {
+    int pcRow = PcBarRow();
+    return pcRow > 0 && RowText(pcRow).find("|{") != std::string::npos &&
+           RowText(pcRow - 1).find("int main(void)") != std::string::npos;
+  }, 30s);
+  RunAndRead({"import", "-window", "root", (fs::path(kArtifacts) / "demo-stop-at-main.png").string()}, Environment());
+  ASSERT_TRUE(stoppedAtMain) << "no PC bar on main:\n" << ReadFile(dump_.string()) << ReadFile(dump_.string() + ".bars");
+  // F10 in the command window steps one source line.
+  Xdotool({"key", "F10"});
+  EXPECT_TRUE(WaitFor([&] { return RowText(PcBarRow()).find("int takings = 0;") != std::string::npos; }, 20s))
+      << "F10 did not step to the next line:\n" << ReadFile(dump_.string());
 }
 
 TEST_F(WineGui, WindowFrameworkChecksPassUnderWine) {

@@ -2,9 +2,7 @@
 
 #include <string>
 
-#include "debug/install_memory_commands.h"
-#include "link/access/install_link_access.h"
-#include "link/access/target_link.h"
+#include "debug/install_debugger.h"
 #include "vozuzo_loader.h"
 
 namespace melotax {
@@ -14,11 +12,8 @@ bool StartEmulatorLink() {
   std::string missing;
   // Without the library every driver call fails, and the link says so.
   vozuzo::loadVozuzoDriver(environment.driver, missing);
-  SetLinkEnvironment(environment);
-  if (OpenEmulator() != 0) return false;
-  InstallLinkAccess();
-  InstallMemoryCommands();
-  return true;
+  // The link, then every command and key of the debugger, as melotax-script has them.
+  return InstallDebugger(environment) == 0;
 }
 
 }  // namespace melotax

@@ -4,6 +4,7 @@
 
 #include "resources/resource_ids.h"
 #include "ui/app/app_state.h"
+#include "ui/frame/frame_state.h"
 #include "ui/frame/main_frame.h"
 
 namespace melotax {
@@ -37,6 +38,7 @@ void TMDIApp::InitMainWindow() {
   statusBar_ = std::make_unique<win::MessageBar>(*frame);
   frame->Insert(*statusBar_, win::DockSide::Bottom, CM_STATUSBAR);
   frame->TrackMenuSelection(statusBar_.get());
+  ui::StatusLine = statusBar_.get();
   LoadDialogData.flags = OFN_FILEMUSTEXIST | OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_SHOWHELP;
   SetMainWindow(std::move(frame));
 }

@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "symbols/kernel_binding.h"
 #include "ui/app/message_box.h"
 #include "ui/frame/frame_state.h"
 
@@ -32,7 +31,6 @@ void WindowsHost::Sleep(std::uint32_t ms) { ::Sleep(ms); }
 void InstallSubsystems() {
   static WindowsHost host;
   InstallHost(&host);
-  InstallSymbolHooks();
 }
 
 }  // namespace melotax

@@ -14,7 +14,8 @@ class WindowsHost : public HostServices {
   void Sleep(std::uint32_t ms) override;
 };
 
-// Installs the Windows host and the subsystems' hooks into the kernel.
+// Installs the Windows host into the kernel (the debugger itself joins it
+// once the link is open, StartEmulatorLink).
 void InstallSubsystems();
 
 }  // namespace melotax

@@ -103,6 +103,9 @@ class CommandCore {
   virtual void SetClickCell(std::uint16_t column, std::uint16_t row) = 0;
   // A short message on the status line (string id).
   virtual void ShowStatusMessage(std::uint16_t stringId) = 0;
+  // The status text the task left (an error, hint or stop report), taken
+  // off so that a task waiting for it goes on; empty when there is none.
+  virtual std::string TakeStatusText() = 0;
 };
 
 // The program's one command task.

@@ -1,5 +1,6 @@
 // The command kernel behind the console windows' interface: its hand-off
 // records, text screen and coroutine.
+#include <algorithm>
 #include <cstring>
 
 #include "kernel/cmd_task_main.h"
@@ -105,6 +106,13 @@ class KernelCore : public CommandCore {
   bool RequireTargetStopped() override { return melotax::RequireTargetStopped() != 0; }
   void TypeAheadKeys(const std::string& keys) override { SetTypeAhead(keys.c_str()); }
   void SetClickCell(std::uint16_t column, std::uint16_t row) override { ClickCell = {column, row}; }
+  std::string TakeStatusText() override {
+    if (ErrorWord == 0) return {};
+    std::string text = DescribeErrorWord(ErrorWord).text;
+    ErrorWord = 0;
+    text.erase(0, std::min(text.size(), text.find_first_not_of(" \n")));
+    return text;
+  }
   void ShowStatusMessage(std::uint16_t stringId) override {
     SetError(static_cast<std::uint16_t>(stringId - 720), ErrorKind::Hint);
   }

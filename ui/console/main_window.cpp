@@ -6,6 +6,7 @@
 #include "ui/app/message_box.h"
 #include "ui/console/screen_dump.h"
 #include "ui/frame/frame_state.h"
+#include "ui/framework/message_bar.h"
 #include "ui/framework/text_codec.h"
 
 namespace melotax::ui {
@@ -386,8 +387,10 @@ void TMainWindow::EvVScroll(win::Message& m) {
 
 void TMainWindow::EvTimer(win::Message& m) {
   // The heartbeat ticks, shows an error left outside the task (keys wait for
-  // it), drives a selection held outside the rows and steps a busy task; a
-  // posted wake-up (run keys) gets a step too.
+  // it), drives a selection held outside the rows and steps the task: a busy
+  // one goes on, and one waiting for a key polls the target, which is how
+  // the stop of a free run gets reported. A posted wake-up (run keys) gets a
+  // step too.
   CommandCore& core = Core();
   if (m.wParam != 0) {
     ++TickCount;
@@ -398,7 +401,19 @@ void TMainWindow::EvTimer(win::Message& m) {
     }
     if (SelectionWindow) SelectionWindow->DragStep();
   }
-  if (m.wParam == 0 || (core.State() & 8)) ProcessKey();
+  HeartbeatWindow().ProcessKey();
+  // The status line takes what the task reported (a stop's break number or
+  // cause waits for it).
+  if (std::string status = core.TakeStatusText(); !status.empty() && StatusLine) StatusLine->SetText(status);
+}
+
+// The window the heartbeat steps the task for: the console window with the
+// keyboard focus, else this one.
+TMainWindow& TMainWindow::HeartbeatWindow() {
+  auto* command = static_cast<TMainWindow*>(WindowTable[kCommandKind]);
+  if (command && FocusWindowHandle && FocusWindowHandle == command->Handle()) return *command;
+  if (ActiveCodeWindow && FocusWindowHandle && FocusWindowHandle == ActiveCodeWindow->Handle()) return *ActiveCodeWindow;
+  return *this;
 }
 
 void TMainWindow::EvLButtonDown(win::Message& m) {

@@ -52,6 +52,7 @@ class TMainWindow : public TQVWindow {
  private:
   static const win::ResponseTable<TMainWindow>& Responses();
   int ScreenRowOf(int windowRow) const;
+  TMainWindow& HeartbeatWindow();
   bool ScrollPane(std::uint16_t code);
   void SendCoreCommand(std::uint16_t code);
   void Paint(const win::Dc& dc, const RECT& invalid);

@@ -38,20 +38,30 @@ std::string CommandGrid() {
   return std::to_string(origin.x) + " " + std::to_string(origin.y) + " " + std::to_string(w->CellWidth()) + " " +
          std::to_string(w->CellHeight()) + " " + std::to_string(w->Columns) + " " + std::to_string(w->Rows) + " " + std::to_string(ActiveKind) + "\n";
 }
+// The attribute that marks a row's bar (PC, breakpoint, marker), in hex: code
+// rows carry it from column 5 on, after the line number.
+std::string RowBarAttribute(const std::uint8_t* cells) {
+  constexpr unsigned kBarColumn = 5;
+  static const char kHex[] = "0123456789ABCDEF";
+  const std::uint8_t attr = cells[kBarColumn * kCellBytes + 1];
+  return {kHex[attr >> 4], kHex[attr & 15], '\r', '\n'};
+}
 }  // namespace
 
 void DumpScreenForTests() {
   if (DumpPath().empty()) return;
   const CommandCore& core = Core();
-  std::string text;
+  std::string text, bars;
   for (unsigned row = 0; row < core.ScreenRows(); ++row) {
     const std::uint8_t* cells = core.Screen() + row * kRowBytes;
+    bars += RowBarAttribute(cells);
     std::string line;
     for (unsigned c = 0; c < kScreenColumns; ++c) line += cells[c * kCellBytes] ? static_cast<char>(cells[c * kCellBytes]) : ' ';
     line.erase(line.find_last_not_of(' ') + 1);
     text += line + "\r\n";
   }
   WriteWhole(DumpPath() + L".cells", CommandGrid());
+  WriteWhole(DumpPath() + L".bars", bars);
   WriteWhole(DumpPath(), text);
 }
 

@@ -4,7 +4,9 @@
 // for a key, so that GUI tests can read what the command window shows. Beside
 // it, "<file>.cells" holds the command window's cell grid in screen pixels:
 // left, top, cell width, cell height, columns and rows, then the kind of the
-// active window. Both are written again whenever a window is activated.
+// active window; "<file>.bars" holds each row's bar attribute in hex (one
+// row a line: 60 the PC bar). All are written again whenever a window is
+// activated.
 namespace melotax::ui {
 
 void DumpScreenForTests();

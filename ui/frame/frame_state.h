@@ -9,6 +9,7 @@
 
 namespace melotax::win {
 class FrameWindow;
+class MessageBar;
 }
 
 namespace melotax::ui {
@@ -18,6 +19,8 @@ extern win::FrameWindow* MainFrame;
 extern HINSTANCE AppInstance;
 // The help file beside the program.
 extern std::string HelpPath;
+// The frame's status line (none before the application made it).
+extern win::MessageBar* StatusLine;
 // 1 once the first paint has created the windows.
 extern std::uint16_t WindowsCreated;
 // ExitFlag (the program is ending; boxes ask whether to end) is the kernel's.

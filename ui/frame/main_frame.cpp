@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "kernel/startup_options.h"
 #include "resources/resource_ids.h"
 #include "ui/app/app_state.h"
 #include "ui/app/emulator_start.h"
@@ -19,6 +20,7 @@ win::FrameWindow* MainFrame = nullptr;
 HINSTANCE AppInstance = nullptr;
 std::string HelpPath;
 std::uint16_t WindowsCreated = 0;
+win::MessageBar* StatusLine = nullptr;
 
 HWND MainFrameHandle() { return MainFrame ? MainFrame->Handle() : nullptr; }
 
@@ -178,9 +180,23 @@ void QV_Frame::CreateWindows() {
   }
 }
 
+void QV_Frame::LoadProgramAtStart() {
+  if (!LoadAtStart) return;
+  auto* window = static_cast<TMainWindow*>(WindowTable[kCommandKind]);
+  if (!window || !window->Handle()) window = ActiveCodeWindow;
+  if (!window) return;
+  // The task loads the named program as if L had been typed: without a name
+  // L takes the start-up program and asks nothing. This runs before the
+  // windows count as created, so the start-up macro (typed ahead once they
+  // are) cannot replace the L; it follows the load instead.
+  Core().TypeAheadKeys("L\r");
+  window->ProcessKey();
+}
+
 void QV_Frame::EvPaint(win::Message& m) {
   if (!WindowsCreated && !ExitFlag) {
     CreateWindows();
+    LoadProgramAtStart();
     WindowsCreated = 1;
     HbpRecord = std::make_unique<HBPdat>();
     DumpScreenForTests();

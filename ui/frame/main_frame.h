@@ -32,6 +32,8 @@ class QV_Frame : public ZvMDIFrame {
   // to end the program from a start-up error.
   bool RunTaskStartup();
   void CreateWindows();
+  // The program named on the command line, loaded by the task at the first paint.
+  void LoadProgramAtStart();
   void EndTask();
   void EvPaint(win::Message& m);
   void EvSize(win::Message& m);
