@@ -98,7 +98,7 @@ TEST_P(ScriptOnBoard, FreeRunStopIsReportedAtThePromptAfterwards) {
 TEST_P(ScriptOnBoard, WritesToAFreeRunReadBackAndTheRunGoesOn) {
   const std::string spin = GetParam() ? MELOTAX_SPIN_EL : MELOTAX_SPIN_EB;
   const std::string output =
-      Run("L " + spin + "\nG\nEB 80010700,5A\nED 80010704,12345678\nE 80010708\n77\n.\nD 80010700\nESC\n");
+      Run("L " + spin + "\nSYSC OFF\nG\nEB 80010700,5A\nED 80010704,12345678\nE 80010708\n77\n.\nD 80010700\nESC\n");
   const std::size_t go = output.find(">G\n");
   ASSERT_NE(go, std::string::npos) << output;
   // Nothing between the commands: no verify error, no stop report.
