@@ -12,30 +12,14 @@
 #include <sstream>
 #include <string>
 
+#include "../board_script_fixture.h"
 #include "board_process.h"
 
 namespace melotax {
 namespace {
 
-class ScriptOnBoard : public ::testing::TestWithParam<bool> {
+class ScriptOnBoard : public BoardScriptFixture {
  protected:
-  void SetUp() override {
-    const std::string program = linktest::boardProgram();
-    if (program.empty()) GTEST_SKIP() << "no simulated board in this build";
-    std::vector<std::string> arguments{"--config", MELOTAX_BOARD_CONFIG};
-    if (GetParam()) arguments.push_back("--little");
-    board_ = std::make_unique<linktest::BoardProcess>(program, arguments);
-    ASSERT_TRUE(board_->started());
-    char pattern[] = "/tmp/melotax-runctl-script-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    directory_ = pattern;
-    std::filesystem::copy_file(MELOTAX_BOARD_CONFIG, directory_ / "VKDVR4300X.CFG");
-  }
-  void TearDown() override {
-    board_.reset();
-    std::error_code ignored;
-    if (!directory_.empty()) std::filesystem::remove_all(directory_, ignored);
-  }
 
   // The command pane after the keys, as melotax-script prints it.
   std::string Run(const std::string& keys) {
@@ -54,8 +38,6 @@ class ScriptOnBoard : public ::testing::TestWithParam<bool> {
 
   std::string Elf() const { return GetParam() ? MELOTAX_DEMO_EL : MELOTAX_DEMO_EB; }
 
-  std::unique_ptr<linktest::BoardProcess> board_;
-  std::filesystem::path directory_;
 };
 
 TEST_P(ScriptOnBoard, BreakAtMainStepAndPassCount) {

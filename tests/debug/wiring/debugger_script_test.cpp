@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "../board_script_fixture.h"
 #include "board_process.h"
 
 namespace melotax {
@@ -24,25 +25,8 @@ struct ScriptOutput {
   std::string commandPane;
 };
 
-class DebuggerScript : public ::testing::TestWithParam<bool> {
+class DebuggerScript : public BoardScriptFixture {
  protected:
-  void SetUp() override {
-    const std::string program = linktest::boardProgram();
-    if (program.empty()) GTEST_SKIP() << "no simulated board in this build";
-    std::vector<std::string> arguments{"--config", MELOTAX_BOARD_CONFIG};
-    if (GetParam()) arguments.push_back("--little");
-    board_ = std::make_unique<linktest::BoardProcess>(program, arguments);
-    ASSERT_TRUE(board_->started());
-    char pattern[] = "/tmp/melotax-wiring-script-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    directory_ = pattern;
-    std::filesystem::copy_file(MELOTAX_BOARD_CONFIG, directory_ / "VKDVR4300X.CFG");
-  }
-  void TearDown() override {
-    board_.reset();
-    std::error_code ignored;
-    if (!directory_.empty()) std::filesystem::remove_all(directory_, ignored);
-  }
 
   // By default the sources are found through -SD, as a user whose build tree
   // lies elsewhere would name them.
@@ -70,8 +54,6 @@ class DebuggerScript : public ::testing::TestWithParam<bool> {
 
   std::string Elf() const { return GetParam() ? MELOTAX_DEMO_EL : MELOTAX_DEMO_EB; }
 
-  std::unique_ptr<linktest::BoardProcess> board_;
-  std::filesystem::path directory_;
 };
 
 // The code pane's first row.

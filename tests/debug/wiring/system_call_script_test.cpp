@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "../board_script_fixture.h"
 #include "board_process.h"
 
 namespace melotax {
@@ -49,25 +50,8 @@ std::string Reply(const std::string& out, const std::string& command) {
   return out.substr(from, prompt == std::string::npos ? std::string::npos : prompt + 1 - from);
 }
 
-class SystemCallScript : public ::testing::TestWithParam<bool> {
+class SystemCallScript : public BoardScriptFixture {
  protected:
-  void SetUp() override {
-    const std::string program = linktest::boardProgram();
-    if (program.empty()) GTEST_SKIP() << "no simulated board in this build";
-    std::vector<std::string> arguments{"--config", MELOTAX_BOARD_CONFIG};
-    if (Little()) arguments.push_back("--little");
-    board_ = std::make_unique<linktest::BoardProcess>(program, arguments);
-    ASSERT_TRUE(board_->started());
-    char pattern[] = "/tmp/melotax-sysc-script-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    directory_ = pattern;
-    std::filesystem::copy_file(MELOTAX_BOARD_CONFIG, directory_ / "VKDVR4300X.CFG");
-  }
-  void TearDown() override {
-    board_.reset();
-    std::error_code ignored;
-    if (!directory_.empty()) std::filesystem::remove_all(directory_, ignored);
-  }
 
   bool Little() const { return GetParam(); }
   std::string Demo() const { return Little() ? MELOTAX_DEMO_EL : MELOTAX_DEMO_EB; }
@@ -93,8 +77,6 @@ class SystemCallScript : public ::testing::TestWithParam<bool> {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   }
 
-  std::unique_ptr<linktest::BoardProcess> board_;
-  std::filesystem::path directory_;
 };
 
 TEST_P(SystemCallScript, GoPrintsTheDemosWholeOutputAndStopsAtItsEnd) {
