@@ -1,4 +1,4 @@
-#include "elf_image.h"
+#include "board/elf_image.h"
 
 #include <fstream>
 #include <iterator>

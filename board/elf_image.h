@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "physical_memory.h"
+#include "board/cpu/physical_memory.h"
 
 namespace board {
 

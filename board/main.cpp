@@ -8,11 +8,11 @@
 #include <sstream>
 #include <string>
 
-#include "cpu.h"
-#include "monitor/board_config.h"
-#include "monitor/monitor.h"
-#include "physical_memory.h"
-#include "transport_tcp.h"
+#include "board/cpu/cpu.h"
+#include "board/monitor/board_config.h"
+#include "board/monitor/monitor.h"
+#include "board/cpu/physical_memory.h"
+#include "board/transport_tcp.h"
 
 namespace {
 

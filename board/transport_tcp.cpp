@@ -1,4 +1,4 @@
-#include "transport_tcp.h"
+#include "board/transport_tcp.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -12,8 +12,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "monitor/monitor.h"
-#include "transport_telnet.h"
+#include "board/monitor/monitor.h"
+#include "board/transport_telnet.h"
 
 namespace board {
 

@@ -1,4 +1,4 @@
-#include "transport_telnet.h"
+#include "board/transport_telnet.h"
 
 namespace board::telnet {
 

@@ -1,5 +1,9 @@
 # Shared build helpers of the project.
 
+# Every project include is written from the top of the tree ("kernel/task/command_task.h").
+get_filename_component(MELOTAX_SOURCE_ROOT ${CMAKE_CURRENT_LIST_DIR}/.. ABSOLUTE)
+include_directories(${MELOTAX_SOURCE_ROOT})
+
 add_library(melotax_warnings INTERFACE)
 target_compile_options(melotax_warnings INTERFACE -Wall -Wextra -Wno-unused-parameter)
 
@@ -12,15 +16,6 @@ if(WIN32)
   # One self-contained executable: no MinGW runtime DLLs to ship beside it.
   add_link_options(-static -static-libgcc -static-libstdc++)
 endif()
-
-# Adds each listed subdirectory that exists yet.
-function(melotax_add_subdirectories)
-  foreach(dir IN LISTS ARGN)
-    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
-      add_subdirectory(${dir})
-    endif()
-  endforeach()
-endfunction()
 
 # melotax_add_gtest(NAME <name> LABEL <subsystem> SOURCES ... LIBS ...)
 # Builds a GoogleTest executable and registers each of its tests with CTest

@@ -1,17 +1,17 @@
-#include "install_code_commands.h"
+#include "debug/install_code_commands.h"
 
 #include <optional>
 #include <string>
 
-#include "code_position_stack.h"
-#include "kernel/arguments.h"
-#include "kernel/command_table.h"
-#include "kernel/error_report.h"
-#include "kernel/macro_error.h"
-#include "kernel/text_screen.h"
-#include "link/access/register_image.h"
-#include "task_code_access.h"
-#include "task_source_view.h"
+#include "debug/code/code_position_stack.h"
+#include "kernel/macro/arguments.h"
+#include "kernel/macro/command_table.h"
+#include "kernel/services/error_report.h"
+#include "kernel/macro/macro_error.h"
+#include "kernel/screen/text_screen.h"
+#include "access/register_image.h"
+#include "debug/code/task_code_access.h"
+#include "debug/code/task_source_view.h"
 
 namespace melotax {
 

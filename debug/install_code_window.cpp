@@ -1,18 +1,18 @@
-#include "install_code_window.h"
+#include "debug/install_code_window.h"
 
 #include <optional>
 #include <utility>
 
-#include "break_table.h"
-#include "code_pane_services.h"
-#include "install_code_commands.h"
-#include "kernel/code_view.h"
-#include "kernel/handoff.h"
-#include "kernel_binding.h"
-#include "link/access/register_image.h"
-#include "link/access/target_memory.h"
-#include "run_hooks.h"
-#include "task_code_access.h"
+#include "debug/run/break_table.h"
+#include "debug/code/code_pane_services.h"
+#include "debug/install_code_commands.h"
+#include "kernel/codeview/code_view.h"
+#include "kernel/task/handoff.h"
+#include "symbols/bindings/kernel_binding.h"
+#include "access/register_image.h"
+#include "access/target_memory.h"
+#include "debug/run/run_hooks.h"
+#include "debug/code/task_code_access.h"
 
 namespace melotax {
 

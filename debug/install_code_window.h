@@ -1,7 +1,7 @@
 // The kernel's code view bound to the rest of the debugger.
 #pragma once
 
-#include "code_pane_services.h"
+#include "debug/code/code_pane_services.h"
 
 namespace melotax {
 

@@ -2,7 +2,7 @@
 // task (the window program, melotax-script).
 #pragma once
 
-#include "melotax/link/emulator_link.h"
+#include "link/emulator_link.h"
 
 namespace melotax {
 

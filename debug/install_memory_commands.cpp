@@ -1,14 +1,14 @@
-#include "install_memory_commands.h"
+#include "debug/install_memory_commands.h"
 
 #include <cstdint>
 
-#include "kernel/command_table.h"
-#include "kernel/key_hooks.h"
-#include "kernel/subsystem_hooks.h"
-#include "memory_block_commands.h"
-#include "memory_dump.h"
-#include "memory_edit.h"
-#include "port_commands.h"
+#include "kernel/macro/command_table.h"
+#include "kernel/input/key_hooks.h"
+#include "kernel/services/subsystem_hooks.h"
+#include "debug/memory/memory_block_commands.h"
+#include "debug/memory/memory_dump.h"
+#include "debug/memory/memory_edit.h"
+#include "debug/memory/port_commands.h"
 
 namespace melotax {
 

@@ -1,17 +1,17 @@
-#include "install_run_control.h"
+#include "debug/install_run_control.h"
 
 #include <cstdint>
 
-#include "break_table.h"
-#include "execution.h"
-#include "kernel/command_table.h"
-#include "kernel/handoff.h"
-#include "kernel/subsystem_hooks.h"
-#include "kernel_binding.h"
-#include "load_binding.h"
-#include "load_command.h"
-#include "run_control.h"
-#include "symbol_db_run_symbols.h"
+#include "debug/run/break_table.h"
+#include "debug/run/execution.h"
+#include "kernel/macro/command_table.h"
+#include "kernel/task/handoff.h"
+#include "kernel/services/subsystem_hooks.h"
+#include "symbols/bindings/kernel_binding.h"
+#include "symbols/bindings/load_binding.h"
+#include "symbols/readers/load_command.h"
+#include "debug/run/run_control.h"
+#include "debug/run/symbol_db_run_symbols.h"
 
 namespace melotax {
 

@@ -6,8 +6,8 @@
 #include <exception>
 #include <string>
 
-#include "cpu.h"
-#include "elf_image.h"
+#include "board/cpu/cpu.h"
+#include "board/elf_image.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "disassembler.h"
-#include "instruction_table.h"
+#include "isa/disassembler.h"
+#include "isa/instruction_table.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <string>
 
-#include "kernel/code_navigation.h"
-#include "kernel/code_view.h"
-#include "kernel/text_screen.h"
+#include "kernel/codeview/code_navigation.h"
+#include "kernel/codeview/code_view.h"
+#include "kernel/screen/text_screen.h"
 
 namespace {
 

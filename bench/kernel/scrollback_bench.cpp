@@ -5,9 +5,9 @@
 #include <functional>
 #include <string>
 
-#include "kernel/pane_scrolling.h"
-#include "kernel/scrollback_ring.h"
-#include "kernel/text_screen.h"
+#include "kernel/screen/pane_scrolling.h"
+#include "kernel/screen/scrollback_ring.h"
+#include "kernel/screen/text_screen.h"
 
 namespace melotax {
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "load_object.h"
+#include "symbols/readers/load_object.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <random>
 #include <string>
 
-#include "source_reader.h"
+#include "symbols/source/source_reader.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "evaluator.h"
-#include "symbol_db.h"
+#include "symbols/eval/evaluator.h"
+#include "symbols/database/symbol_db.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // slots, exceptions and interrupts, and stopping.
 #include <cstring>
 
-#include "cpu_core.h"
+#include "board/cpu/cpu_core.h"
 
 namespace board {
 

@@ -1,6 +1,6 @@
 // System control coprocessor: CP0 registers and their write side effects,
 // the TLB, address translation, and the CP0 instructions.
-#include "cpu_core.h"
+#include "board/cpu/cpu_core.h"
 
 namespace board {
 

@@ -1,7 +1,7 @@
 // The public face of the interpreter.
-#include "cpu.h"
+#include "board/cpu/cpu.h"
 
-#include "cpu_core.h"
+#include "board/cpu/cpu_core.h"
 
 namespace board {
 

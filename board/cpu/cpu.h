@@ -7,7 +7,7 @@
 #include <memory>
 #include <optional>
 
-#include "physical_memory.h"
+#include "board/cpu/physical_memory.h"
 
 namespace board {
 

@@ -9,7 +9,7 @@
 #include <optional>
 #include <unordered_map>
 
-#include "cpu.h"
+#include "board/cpu/cpu.h"
 
 namespace board {
 

@@ -1,5 +1,5 @@
 // Turns an instruction word into its handler and operand fields.
-#include "cpu_core.h"
+#include "board/cpu/cpu_core.h"
 
 namespace board {
 

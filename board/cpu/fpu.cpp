@@ -7,7 +7,7 @@
 #include <cstring>
 #include <limits>
 
-#include "cpu_core.h"
+#include "board/cpu/cpu_core.h"
 
 namespace board {
 

@@ -1,6 +1,6 @@
 // Integer arithmetic, logic, shifts, multiply/divide, traps, branches and
 // jumps.
-#include "cpu_core.h"
+#include "board/cpu/cpu_core.h"
 
 namespace board {
 

@@ -1,5 +1,5 @@
 // Loads and stores: aligned, unaligned (left/right), linked, and the FPU's.
-#include "cpu_core.h"
+#include "board/cpu/cpu_core.h"
 
 namespace board {
 

@@ -1,4 +1,4 @@
-#include "physical_memory.h"
+#include "board/cpu/physical_memory.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,10 +1,10 @@
-#include "board_config.h"
+#include "board/monitor/board_config.h"
 
 #include <algorithm>
 
-#include "melotax/link/config_grammar.h"
+#include "link/config_grammar.h"
 
-#include "monitor_space.h"
+#include "board/monitor/monitor_space.h"
 
 namespace board {
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "physical_memory.h"
+#include "board/cpu/physical_memory.h"
 
 namespace board {
 

@@ -1,12 +1,12 @@
-#include "host_memory.h"
+#include "board/monitor/host_memory.h"
 
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
-#include "byte_order.h"
-#include "cpu.h"
-#include "monitor_space.h"
+#include "board/monitor/byte_order.h"
+#include "board/cpu/cpu.h"
+#include "board/monitor/monitor_space.h"
 
 namespace board {
 

@@ -1,9 +1,9 @@
-#include "monitor.h"
+#include "board/monitor/monitor.h"
 
 #include <cstdio>
 
-#include "byte_order.h"
-#include "monitor_fields.h"
+#include "board/monitor/byte_order.h"
+#include "board/monitor/monitor_fields.h"
 
 namespace board {
 

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "cpu.h"
-#include "host_memory.h"
-#include "monitor_space.h"
+#include "board/cpu/cpu.h"
+#include "board/monitor/host_memory.h"
+#include "board/monitor/monitor_space.h"
 
 namespace board {
 

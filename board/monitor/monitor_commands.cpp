@@ -3,9 +3,9 @@
 #include <array>
 #include <iterator>
 
-#include "byte_order.h"
-#include "monitor.h"
-#include "monitor_fields.h"
+#include "board/monitor/byte_order.h"
+#include "board/monitor/monitor.h"
+#include "board/monitor/monitor_fields.h"
 
 namespace board {
 

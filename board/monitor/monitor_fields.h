@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "monitor.h"
+#include "board/monitor/monitor.h"
 
 namespace board {
 

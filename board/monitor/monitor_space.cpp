@@ -1,4 +1,4 @@
-#include "monitor_space.h"
+#include "board/monitor/monitor_space.h"
 
 #include <algorithm>
 #include <cstring>

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "board_config.h"
+#include "board/monitor/board_config.h"
 
 namespace board {
 namespace {

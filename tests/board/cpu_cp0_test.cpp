@@ -1,6 +1,6 @@
 // CP0 registers: writable bits, read-only registers, Random/Wired, software
 // interrupts, and the power-on state the monitor relies on.
-#include "cpu_fixture.h"
+#include "tests/board/cpu_fixture.h"
 
 using namespace mips;
 using board::StopInfo;

@@ -1,6 +1,6 @@
 // Exceptions: EPC and BD (also in delay slots), vectors, the stop when the
 // program has no handler, ERET, overflow and traps, and the timer interrupt.
-#include "cpu_fixture.h"
+#include "tests/board/cpu_fixture.h"
 
 using namespace mips;
 using board::StopInfo;

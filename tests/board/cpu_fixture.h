@@ -7,8 +7,8 @@
 #include <initializer_list>
 #include <set>
 
-#include "cpu.h"
-#include "mips_asm.h"
+#include "board/cpu/cpu.h"
+#include "tests/board/mips_asm.h"
 
 class CpuFixture {
 public:

@@ -1,6 +1,6 @@
 // Instruction flow: delay slots, branch-likely nullification, budgets,
 // stepping, BREAK stops and decoded-code invalidation.
-#include "cpu_fixture.h"
+#include "tests/board/cpu_fixture.h"
 
 using namespace mips;
 using board::StopInfo;

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "cpu_fixture.h"
+#include "tests/board/cpu_fixture.h"
 
 using namespace mips;
 using board::StopInfo;

@@ -2,7 +2,7 @@
 // left/right forms, doublewords, LL/SC, and bus errors.
 #include <array>
 
-#include "cpu_fixture.h"
+#include "tests/board/cpu_fixture.h"
 
 using namespace mips;
 using board::StopInfo;

@@ -1,6 +1,6 @@
 // The TLB: translation, refill/invalid/modified exceptions, mapped code,
 // ASIDs, TLBP/TLBR, and the monitor's side-effect-free translate().
-#include "cpu_fixture.h"
+#include "tests/board/cpu_fixture.h"
 
 using namespace mips;
 using board::StopInfo;

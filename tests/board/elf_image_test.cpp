@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "elf_image.h"
+#include "board/elf_image.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <functional>
 #include <string>
 
-#include "elf_image.h"
-#include "monitor_harness.h"
+#include "board/elf_image.h"
+#include "tests/board/monitor_harness.h"
 
 namespace board {
 namespace {

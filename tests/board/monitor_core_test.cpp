@@ -4,8 +4,8 @@
 #include <random>
 #include <string>
 
-#include "byte_order.h"
-#include "monitor_harness.h"
+#include "board/monitor/byte_order.h"
+#include "tests/board/monitor_harness.h"
 
 namespace board {
 namespace {

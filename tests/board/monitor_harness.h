@@ -6,10 +6,10 @@
 
 #include <vector>
 
-#include "cpu.h"
-#include "monitor.h"
-#include "monitor_wire.h"
-#include "physical_memory.h"
+#include "board/cpu/cpu.h"
+#include "board/monitor/monitor.h"
+#include "tests/board/monitor_wire.h"
+#include "board/cpu/physical_memory.h"
 
 namespace board {
 

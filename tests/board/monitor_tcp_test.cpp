@@ -19,7 +19,7 @@
 #include <string>
 #include <thread>
 
-#include "monitor_wire.h"
+#include "tests/board/monitor_wire.h"
 
 extern char** environ;
 

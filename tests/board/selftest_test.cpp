@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "cpu.h"
-#include "elf_image.h"
+#include "board/cpu/cpu.h"
+#include "board/elf_image.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Telnet-style framing of the monitor's TCP stream.
 #include <gtest/gtest.h>
 
-#include "transport_telnet.h"
+#include "board/transport_telnet.h"
 
 namespace board::telnet {
 namespace {

@@ -1,8 +1,8 @@
-#include "assemble_command.h"
+#include "debug/code/assemble_command.h"
 
 #include <gtest/gtest.h>
 
-#include "fake_target.h"
+#include "tests/debug/fake_target.h"
 
 namespace melotax {
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "board_process.h"
+#include "tests/link/board_process.h"
 
 namespace melotax {
 

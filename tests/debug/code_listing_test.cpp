@@ -1,9 +1,9 @@
-#include "code_listing.h"
+#include "debug/code/code_listing.h"
 
 #include <gtest/gtest.h>
 
-#include "code_position_stack.h"
-#include "fake_target.h"
+#include "debug/code/code_position_stack.h"
+#include "tests/debug/fake_target.h"
 
 namespace melotax {
 namespace {

@@ -4,9 +4,9 @@
 
 #include <sstream>
 
-#include "code_listing.h"
-#include "fake_target.h"
-#include "objdump_compare.h"
+#include "debug/code/code_listing.h"
+#include "tests/debug/fake_target.h"
+#include "tests/isa/objdump_compare.h"
 
 namespace melotax {
 namespace {

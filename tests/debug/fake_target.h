@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "assemble_command.h"
-#include "code_listing.h"
-#include "test_support.h"
+#include "debug/code/assemble_command.h"
+#include "debug/code/code_listing.h"
+#include "tests/isa/test_support.h"
 
 namespace melotax::test {
 

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <string>
 
-#include "dump_chars.h"
-#include "float_text.h"
-#include "port_commands.h"
+#include "debug/memory/dump_chars.h"
+#include "debug/memory/float_text.h"
+#include "debug/memory/port_commands.h"
 
 namespace melotax {
 namespace {

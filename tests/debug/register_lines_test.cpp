@@ -3,14 +3,14 @@
 
 #include <algorithm>
 
-#include "float_text.h"
-#include "kernel/arguments.h"
-#include "kernel/error_report.h"
-#include "link/access/register_image.h"
-#include "register_commands.h"
-#include "register_lines.h"
-#include "register_table.h"
-#include "register_window.h"
+#include "debug/memory/float_text.h"
+#include "kernel/macro/arguments.h"
+#include "kernel/services/error_report.h"
+#include "access/register_image.h"
+#include "debug/registers/register_commands.h"
+#include "debug/registers/register_lines.h"
+#include "debug/registers/register_table.h"
+#include "debug/registers/register_window.h"
 
 namespace melotax {
 namespace {

@@ -1,9 +1,9 @@
 // Operand notes of the disassembler taken from a real symbol database.
 #include <gtest/gtest.h>
 
-#include "disassembler.h"
-#include "symbol_db.h"
-#include "symbol_store_symbols.h"
+#include "isa/disassembler.h"
+#include "symbols/database/symbol_db.h"
+#include "debug/code/symbol_store_symbols.h"
 
 namespace melotax {
 namespace {

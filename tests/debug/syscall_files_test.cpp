@@ -1,6 +1,6 @@
 // The host-file table behind the target's file calls, on real files in a
 // scratch working directory.
-#include "syscall_files.h"
+#include "debug/run/syscall_files.h"
 
 #include <gtest/gtest.h>
 

@@ -2,13 +2,13 @@
 // reads outside the map and a dead link never reach the emulator.
 #include <gtest/gtest.h>
 
-#include "code_listing.h"
-#include "kernel/arguments.h"
-#include "kernel/error_report.h"
-#include "kernel/handoff.h"
-#include "link/access/target_link.h"
-#include "link/access/target_memory.h"
-#include "task_code_access.h"
+#include "debug/code/code_listing.h"
+#include "kernel/macro/arguments.h"
+#include "kernel/services/error_report.h"
+#include "kernel/task/handoff.h"
+#include "access/target_link.h"
+#include "access/target_memory.h"
+#include "debug/code/task_code_access.h"
 
 namespace melotax {
 namespace {

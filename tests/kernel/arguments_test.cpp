@@ -1,4 +1,4 @@
-#include "kernel/arguments.h"
+#include "kernel/macro/arguments.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "kernel/error_report.h"
-#include "kernel/number_reader.h"
+#include "kernel/services/error_report.h"
+#include "kernel/macro/number_reader.h"
 
 namespace melotax {
 namespace {

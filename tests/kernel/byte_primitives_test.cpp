@@ -1,4 +1,4 @@
-#include "kernel/byte_primitives.h"
+#include "kernel/services/byte_primitives.h"
 
 #include <gtest/gtest.h>
 

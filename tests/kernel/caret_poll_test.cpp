@@ -2,10 +2,10 @@
 // a stop found there unwinds to the command loop, which reports it.
 #include <gtest/gtest.h>
 
-#include "kernel/error_trap.h"
-#include "kernel/handoff.h"
-#include "kernel/subsystem_hooks.h"
-#include "kernel_session.h"
+#include "kernel/task/error_trap.h"
+#include "kernel/task/handoff.h"
+#include "kernel/services/subsystem_hooks.h"
+#include "tests/kernel/kernel_session.h"
 
 namespace melotax {
 namespace {

@@ -1,8 +1,8 @@
 // Moving through the code pane: lines, pages, the source cursor and the view history.
-#include "code_view_fixture.h"
-#include "kernel/key_files.h"
-#include "kernel/key_hooks.h"
-#include "kernel/subsystem_hooks.h"
+#include "tests/kernel/code_view_fixture.h"
+#include "kernel/input/key_files.h"
+#include "kernel/input/key_hooks.h"
+#include "kernel/services/subsystem_hooks.h"
 
 namespace melotax {
 namespace {

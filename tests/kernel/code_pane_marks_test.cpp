@@ -1,5 +1,5 @@
 // melotax-script's code-pane dump marks the rows that carry a bar.
-#include "code_view_fixture.h"
+#include "tests/kernel/code_view_fixture.h"
 #include "tools/melotax-script/screen_dump.h"
 
 namespace melotax {

@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "kernel/code_navigation.h"
-#include "kernel/code_view.h"
-#include "kernel/error_trap.h"
-#include "kernel/handoff.h"
-#include "kernel/string_table.h"
-#include "kernel/text_screen.h"
+#include "kernel/codeview/code_navigation.h"
+#include "kernel/codeview/code_view.h"
+#include "kernel/task/error_trap.h"
+#include "kernel/task/handoff.h"
+#include "kernel/services/string_table.h"
+#include "kernel/screen/text_screen.h"
 
 namespace melotax {
 

@@ -4,13 +4,13 @@
 #include <cstring>
 #include <vector>
 
-#include "code_view_fixture.h"
-#include "kernel/cmd_task_main.h"
-#include "kernel/command_task.h"
-#include "kernel/headless_front_end.h"
-#include "kernel/key_hooks.h"
-#include "kernel/shared_buffers.h"
-#include "kernel/subsystem_hooks.h"
+#include "tests/kernel/code_view_fixture.h"
+#include "kernel/task/cmd_task_main.h"
+#include "kernel/task/command_task.h"
+#include "kernel/task/headless_front_end.h"
+#include "kernel/input/key_hooks.h"
+#include "kernel/services/shared_buffers.h"
+#include "kernel/services/subsystem_hooks.h"
 
 namespace melotax {
 namespace {

@@ -1,5 +1,5 @@
 // What the code pane shows in each mode, and its bars.
-#include "code_view_fixture.h"
+#include "tests/kernel/code_view_fixture.h"
 
 namespace melotax {
 namespace {

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "kernel/arguments.h"
-#include "kernel/command_table.h"
-#include "kernel/key_hooks.h"
-#include "kernel/macro_store.h"
-#include "kernel/statement.h"
-#include "kernel_session.h"
+#include "kernel/macro/arguments.h"
+#include "kernel/macro/command_table.h"
+#include "kernel/input/key_hooks.h"
+#include "kernel/macro/macro_store.h"
+#include "kernel/macro/statement.h"
+#include "tests/kernel/kernel_session.h"
 
 namespace melotax {
 namespace {

@@ -1,14 +1,14 @@
-#include "kernel/error_report.h"
+#include "kernel/services/error_report.h"
 
 #include <cstring>
 #include <vector>
 
-#include "kernel/error_trap.h"
-#include "kernel/feature_stubs.h"
-#include "kernel/polling.h"
-#include "kernel/subsystem_hooks.h"
-#include "kernel/text_screen.h"
-#include "service_test_support.h"
+#include "kernel/task/error_trap.h"
+#include "kernel/services/feature_stubs.h"
+#include "kernel/task/polling.h"
+#include "kernel/services/subsystem_hooks.h"
+#include "kernel/screen/text_screen.h"
+#include "tests/kernel/service_test_support.h"
 
 namespace melotax {
 namespace {

@@ -1,14 +1,14 @@
-#include "kernel/error_trap.h"
+#include "kernel/task/error_trap.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "kernel/command_task.h"
-#include "kernel/coroutine.h"
-#include "kernel/headless_front_end.h"
-#include "kernel/handoff.h"
+#include "kernel/task/command_task.h"
+#include "kernel/task/coroutine.h"
+#include "kernel/task/headless_front_end.h"
+#include "kernel/task/handoff.h"
 
 namespace melotax {
 namespace {

@@ -1,10 +1,10 @@
-#include "kernel/file_services.h"
+#include "kernel/services/file_services.h"
 
 #include <fstream>
 #include <string>
 
-#include "kernel/arguments.h"
-#include "service_test_support.h"
+#include "kernel/macro/arguments.h"
+#include "tests/kernel/service_test_support.h"
 
 namespace melotax {
 namespace {

@@ -1,11 +1,11 @@
-#include "kernel/format.h"
+#include "kernel/screen/format.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "kernel/subsystem_hooks.h"
+#include "kernel/services/subsystem_hooks.h"
 
 namespace melotax {
 namespace {

@@ -1,9 +1,9 @@
-#include "kernel/handoff.h"
+#include "kernel/task/handoff.h"
 
 #include <cstring>
 #include <sstream>
 
-#include "service_test_support.h"
+#include "tests/kernel/service_test_support.h"
 
 namespace melotax {
 namespace {

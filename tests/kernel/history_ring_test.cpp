@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/history_ring.h"
+#include "kernel/input/history_ring.h"
 
 namespace melotax {
 namespace {

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "kernel/console.h"
-#include "kernel/error_report.h"
-#include "kernel/key_files.h"
-#include "kernel/key_maps.h"
-#include "kernel/startup_options.h"
-#include "kernel_session.h"
-#include "keyboard_test_support.h"
+#include "kernel/screen/console.h"
+#include "kernel/services/error_report.h"
+#include "kernel/input/key_files.h"
+#include "kernel/input/key_maps.h"
+#include "kernel/task/startup_options.h"
+#include "tests/kernel/kernel_session.h"
+#include "tests/kernel/keyboard_test_support.h"
 
 namespace melotax {
 namespace {

@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "kernel/command_task.h"
-#include "kernel/handoff.h"
-#include "kernel/headless_front_end.h"
-#include "kernel/history_ring.h"
-#include "kernel/key_hooks.h"
-#include "kernel/key_input.h"
-#include "kernel/line_editor.h"
-#include "kernel/string_table.h"
+#include "kernel/task/command_task.h"
+#include "kernel/task/handoff.h"
+#include "kernel/task/headless_front_end.h"
+#include "kernel/input/history_ring.h"
+#include "kernel/input/key_hooks.h"
+#include "kernel/input/key_input.h"
+#include "kernel/input/line_editor.h"
+#include "kernel/services/string_table.h"
 
 namespace melotax {
 

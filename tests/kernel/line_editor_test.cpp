@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "kernel/error_report.h"
-#include "kernel/key_maps.h"
-#include "keyboard_test_support.h"
+#include "kernel/services/error_report.h"
+#include "kernel/input/key_maps.h"
+#include "tests/kernel/keyboard_test_support.h"
 
 namespace melotax {
 namespace {

@@ -5,12 +5,12 @@
 #include <cstring>
 #include <string>
 
-#include "kernel/arguments.h"
-#include "kernel/error_report.h"
-#include "kernel/macro_calls.h"
-#include "kernel/macro_store.h"
-#include "kernel/statement.h"
-#include "kernel_session.h"
+#include "kernel/macro/arguments.h"
+#include "kernel/services/error_report.h"
+#include "kernel/macro/macro_calls.h"
+#include "kernel/macro/macro_store.h"
+#include "kernel/macro/statement.h"
+#include "tests/kernel/kernel_session.h"
 
 namespace melotax {
 namespace {

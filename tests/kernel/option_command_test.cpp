@@ -3,11 +3,11 @@
 
 #include <string>
 
-#include "kernel/key_input.h"
-#include "kernel/option_command.h"
-#include "kernel/startup_options.h"
-#include "kernel_session.h"
-#include "service_test_support.h"
+#include "kernel/input/key_input.h"
+#include "kernel/services/option_command.h"
+#include "kernel/task/startup_options.h"
+#include "tests/kernel/kernel_session.h"
+#include "tests/kernel/service_test_support.h"
 
 namespace melotax {
 namespace {

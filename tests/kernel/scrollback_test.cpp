@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "kernel/error_trap.h"
-#include "kernel/key_hooks.h"
-#include "kernel/pane_scrolling.h"
-#include "kernel/scrollback_ring.h"
-#include "kernel/statement.h"
-#include "kernel/text_screen.h"
-#include "service_test_support.h"
+#include "kernel/task/error_trap.h"
+#include "kernel/input/key_hooks.h"
+#include "kernel/screen/pane_scrolling.h"
+#include "kernel/screen/scrollback_ring.h"
+#include "kernel/macro/statement.h"
+#include "kernel/screen/text_screen.h"
+#include "tests/kernel/service_test_support.h"
 
 namespace melotax {
 namespace {

@@ -8,12 +8,12 @@
 #include <functional>
 #include <string>
 
-#include "kernel/command_task.h"
-#include "kernel/console.h"
-#include "kernel/error_report.h"
-#include "kernel/handoff.h"
-#include "kernel/headless_front_end.h"
-#include "kernel/string_table.h"
+#include "kernel/task/command_task.h"
+#include "kernel/screen/console.h"
+#include "kernel/services/error_report.h"
+#include "kernel/task/handoff.h"
+#include "kernel/task/headless_front_end.h"
+#include "kernel/services/string_table.h"
 
 namespace melotax {
 

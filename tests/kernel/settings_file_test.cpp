@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "kernel/console.h"
-#include "kernel/history_ring.h"
-#include "kernel/key_hooks.h"
-#include "kernel/key_input.h"
-#include "kernel/settings_file.h"
-#include "keyboard_test_support.h"
+#include "kernel/screen/console.h"
+#include "kernel/input/history_ring.h"
+#include "kernel/input/key_hooks.h"
+#include "kernel/input/key_input.h"
+#include "kernel/services/settings_file.h"
+#include "tests/kernel/keyboard_test_support.h"
 
 namespace melotax {
 namespace {

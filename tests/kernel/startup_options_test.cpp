@@ -1,12 +1,12 @@
-#include "kernel/startup_options.h"
+#include "kernel/task/startup_options.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <string>
 
-#include "keyboard_test_support.h"
-#include "kernel_session.h"
+#include "tests/kernel/keyboard_test_support.h"
+#include "tests/kernel/kernel_session.h"
 
 namespace melotax {
 namespace {

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "kernel/command_table.h"
-#include "kernel/handoff.h"
-#include "kernel/statement.h"
+#include "kernel/macro/command_table.h"
+#include "kernel/task/handoff.h"
+#include "kernel/macro/statement.h"
 
 namespace melotax {
 namespace {

@@ -1,4 +1,4 @@
-#include "kernel/string_table.h"
+#include "kernel/services/string_table.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <regex>
 #include <string>
 
-#include "kernel/string_table_data.h"
+#include "kernel/services/string_table_data.h"
 
 namespace melotax {
 namespace {

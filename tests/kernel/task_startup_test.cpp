@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "kernel/command_task.h"
-#include "kernel/console.h"
-#include "kernel/macro_store.h"
-#include "kernel/polling.h"
-#include "kernel/statement.h"
-#include "kernel_session.h"
+#include "kernel/task/command_task.h"
+#include "kernel/screen/console.h"
+#include "kernel/macro/macro_store.h"
+#include "kernel/task/polling.h"
+#include "kernel/macro/statement.h"
+#include "tests/kernel/kernel_session.h"
 
 namespace melotax {
 namespace {

@@ -1,12 +1,12 @@
-#include "kernel/text_screen.h"
+#include "kernel/screen/text_screen.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "kernel/console.h"
-#include "kernel/handoff.h"
-#include "kernel/string_table.h"
+#include "kernel/screen/console.h"
+#include "kernel/task/handoff.h"
+#include "kernel/services/string_table.h"
 
 namespace melotax {
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/statement.h"
+#include "kernel/macro/statement.h"
 
 namespace melotax {
 namespace {

@@ -6,9 +6,9 @@
 
 #include <vector>
 
-#include "board_process.h"
-#include "melotax/link/emulator_link.h"
-#include "scaled_clock.h"
+#include "tests/link/board_process.h"
+#include "link/emulator_link.h"
+#include "tests/link/scaled_clock.h"
 #include "vozuzo/direct_table.h"
 
 using namespace melotax;

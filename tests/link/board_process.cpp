@@ -1,4 +1,4 @@
-#include "board_process.h"
+#include "tests/link/board_process.h"
 
 #include <signal.h>
 #include <stdlib.h>

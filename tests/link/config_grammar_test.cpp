@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "melotax/link/config_grammar.h"
+#include "link/config_grammar.h"
 
 using namespace melotax;
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "link_fixture.h"
+#include "tests/link/link_fixture.h"
 
 using namespace melotax;
 using linktest::LinkTest;

@@ -1,4 +1,4 @@
-#include "fake_monitor.h"
+#include "tests/link/fake_monitor.h"
 
 #include <cstdio>
 

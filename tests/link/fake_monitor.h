@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "melotax/link/link_clock.h"
+#include "link/link_clock.h"
 #include "vozuzo/loopback.h"
 
 namespace linktest {

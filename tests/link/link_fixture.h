@@ -9,8 +9,8 @@
 #include <sstream>
 #include <string>
 
-#include "fake_monitor.h"
-#include "melotax/link/emulator_link.h"
+#include "tests/link/fake_monitor.h"
+#include "link/emulator_link.h"
 #include "vozuzo/direct_table.h"
 #include "vozuzo/loopback.h"
 

@@ -2,9 +2,9 @@
 
 #include <filesystem>
 
-#include "fake_monitor.h"
-#include "link_fixture.h"
-#include "melotax/link/link_log.h"
+#include "tests/link/fake_monitor.h"
+#include "tests/link/link_fixture.h"
+#include "link/link_log.h"
 
 using namespace melotax;
 

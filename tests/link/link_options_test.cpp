@@ -2,7 +2,7 @@
 // command task's start-up reading goes through the same reader.
 #include <gtest/gtest.h>
 
-#include "melotax/link/link_options.h"
+#include "link/link_options.h"
 
 using namespace melotax;
 

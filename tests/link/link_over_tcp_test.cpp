@@ -6,10 +6,10 @@
 
 #include <vector>
 
-#include "fake_monitor.h"
-#include "melotax/link/emulator_link.h"
-#include "scaled_clock.h"
-#include "tcp_monitor_server.h"
+#include "tests/link/fake_monitor.h"
+#include "link/emulator_link.h"
+#include "tests/link/scaled_clock.h"
+#include "tests/link/tcp_monitor_server.h"
 #include "vozuzo/direct_table.h"
 
 using namespace melotax;

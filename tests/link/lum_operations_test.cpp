@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "link_fixture.h"
+#include "tests/link/link_fixture.h"
 
 using namespace melotax;
 using linktest::LinkTest;

@@ -1,7 +1,7 @@
 // The memory map's range look-up.
 #include <gtest/gtest.h>
 
-#include "melotax/link/memory_map.h"
+#include "link/memory_map.h"
 
 using namespace melotax;
 

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "link_fixture.h"
+#include "tests/link/link_fixture.h"
 
 using namespace melotax;
 using linktest::LinkTest;

@@ -5,7 +5,7 @@
 #include <chrono>
 #include <thread>
 
-#include "melotax/link/link_clock.h"
+#include "link/link_clock.h"
 
 namespace linktest {
 

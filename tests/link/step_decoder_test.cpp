@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "melotax/link/step_decoder.h"
+#include "link/step_decoder.h"
 
 using namespace melotax;
 

@@ -1,4 +1,4 @@
-#include "tcp_monitor_server.h"
+#include "tests/link/tcp_monitor_server.h"
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>

@@ -14,8 +14,8 @@
 #include <fstream>
 #include <vector>
 
-#include "port_config.h"
-#include "telnet_codec.h"
+#include "vozuzo/port_config.h"
+#include "vozuzo/telnet_codec.h"
 #include "vozuzo/vozuzo.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "binutils_oracle.h"
+#include "tests/symbols/binutils_oracle.h"
 
 #include <cstdio>
 #include <regex>

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "call_trace.h"
-#include "sample_program.h"
+#include "symbols/eval/call_trace.h"
+#include "tests/symbols/sample_program.h"
 
 namespace melotax {
 namespace {

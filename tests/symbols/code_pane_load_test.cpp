@@ -8,15 +8,15 @@
 #include <set>
 #include <string>
 
-#include "code_pane_services.h"
-#include "fake_load_target.h"
-#include "kernel/code_navigation.h"
-#include "kernel/error_trap.h"
-#include "kernel/handoff.h"
-#include "kernel/startup_options.h"
-#include "kernel/string_table.h"
-#include "kernel_binding.h"
-#include "load_object.h"
+#include "debug/code/code_pane_services.h"
+#include "tests/symbols/fake_load_target.h"
+#include "kernel/codeview/code_navigation.h"
+#include "kernel/task/error_trap.h"
+#include "kernel/task/handoff.h"
+#include "kernel/task/startup_options.h"
+#include "kernel/services/string_table.h"
+#include "symbols/bindings/kernel_binding.h"
+#include "symbols/readers/load_object.h"
 
 namespace melotax {
 namespace {

@@ -6,9 +6,9 @@
 #include <functional>
 #include <string>
 
-#include "elf_writer.h"
-#include "fake_load_target.h"
-#include "load_object.h"
+#include "tests/symbols/elf_writer.h"
+#include "tests/symbols/fake_load_target.h"
+#include "symbols/readers/load_object.h"
 
 namespace melotax::testing {
 

@@ -8,9 +8,9 @@
 #include <set>
 #include <sstream>
 
-#include "binutils_oracle.h"
-#include "fake_load_target.h"
-#include "load_object.h"
+#include "tests/symbols/binutils_oracle.h"
+#include "tests/symbols/fake_load_target.h"
+#include "symbols/readers/load_object.h"
 
 namespace melotax::testing {
 namespace {

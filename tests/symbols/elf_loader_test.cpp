@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "base_tables.h"
-#include "dwarf_fixture.h"
-#include "object_file.h"
+#include "symbols/readers/base_tables.h"
+#include "tests/symbols/dwarf_fixture.h"
+#include "symbols/readers/object_file.h"
 
 namespace melotax::testing {
 namespace {

@@ -6,7 +6,7 @@
 #include <iterator>
 #include <random>
 
-#include "dwarf_fixture.h"
+#include "tests/symbols/dwarf_fixture.h"
 
 namespace melotax::testing {
 namespace {

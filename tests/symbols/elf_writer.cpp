@@ -1,4 +1,4 @@
-#include "elf_writer.h"
+#include "tests/symbols/elf_writer.h"
 
 namespace melotax::testing {
 

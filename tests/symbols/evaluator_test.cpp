@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "evaluator.h"
-#include "text_util.h"
-#include "sample_program.h"
+#include "symbols/eval/evaluator.h"
+#include "symbols/database/text_util.h"
+#include "tests/symbols/sample_program.h"
 
 namespace melotax {
 namespace {

@@ -5,7 +5,7 @@
 #include <map>
 #include <vector>
 
-#include "load_context.h"
+#include "symbols/readers/load_context.h"
 
 namespace melotax::testing {
 

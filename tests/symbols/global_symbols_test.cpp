@@ -3,7 +3,7 @@
 #include <map>
 #include <random>
 
-#include "symbol_db.h"
+#include "symbols/database/symbol_db.h"
 
 namespace melotax {
 namespace {

@@ -1,15 +1,15 @@
 #include <gtest/gtest.h>
 
-#include "kernel/arguments.h"
-#include "kernel/command_table.h"
-#include "kernel/console.h"
-#include "kernel/error_report.h"
-#include "kernel/key_hooks.h"
-#include "kernel/option_command.h"
-#include "kernel/statement.h"
-#include "kernel/subsystem_hooks.h"
-#include "kernel/text_screen.h"
-#include "kernel_binding.h"
+#include "kernel/macro/arguments.h"
+#include "kernel/macro/command_table.h"
+#include "kernel/screen/console.h"
+#include "kernel/services/error_report.h"
+#include "kernel/input/key_hooks.h"
+#include "kernel/services/option_command.h"
+#include "kernel/macro/statement.h"
+#include "kernel/services/subsystem_hooks.h"
+#include "kernel/screen/text_screen.h"
+#include "symbols/bindings/kernel_binding.h"
 
 namespace melotax {
 namespace {

@@ -4,13 +4,13 @@
 #include <filesystem>
 #include <map>
 
-#include "kernel/arguments.h"
-#include "kernel/command_table.h"
-#include "kernel/error_report.h"
-#include "kernel/startup_options.h"
-#include "kernel/subsystem_hooks.h"
-#include "kernel_binding.h"
-#include "load_binding.h"
+#include "kernel/macro/arguments.h"
+#include "kernel/macro/command_table.h"
+#include "kernel/services/error_report.h"
+#include "kernel/task/startup_options.h"
+#include "kernel/services/subsystem_hooks.h"
+#include "symbols/bindings/kernel_binding.h"
+#include "symbols/bindings/load_binding.h"
 
 namespace melotax {
 namespace {

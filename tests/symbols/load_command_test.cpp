@@ -6,9 +6,9 @@
 #include <fstream>
 #include <set>
 
-#include "elf_writer.h"
-#include "fake_load_target.h"
-#include "load_command.h"
+#include "tests/symbols/elf_writer.h"
+#include "tests/symbols/fake_load_target.h"
+#include "symbols/readers/load_command.h"
 
 namespace melotax::testing {
 namespace {

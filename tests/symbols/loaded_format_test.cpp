@@ -5,10 +5,10 @@
 
 #include <map>
 
-#include "evaluator.h"
-#include "fake_load_target.h"
-#include "load_object.h"
-#include "value_format.h"
+#include "symbols/eval/evaluator.h"
+#include "tests/symbols/fake_load_target.h"
+#include "symbols/readers/load_object.h"
+#include "symbols/eval/value_format.h"
 
 namespace melotax {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "symbol_db.h"
+#include "symbols/database/symbol_db.h"
 
 namespace melotax {
 namespace {

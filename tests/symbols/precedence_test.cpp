@@ -6,8 +6,8 @@
 #include <memory>
 #include <random>
 
-#include "evaluator.h"
-#include "sample_program.h"
+#include "symbols/eval/evaluator.h"
+#include "tests/symbols/sample_program.h"
 
 namespace melotax {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "script_run.h"
+#include "tests/debug/memory/script_run.h"
 
 namespace memorytest {
 namespace {

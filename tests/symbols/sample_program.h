@@ -8,9 +8,9 @@
 #include <optional>
 #include <string>
 
-#include "eval_environment.h"
-#include "symbol_db.h"
-#include "value_record.h"
+#include "symbols/eval/eval_environment.h"
+#include "symbols/database/symbol_db.h"
+#include "symbols/eval/value_record.h"
 
 namespace melotax::sample {
 

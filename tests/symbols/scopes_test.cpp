@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "sample_program.h"
+#include "tests/symbols/sample_program.h"
 
 namespace melotax {
 namespace {

@@ -8,10 +8,10 @@
 #include <random>
 #include <string>
 
-#include "source_line_ring.h"
-#include "source_reader.h"
-#include "source_search.h"
-#include "work_directory.h"
+#include "symbols/source/source_line_ring.h"
+#include "symbols/source/source_reader.h"
+#include "symbols/source/source_search.h"
+#include "symbols/source/work_directory.h"
 
 namespace melotax {
 namespace {

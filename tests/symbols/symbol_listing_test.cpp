@@ -1,12 +1,12 @@
 // Name patterns, the listings of the ? command, the pager and the X dumps.
 #include <gtest/gtest.h>
 
-#include "listing_pager.h"
-#include "query_text.h"
-#include "sample_program.h"
-#include "symbol_dump.h"
-#include "symbol_listing.h"
-#include "wildcard.h"
+#include "symbols/bindings/listing_pager.h"
+#include "symbols/bindings/query_text.h"
+#include "tests/symbols/sample_program.h"
+#include "symbols/bindings/symbol_dump.h"
+#include "symbols/bindings/symbol_listing.h"
+#include "symbols/bindings/wildcard.h"
 
 namespace melotax {
 namespace {

@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "sample_program.h"
-#include "value_format.h"
+#include "tests/symbols/sample_program.h"
+#include "symbols/eval/value_format.h"
 
 namespace melotax {
 namespace {

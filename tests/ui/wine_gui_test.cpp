@@ -9,7 +9,7 @@
 #include <fstream>
 #include <memory>
 
-#include "wine_session.h"
+#include "tests/ui/wine_session.h"
 
 namespace melotax::uitest {
 namespace {

@@ -1,8 +1,8 @@
-#include "heartbeat.h"
+#include "tools/melotax-script/heartbeat.h"
 
-#include "kernel/command_task.h"
-#include "kernel/error_report.h"
-#include "kernel/handoff.h"
+#include "kernel/task/command_task.h"
+#include "kernel/services/error_report.h"
+#include "kernel/task/handoff.h"
 
 namespace melotax {
 

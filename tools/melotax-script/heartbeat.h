@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "kernel/headless_front_end.h"
+#include "kernel/task/headless_front_end.h"
 
 namespace melotax {
 

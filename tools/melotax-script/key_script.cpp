@@ -1,10 +1,10 @@
-#include "key_script.h"
+#include "tools/melotax-script/key_script.h"
 
 #include <optional>
 #include <string_view>
 
-#include "kernel/handoff.h"
-#include "kernel/key_maps.h"
+#include "kernel/task/handoff.h"
+#include "kernel/input/key_maps.h"
 
 namespace melotax {
 

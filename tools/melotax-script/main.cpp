@@ -28,21 +28,21 @@
 #include <iterator>
 #include <string>
 
-#include "heartbeat.h"
-#include "install_debugger.h"
-#include "key_script.h"
-#include "kernel/cmd_task_main.h"
-#include "kernel/command_task.h"
-#include "kernel/error_report.h"
-#include "kernel/handoff.h"
-#include "kernel/headless_front_end.h"
-#include "kernel/shared_buffers.h"
-#include "kernel/text_screen.h"
-#include "kernel/error_report.h"
-#include "link/access/target_link.h"
-#include "melotax/link/link_options.h"
+#include "tools/melotax-script/heartbeat.h"
+#include "debug/install_debugger.h"
+#include "tools/melotax-script/key_script.h"
+#include "kernel/task/cmd_task_main.h"
+#include "kernel/task/command_task.h"
+#include "kernel/services/error_report.h"
+#include "kernel/task/handoff.h"
+#include "kernel/task/headless_front_end.h"
+#include "kernel/services/shared_buffers.h"
+#include "kernel/screen/text_screen.h"
+#include "kernel/services/error_report.h"
+#include "access/target_link.h"
+#include "link/link_options.h"
 #include "vozuzo/direct_table.h"
-#include "screen_dump.h"
+#include "tools/melotax-script/screen_dump.h"
 
 namespace melotax {
 namespace {

@@ -1,8 +1,8 @@
-#include "screen_dump.h"
+#include "tools/melotax-script/screen_dump.h"
 
 #include <cstdio>
 
-#include "kernel/text_screen.h"
+#include "kernel/screen/text_screen.h"
 
 namespace melotax {
 

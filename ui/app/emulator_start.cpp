@@ -3,7 +3,7 @@
 #include <string>
 
 #include "debug/install_debugger.h"
-#include "vozuzo_loader.h"
+#include "vozuzo/loader/vozuzo_loader.h"
 
 namespace melotax {
 

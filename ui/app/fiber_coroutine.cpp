@@ -1,7 +1,7 @@
 // The command task's coroutine as a Win32 fiber: one thread, two stacks.
 #include <windows.h>
 
-#include "kernel/coroutine.h"
+#include "kernel/task/coroutine.h"
 
 namespace melotax {
 namespace {

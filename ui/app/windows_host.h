@@ -1,7 +1,7 @@
 #pragma once
 // The host facilities the command kernel asks for, on Win32: message boxes
 // over the main frame, the beep and the clock.
-#include "kernel/host_services.h"
+#include "kernel/services/host_services.h"
 
 namespace melotax {
 

@@ -2,7 +2,7 @@
 #include <string>
 
 #include "ui/app/message_box.h"
-#include "ui/console/main_window.h"
+#include "ui/console/text_screen_window.h"
 #include "ui/frame/frame_state.h"
 #include "ui/frame/main_frame.h"
 #include "ui/framework/frame_window.h"

@@ -3,17 +3,17 @@
 #include <algorithm>
 #include <cstring>
 
-#include "kernel/cmd_task_main.h"
-#include "kernel/command_task.h"
-#include "kernel/error_report.h"
-#include "kernel/error_trap.h"
-#include "kernel/handoff.h"
-#include "kernel/key_hooks.h"
-#include "kernel/key_input.h"
-#include "kernel/pane_scrolling.h"
-#include "kernel/polling.h"
-#include "kernel/subsystem_hooks.h"
-#include "kernel/text_screen.h"
+#include "kernel/task/cmd_task_main.h"
+#include "kernel/task/command_task.h"
+#include "kernel/services/error_report.h"
+#include "kernel/task/error_trap.h"
+#include "kernel/task/handoff.h"
+#include "kernel/input/key_hooks.h"
+#include "kernel/input/key_input.h"
+#include "kernel/screen/pane_scrolling.h"
+#include "kernel/task/polling.h"
+#include "kernel/services/subsystem_hooks.h"
+#include "kernel/screen/text_screen.h"
 #include "ui/console/command_core.h"
 #include "ui/frame/frame_state.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "ui/console/command_core.h"
-#include "ui/console/main_window.h"
+#include "ui/console/text_screen_window.h"
 
 namespace melotax::ui {
 

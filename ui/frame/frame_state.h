@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "kernel/error_report.h"
+#include "kernel/services/error_report.h"
 
 namespace melotax::win {
 class FrameWindow;

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "kernel/startup_options.h"
+#include "kernel/task/startup_options.h"
 #include "resources/resource_ids.h"
 #include "ui/app/app_state.h"
 #include "ui/app/emulator_start.h"
 #include "ui/app/message_box.h"
-#include "ui/console/main_window.h"
+#include "ui/console/text_screen_window.h"
 #include "ui/console/screen_dump.h"
 #include "ui/frame/frame_state.h"
 #include "ui/frame/stacking_order.h"

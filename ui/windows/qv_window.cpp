@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "resources/resource_ids.h"
-#include "ui/console/main_window.h"
+#include "ui/console/text_screen_window.h"
 #include "ui/console/screen_dump.h"
 #include "ui/framework/text_codec.h"
 

@@ -1,7 +1,7 @@
 #include "ui/windows/window_table.h"
 
 #include "ui/console/command_core.h"
-#include "ui/console/main_window.h"
+#include "ui/console/text_screen_window.h"
 #include "ui/windows/qv_window.h"
 #include "ui/windows/window_order.h"
 

@@ -1,4 +1,4 @@
-#include "vozuzo_loader.h"
+#include "vozuzo/loader/vozuzo_loader.h"
 
 #include <windows.h>
 

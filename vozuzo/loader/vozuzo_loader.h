@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "melotax/link/driver_table.h"
+#include "link/driver_table.h"
 
 namespace vozuzo {
 

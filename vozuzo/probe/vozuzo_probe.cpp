@@ -9,10 +9,10 @@
 #include <filesystem>
 #include <string>
 
-#include "melotax/link/emulator_link.h"
+#include "link/emulator_link.h"
 
 #ifdef _WIN32
-#include "vozuzo_loader.h"
+#include "vozuzo/loader/vozuzo_loader.h"
 #else
 #include "vozuzo/direct_table.h"
 #endif

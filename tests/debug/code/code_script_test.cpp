@@ -6,10 +6,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "elf_image.h"
-#include "objdump_compare.h"
-#include "script_run.h"
-#include "test_support.h"
+#include "board/elf_image.h"
+#include "tests/isa/objdump_compare.h"
+#include "tests/debug/memory/script_run.h"
+#include "tests/isa/test_support.h"
 
 namespace melotax::test {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "script_run.h"
+#include "tests/debug/memory/script_run.h"
 
 namespace memorytest {
 namespace {

@@ -1,4 +1,4 @@
-#include "script_run.h"
+#include "tests/debug/memory/script_run.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "board_process.h"
+#include "tests/link/board_process.h"
 
 namespace memorytest {
 

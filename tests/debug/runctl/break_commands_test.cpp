@@ -4,12 +4,12 @@
 
 #include <string>
 
-#include "break_table.h"
-#include "debug_session.h"
-#include "fake_run_symbols.h"
-#include "kernel/handoff.h"
-#include "kernel/string_table.h"
-#include "run_control.h"
+#include "debug/run/break_table.h"
+#include "tests/debug/runctl/debug_session.h"
+#include "tests/debug/runctl/fake_run_symbols.h"
+#include "kernel/task/handoff.h"
+#include "kernel/services/string_table.h"
+#include "debug/run/run_control.h"
 
 namespace melotax {
 namespace {

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "kernel/headless_front_end.h"
-#include "kernel/subsystem_hooks.h"
-#include "run_hooks.h"
-#include "run_symbols.h"
+#include "kernel/task/headless_front_end.h"
+#include "kernel/services/subsystem_hooks.h"
+#include "debug/run/run_hooks.h"
+#include "debug/run/run_symbols.h"
 
 namespace melotax {
 

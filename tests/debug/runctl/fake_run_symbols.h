@@ -4,7 +4,7 @@
 #include <map>
 #include <string>
 
-#include "run_symbols.h"
+#include "debug/run/run_symbols.h"
 
 namespace melotax {
 

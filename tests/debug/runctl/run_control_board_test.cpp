@@ -5,18 +5,18 @@
 #include <functional>
 #include <string>
 
-#include "debug_session.h"
-#include "break_table.h"
-#include "execution.h"
-#include "kernel/handoff.h"
-#include "kernel/key_hooks.h"
-#include "kernel/string_table.h"
-#include "run_control.h"
-#include "run_keys.h"
-#include "kernel/error_report.h"
-#include "link/access/target_link.h"
-#include "link/access/run_access.h"
-#include "link/access/target_memory.h"
+#include "tests/debug/runctl/debug_session.h"
+#include "debug/run/break_table.h"
+#include "debug/run/execution.h"
+#include "kernel/task/handoff.h"
+#include "kernel/input/key_hooks.h"
+#include "kernel/services/string_table.h"
+#include "debug/run/run_control.h"
+#include "debug/run/run_keys.h"
+#include "kernel/services/error_report.h"
+#include "access/target_link.h"
+#include "access/run_access.h"
+#include "access/target_memory.h"
 
 namespace melotax {
 namespace {

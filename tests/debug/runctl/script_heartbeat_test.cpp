@@ -4,11 +4,11 @@
 
 #include <cstring>
 
-#include "heartbeat.h"
-#include "kernel/command_task.h"
-#include "kernel/error_report.h"
-#include "kernel/handoff.h"
-#include "kernel/polling.h"
+#include "tools/melotax-script/heartbeat.h"
+#include "kernel/task/command_task.h"
+#include "kernel/services/error_report.h"
+#include "kernel/task/handoff.h"
+#include "kernel/task/polling.h"
 
 namespace melotax {
 namespace {

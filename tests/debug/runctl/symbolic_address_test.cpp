@@ -2,8 +2,8 @@
 // write them, and words under a don't-care mask.
 #include <gtest/gtest.h>
 
-#include "fake_run_symbols.h"
-#include "symbolic_address.h"
+#include "tests/debug/runctl/fake_run_symbols.h"
+#include "debug/run/symbolic_address.h"
 
 namespace melotax {
 namespace {

@@ -14,8 +14,8 @@
 #include <memory>
 #include <string>
 
-#include "../board_script_fixture.h"
-#include "board_process.h"
+#include "tests/debug/board_script_fixture.h"
+#include "tests/link/board_process.h"
 
 namespace melotax {
 namespace {

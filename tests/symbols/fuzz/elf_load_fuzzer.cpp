@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "load_object.h"
+#include "symbols/readers/load_object.h"
 
 namespace {
 

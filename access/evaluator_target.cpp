@@ -1,0 +1,50 @@
+#include "access/evaluator_target.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "symbols/bindings/kernel_binding.h"
+#include "access/register_image.h"
+#include "access/target_link.h"
+#include "access/target_memory.h"
+
+namespace melotax {
+
+namespace {
+
+constexpr std::uint32_t kMaxTransfer = 0xFFFF;
+constexpr unsigned kImageRegisters = kGprSlots;  // R0-R31, PC, HI, LO
+
+// An evaluation reads at most a value at a time; longer reads go in pieces.
+bool ReadForEvaluator(std::uint32_t address, std::uint8_t* out, std::uint32_t count) {
+  MemoryErrorCode = 0;
+  for (std::uint32_t done = 0; done < count;) {
+    const std::uint32_t piece = std::min(count - done, kMaxTransfer);
+    ReadTargetMemory(out + done, address + done, static_cast<std::uint16_t>(piece));
+    done += piece;
+  }
+  return MemoryErrorCode == 0 && !DeadLinkFlag;
+}
+
+bool WriteForEvaluator(std::uint32_t address, const std::uint8_t* data, std::uint32_t count) {
+  MemoryErrorCode = 0;
+  for (std::uint32_t done = 0; done < count;) {
+    const std::uint32_t piece = std::min(count - done, kMaxTransfer);
+    WriteTargetMemory(data + done, address + done, static_cast<std::uint16_t>(piece));
+    done += piece;
+  }
+  return MemoryErrorCode == 0 && !DeadLinkFlag;
+}
+
+}  // namespace
+
+void InstallEvaluatorTarget() {
+  EvalTargetHooks.readTarget = ReadForEvaluator;
+  EvalTargetHooks.writeTarget = WriteForEvaluator;
+  EvalTargetHooks.readRegister = [](unsigned n) { return n < kImageRegisters ? RegisterImage.low[n] : 0u; };
+  EvalTargetHooks.writeRegister = [](unsigned n, std::uint32_t value) {
+    if (n < kImageRegisters && n != 0) RegisterImage.low[n] = value;
+  };
+}
+
+}  // namespace melotax

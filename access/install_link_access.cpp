@@ -1,0 +1,38 @@
+#include "access/install_link_access.h"
+
+#include "kernel/macro/command_table.h"
+#include "kernel/services/subsystem_hooks.h"
+#include "access/evaluator_target.h"
+#include "access/register_image.h"
+#include "access/target_environment.h"
+#include "access/target_link.h"
+#include "access/target_memory.h"
+
+namespace melotax {
+
+namespace {
+
+constexpr std::uint8_t kMapCode = 0xE1;
+constexpr std::uint8_t kTrcCode = 0xE5;
+constexpr std::uint8_t kRtcCode = 0xC6;
+
+}  // namespace
+
+void InstallLinkAccess() {
+  Hooks.InitTargetEnvironment = InitTargetEnvironment;
+  Hooks.ShowMonitorVersion = ShowMonitorVersion;
+  Hooks.SendMonitorCommand = SendMonitorCommand;
+  Hooks.AfterDispatch = [previous = Hooks.AfterDispatch] {
+    previous();
+    InvalidateReadCache();
+    DeadLinkFlag = 0;
+  };
+  Hooks.ResetTarget = ResetTarget;
+  Hooks.ReadTarget8 = [](std::uint32_t address) { return static_cast<std::uint8_t>(ReadTarget8(address)); };
+  InstallEvaluatorTarget();
+  SetCommandHandler(kMapCode, MapCommand);
+  SetCommandHandler(kTrcCode, TrcCommand);
+  SetCommandHandler(kRtcCode, RtcCommand);
+}
+
+}  // namespace melotax

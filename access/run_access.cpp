@@ -1,0 +1,169 @@
+#include "access/run_access.h"
+
+#include <bit>
+#include <string>
+
+#include "kernel/services/error_report.h"
+#include "kernel/task/handoff.h"
+#include "access/register_image.h"
+#include "access/target_link.h"
+
+namespace melotax {
+
+std::uint16_t RunKind = 0;
+std::uint16_t StepKind = 0;
+std::uint32_t SystemCallEntry = 0;
+std::uint32_t RunIssued = 0;
+std::uint16_t TargetBusy = 0;
+std::uint16_t ExceptionStop = 0;
+std::uint32_t BreakAddressMask = 0xFFFFFFFFu;
+int LastStopCode = 0;
+std::function<void(int status)> NotifyIdeStatus = [](int) {};
+
+namespace {
+
+constexpr std::uint16_t kInfoRunning = 8;
+constexpr std::uint32_t kStopCauseMask = 0xFFFC00;
+constexpr std::uint16_t kRunStateFree = 1;
+constexpr std::uint16_t kRunStatePaused = 4;
+// How long a break may take to halt the target before the pause is given up.
+// The stop poll does not wait for the monitor, so the limit must be a time on
+// the link's own clock, not a number of polls: a fast host polls a thousand
+// times before the monitor has seen the break.
+constexpr std::uint32_t kPauseTimeoutMs = 2000;
+
+bool AtSystemCallEntry() { return SystemCallEntry != 0 && RegisterImage.pc() == SystemCallEntry; }
+
+void SetBreak(std::uint32_t address, std::uint16_t kind, bool set) {
+  EmulatorLink* link = Emulator();
+  if (!link) return;
+  const BreakRequest request{kind, address};
+  ErrorFlag = static_cast<std::uint16_t>(
+      CheckLumResult(set ? link->LumSetBreakpoint(request) : link->LumRemoveBreakPoint(request)));
+}
+
+}  // namespace
+
+void StartTargetRun(int mode) {
+  EmulatorLink* link = Emulator();
+  if (!link) return;
+  RunIssued = 1;
+  if (RunKind == kRunKindSystemCall) WriteChangedRegisters(true);
+  else if (StepKind != kStepKindSourceLine) WriteChangedRegisters(false);
+  if (RunKind != kRunKindSystemCall) {
+    TargetBusy = 1;
+    NotifyIdeStatus(kIdeStatusRunning);
+  }
+  if (mode == 1) {
+    const std::uint32_t rc = link->LumStep();
+    if (rc == LumStopForceBreak) {
+      std::string text;
+      link->LumGetErrorString(rc, text);
+      SetLinkErrorText(text);
+    } else {
+      CheckLumResult(rc);
+    }
+  } else {
+    CheckLumResult(link->LumRun());
+  }
+}
+
+int PollTargetStop() {
+  EmulatorLink* link = Emulator();
+  if (!RunIssued || !link) return 1;
+  std::uint16_t info = 0;
+  if (CheckLumResult(link->LumInfo(info)) == 0 && info == kInfoRunning) return 0;
+  std::uint32_t cause = 0;
+  CheckLumResult(link->LumGetBreakStatus(cause));
+  if (StepKind != 0) {
+    FetchTargetPc();
+    if (AtSystemCallEntry()) FetchTargetRegisters();
+  } else {
+    FetchTargetRegisters();
+  }
+  if (!(AtSystemCallEntry() && StopRequestCode != StopRequested)) {
+    link->LumUnsupported("LumTrace");
+    TargetBusy = 0;
+    NotifyIdeStatus(kIdeStatusStopped);
+  }
+  RunIssued = 0;
+  cause &= kStopCauseMask;
+  if (cause == 0) {
+    // No cause, no cause text: an earlier exception's must not be reported for this stop.
+    LastStopCode = 0;
+    ExceptionStop = 0;
+    if (ErrorWord != ErrorWordLinkText) LinkErrorText[0] = '\0';
+    return 1;
+  }
+  LastStopCode = kStopCodeBase + std::countr_zero(cause);
+  if (LastStopCode == kStopCodeHardwareBreak || LastStopCode == kStopCodeSoftwareBreak || LastStopCode == kStopCodeStepEnd) {
+    BreakAddressMask = LastStopCode == kStopCodeHardwareBreak ? 0xFFFFFFF8u : 0xFFFFFFFFu;
+    ExceptionStop = 0;
+  } else {
+    std::string text;
+    link->LumGetErrorString(static_cast<std::uint32_t>(LastStopCode), text);
+    SetLinkErrorText(text);
+    ExceptionStop = 1;
+    StepKind = kStepKindEnd;
+  }
+  return 1;
+}
+
+int BreakTarget() {
+  EmulatorLink* link = Emulator();
+  if (!RunIssued || !link) return 0;
+  CheckLumResult(link->LumBreak());
+  return 1;
+}
+
+void ForceBreakTarget() {
+  if (EmulatorLink* link = Emulator()) link->LumBreak();
+}
+
+std::uint32_t GetBreakStatusWord() {
+  EmulatorLink* link = Emulator();
+  std::uint32_t word = 0;
+  if (link) CheckLumResult(link->LumGetBreakStatus(word));
+  return word;
+}
+
+void SetTargetBreakpoint(std::uint32_t address) { SetBreak(address, 0, true); }
+void RemoveTargetBreakpoint(std::uint32_t address) { SetBreak(address, 0, false); }
+void SetSystemBreakpoint(std::uint32_t address) { SetBreak(address, kGoTillBreakKind, true); }
+void RemoveSystemBreakpoint(std::uint32_t address) { SetBreak(address, kGoTillBreakKind, false); }
+
+// A pause is no stop: the run's stop state (step kind, stop code, exception
+// text) and what the IDE was told stay as they are. The registers are fetched
+// so that the resume goes on from where the target was. A target that does
+// not halt is left running and unpaused: nothing may be sent to a monitor
+// that still runs the program, since it would not answer.
+bool PauseRun() {
+  EmulatorLink* link = Emulator();
+  if (TargetRunState != kRunStateFree || !link) return true;
+  if (RunIssued) CheckLumResult(link->LumBreak());
+  LinkClock& clock = link->clock();
+  const std::uint32_t start = clock.tickMs();
+  std::uint16_t info = kInfoRunning;
+  while (info == kInfoRunning) {
+    if (CheckLumResult(link->LumInfo(info)) != 0) return false;
+    if (info != kInfoRunning) break;
+    if (clock.tickMs() - start >= kPauseTimeoutMs) return false;
+    clock.wait(0);
+  }
+  std::uint32_t cause = 0;
+  CheckLumResult(link->LumGetBreakStatus(cause));
+  FetchTargetRegisters();
+  TargetRunState = kRunStatePaused;
+  return true;
+}
+
+void ResumeRun() {
+  if (TargetRunState != kRunStatePaused) return;
+  if (EmulatorLink* link = Emulator()) {
+    WriteChangedRegisters(false);
+    CheckLumResult(link->LumRun());
+  }
+  TargetRunState = kRunStateFree;
+}
+
+}  // namespace melotax

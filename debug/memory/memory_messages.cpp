@@ -1,0 +1,11 @@
+#include "debug/memory/memory_messages.h"
+
+#include "access/target_link.h"
+
+namespace melotax {
+
+void ReportDeadLink() {
+  if (DeadLinkFlag) CmdError(MsgLinkErrorText);
+}
+
+}  // namespace melotax

@@ -1,0 +1,40 @@
+#include "debug/run/run_keys.h"
+
+#include "debug/run/break_table.h"
+#include "debug/run/execution.h"
+#include "kernel/input/key_hooks.h"
+#include "kernel/macro/arguments.h"
+#include "kernel/codeview/code_view.h"
+#include "kernel/macro/statement.h"
+#include "debug/run/run_control.h"
+
+namespace melotax {
+
+namespace {
+
+enum : int { KeyGo = 0, KeyGoAndReturn = 1, KeyGoToCursor = 2, KeyTrace = 3, KeyStep = 4 };
+
+void RunFromKey(int kind) {
+  // A key run has no arguments: G and its kin read the emptied command line.
+  ParseCursor = CommandLine;
+  StopBreakNumber = 0;  // the command of the last breakpoint hit no longer runs
+  switch (kind) {
+    case KeyGo: GoBody(GoFromKey); break;
+    case KeyGoAndReturn: GoBody(GoToReturnKey); break;
+    case KeyTrace: StepBody(1, StepMode, false); break;
+    case KeyStep: StepBody(1, StepMode | StepOver, false); break;
+    case KeyGoToCursor: break;  // needs the address under the code cursor, not offered yet
+    default: break;
+  }
+}
+
+}  // namespace
+
+void InstallRunKeys() {
+  KeyHooks.RunFromKey = RunFromKey;
+  KeyHooks.SetKeyBreak = [] { KeyBreakFlag = 1; };
+  KeyHooks.RequestStopFromEsc = [] { EscapePending = 2; };
+  KeyHooks.RunNoticeShown = [] { return static_cast<int>(RunNotice); };
+}
+
+}  // namespace melotax

@@ -1,0 +1,81 @@
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "debug/run/break_table.h"
+#include "debug/code/code_listing.h"
+#include "debug/run/execution.h"
+#include "kernel/screen/console.h"
+#include "kernel/services/error_report.h"
+#include "kernel/input/key_input.h"
+#include "kernel/screen/text_screen.h"
+#include "access/register_image.h"
+#include "access/run_access.h"
+#include "debug/run/run_control.h"
+#include "debug/run/run_hooks.h"
+#include "debug/run/run_symbols.h"
+#include "debug/run/target_code_source.h"
+
+namespace melotax {
+
+namespace {
+
+constexpr MessageId kMsgBreakNumber = 110;
+constexpr MessageId kMsgBusError = 108;
+
+class TaskConsole final : public ConsoleSink {
+ public:
+  void Write(std::string_view text) override {
+    for (char ch : text) ConsolePutc(ch);
+  }
+  bool BreakKey() override { return CheckBreakKey() != 0; }
+};
+
+void PrintStopInstruction(std::uint32_t address) {
+  TargetCodeSource source;
+  TaskConsole console;
+  PrintLabelLine(address, false, source, console);
+  std::string text = "\t";
+  DisasmToText(text, address, source);
+  console.Write(text);
+}
+
+}  // namespace
+
+void ReportStop(int flags) {
+  if (!(flags & ReportNoRunParam)) RunStopParam = kRunStopReported;
+  const std::uint32_t address = RegisterImage.pc() & ~3u;
+  std::optional<SourcePosition> line;
+  if (StepMode & StepSourceLevel) line = LineStartingAt(address);
+  PcLine = line ? line->line : kPcLineNone;
+  RunHooks.ShowStopPosition(address, line);
+  if (!(flags & ReportQuiet)) {
+    RunHooks.RefreshRegisterLines();
+    if (!RunHooks.PrintBackTraceLine()) PrintStopInstruction(address);
+  }
+  if (flags == 0) RunHooks.AfterStop();
+}
+
+void ShowStopMessage(bool quiet) {
+  std::string message;
+  if (StopBreakNumber >= 1 && StopBreakNumber <= BreakPointTable.size() && CurrentScreenWindow == ScreenConsole) {
+    LoadMessage(kMsgBreakNumber);
+    message = MessageText + std::to_string(StopBreakNumber);
+  }
+  if (ExceptionStop) message = LinkErrorText;
+  if (!message.empty()) {
+    const std::size_t n = std::min(message.size(), MessageTextSize - 1);
+    std::memcpy(MessageText, message.data(), n);
+    MessageText[n] = '\0';
+    SetError(0, ErrorKind::Text);
+    RunNotice = 1;
+  }
+  if (quiet) SetHitBreakpoint(0);
+}
+
+void ReportRunMemoryError(std::uint16_t code) {
+  const MessageId message = code == 0xFFFF ? MessageId{MsgLinkErrorText} : kMsgBusError;
+  SetError(message, ErrorKind::Message);
+}
+
+}  // namespace melotax

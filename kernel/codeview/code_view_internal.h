@@ -1,0 +1,29 @@
+// Row-drawing helpers shared by the code view's source files.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "kernel/codeview/code_view.h"
+#include "kernel/task/error_trap.h"
+#include "kernel/task/handoff.h"
+
+namespace melotax {
+
+// Writes text at the cursor in the attribute; screen control bytes become blanks.
+void PutRowText(std::string_view text, std::uint8_t attribute);
+// Clears the rest of the row after what was written.
+void FinishRow(int row);
+// The line-number prefix, then the text from the horizontal scroll column.
+void PrintSourceRowText(std::uint32_t line, const CodeSourceLine& source);
+std::string_view ScrolledText(std::string_view text, std::uint16_t hscroll, bool& splitCharacter);
+
+// The key input's hooks for moving through the code pane.
+void InstallCodePaneKeys();
+
+// Rows of the code pane: the first, the bottom (exclusive) and their count.
+int CodePaneTop();
+int CodePaneBottom();
+int CodePaneRows();
+
+}  // namespace melotax

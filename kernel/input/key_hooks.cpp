@@ -1,0 +1,7 @@
+#include "kernel/input/key_hooks.h"
+
+namespace melotax {
+
+KeyActionHooks KeyHooks;
+
+}  // namespace melotax

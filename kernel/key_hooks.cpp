@@ -1,7 +1,0 @@
-#include "kernel/key_hooks.h"
-
-namespace melotax {
-
-KeyActionHooks KeyHooks;
-
-}  // namespace melotax

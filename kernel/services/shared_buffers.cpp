@@ -1,0 +1,8 @@
+#include "kernel/services/shared_buffers.h"
+
+namespace melotax {
+
+char OptionLine[kOptionLineSize] = {};
+char FileBuffer[kFileBufferSize] = {};
+
+}  // namespace melotax

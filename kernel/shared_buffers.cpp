@@ -1,8 +1,0 @@
-#include "kernel/shared_buffers.h"
-
-namespace melotax {
-
-char OptionLine[kOptionLineSize] = {};
-char FileBuffer[kFileBufferSize] = {};
-
-}  // namespace melotax

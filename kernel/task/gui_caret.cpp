@@ -1,0 +1,14 @@
+#include "kernel/task/gui_caret.h"
+
+#include "kernel/task/handoff.h"
+#include "kernel/input/key_hooks.h"
+#include "kernel/services/subsystem_hooks.h"
+
+namespace melotax {
+
+void SetGuiCaret(int column, int row) {
+  KeyHooks.SetGuiCaret(column, row);
+  if (InCmdTask) Hooks.PollRunAtCaret();
+}
+
+}  // namespace melotax

@@ -1,0 +1,151 @@
+// Synchronisation with the monitor and the checks of a full connection.
+#include <algorithm>
+
+#include "link/lum_errors.h"
+#include "link/monitor_link.h"
+
+namespace melotax {
+
+namespace {
+
+constexpr uint8_t kProbe = 0xAA;
+constexpr uint8_t kEndConversation = '{';
+constexpr uint8_t kIdentify = '|';
+constexpr uint8_t kStoredRomSum = '}';
+constexpr uint8_t kComputeRomSum = '~';
+constexpr uint32_t kProbeWaitMs = 500;
+constexpr uint32_t kProbeReplyTimeoutMs = 5000;
+constexpr uint32_t kEchoSettleStepMs = 100;
+constexpr uint32_t kEchoSettleLimitMs = 200;
+constexpr int kSerialProbes = 10;
+constexpr int kOtherProbes = 5;
+constexpr uint32_t kVersionBlockBytes = 128;
+constexpr size_t kVersionTextLimit = 127;  // a 128-character buffer with its NUL
+
+}  // namespace
+
+bool MonitorLink::probeOnce(uint32_t& echoes, bool& sendFailed) {
+  // The probe goes straight to the driver: it must be tried even after a failed reopen.
+  const int32_t sent = driver_.putChar(kProbe);
+  log_.VkdLogByte(LogDirection::Sent, LogKind::Command, kProbe, sent != 0);
+  if (sent != 0) {
+    sendFailed = true;
+    return false;
+  }
+  VkdDelay(kProbeWaitMs);
+  if (driver_.getCheck() <= 0) return false;
+  uint8_t reply = 0;
+  const int32_t rc = driver_.getChar(&reply, kProbeReplyTimeoutMs);
+  log_.VkdLogByte(LogDirection::Received, LogKind::Reply, reply, rc != 0);
+  if (rc != 0 || reply != kProbe) return false;
+  ++echoes;
+  return true;
+}
+
+void MonitorLink::drainLateEchoes(uint32_t outstanding) {
+  // Echoes of earlier probes that arrive after the one we took would shift every
+  // later reply by a byte: wait for them (briefly) and drop them with anything else waiting.
+  for (uint32_t waited = 0;; waited += kEchoSettleStepMs) {
+    while (driver_.getCheck() > 0) {
+      uint8_t b = 0;
+      const int32_t rc = driver_.getChar(&b, kProbeReplyTimeoutMs);
+      log_.VkdLogByte(LogDirection::Received, LogKind::Reply, b, rc != 0);
+      if (rc != 0) return;
+      if (b == kProbe && outstanding > 0) --outstanding;
+    }
+    if (outstanding == 0 || waited >= kEchoSettleLimitMs) return;
+    VkdDelay(kEchoSettleStepMs);
+  }
+}
+
+uint32_t MonitorLink::VkdConnect(bool full) {
+  cache_.valid = false;
+  cache_.enabled = true;
+  if (linkError_ != 0) {
+    closeDriver();
+    VkdDelay(100);
+    openDriver(nullptr);
+    VkdDelay(300);
+    if (linkError_ == 0) VkdSndCommand(kEndConversation);
+    VkdDelay(200);
+  } else {
+    VkdDelay(500);
+  }
+  const bool serial = options_.portKind >= kPortKindCom1 && options_.portKind <= kPortKindCom8;
+  const int tries = serial ? kSerialProbes : kOtherProbes;
+  uint32_t echoes = 0;
+  int probes = 0;
+  bool connected = false;
+  bool sendFailed = false;
+  while (probes < tries && !connected && !sendFailed) {
+    ++probes;
+    connected = probeOnce(echoes, sendFailed);
+  }
+  if (!connected) {
+    linkError_ = LumErrNoMonitor;
+    log_.VkdLogError(LogTag::Begin, log_.currentOpName(), "VkdConnect()", 0);
+    log_.VkdLogError(LogTag::End, "VkdConnect()", "VkdError", LumErrNoMonitor);
+    return linkError_;
+  }
+  drainLateEchoes(static_cast<uint32_t>(probes) - echoes);
+  linkError_ = 0;
+  VkdSndCommand(0x00);
+  VkdSndCommand(0x00);
+  VkdResetState();
+  if (full) {
+    VkdCheckMonitorId();
+    VkdCheckRomSum();
+    VkdReadVersion();
+  }
+  return linkError_;
+}
+
+void MonitorLink::VkdResetState() {
+  linkState_ = kLinkConnected;
+  linkError_ = 0;
+  breakSent_ = false;
+  expectedMonitorId_ = kExpectedMonitorId;
+}
+
+uint32_t MonitorLink::VkdCheckMonitorId() {
+  uint32_t id = 0;
+  monitorInfoBlock_ = 0;
+  VkdSndCommand(kIdentify);
+  VkdRcvLong(id);
+  VkdRcvLong(monitorInfoBlock_);
+  if (linkError_ == 0 && id != expectedMonitorId_) linkError_ = LumErrWrongBoard;
+  return linkError_;
+}
+
+uint32_t MonitorLink::VkdCheckRomSum() {
+  uint32_t start = 0, end = 0, stored = 0, computed = 0;
+  VkdSndCommand(kStoredRomSum);
+  VkdRcvLong(start);
+  VkdRcvLong(end);
+  VkdRcvLong(stored);
+  VkdSndCommand(kComputeRomSum);
+  VkdSndLong(start);
+  VkdSndLong(end);
+  VkdRcvLong(computed);
+  if (linkError_ == 0 && stored != computed) linkError_ = LumErrRomChecksum;
+  return linkError_;
+}
+
+uint32_t MonitorLink::VkdReadVersion() {
+  std::array<uint8_t, kVersionBlockBytes> block{};
+  VkdRcvBlock(monitorInfoBlock_, block.data(), kVersionBlockBytes, 1);
+  if (linkError_) return linkError_;
+  // Three NUL-terminated strings; one that runs to the end of the block ends there.
+  std::string parts[3];
+  size_t at = 0;
+  for (std::string& part : parts) {
+    while (at < block.size() && block[at] != 0) part.push_back(static_cast<char>(block[at++]));
+    if (at < block.size()) ++at;
+  }
+  std::string text = parts[0] + "\nROM: " + parts[1] + " (" + parts[2] + ")\n";
+  text.resize(std::min(text.size(), kVersionTextLimit));
+  versionText_ = text;
+  return linkError_;
+}
+
+}  // namespace melotax

@@ -1,0 +1,39 @@
+// The L and LP commands bound to the command kernel. Target writes and the
+// PC go through the evaluator's target hooks; the services of the other
+// subsystems (breakpoints, system calls, watches, code view, IDE link,
+// progress dialog) come through LoadHooks, which those subsystems fill.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "symbols/readers/load_command.h"
+
+namespace melotax {
+
+struct LoadCommandHooks {
+    std::function<void()> saveBreakPointsQuietly = [] {};
+    std::function<void()> clearAllBreakpoints = [] {};   // BC *
+    std::function<void()> systemCallServiceOff = [] {};  // SYSC OFF
+    std::function<void()> deleteAllWatches = [] {};      // Y *
+    std::function<uint32_t()> systemCallEntry = [] { return 0u; };
+    // Lifts the system breakpoint at the old entry and plants it at the new one.
+    std::function<void(uint32_t entry)> moveSystemCallEntry = [](uint32_t) {};
+    std::function<void()> showSourceAtPc = [] {};
+    std::function<void(uint32_t address)> showCodeAt = [](uint32_t) {};
+    std::function<void(int status)> notifyIdeStatus = [](int) {};
+    LoadProgressDialog* progressDialog = nullptr;  // set by the window front end
+    ObjectReaders readers;  // COFF, DWARF 1, VDEBUG and source-info readers, when built
+};
+extern LoadCommandHooks LoadHooks;
+
+// Installs the handler of L (command code 0xAF).
+void InstallLoadCommand();
+// The load body for the window front end's load dialog (progress in the dialog).
+void LoadProgramFromDialog(const std::string& name, bool codeOnly);
+// What the last load left: step mode, line information, main's symbol, program directory.
+const LoadCommand& LastLoad();
+
+}  // namespace melotax
