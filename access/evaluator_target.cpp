@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "symbols/bindings/kernel_binding.h"
 #include "access/register_image.h"
 #include "access/target_link.h"
 #include "access/target_memory.h"
+#include "symbols/bindings/kernel_binding.h"
 
 namespace melotax {
 

@@ -1,12 +1,12 @@
 #include "access/install_link_access.h"
 
-#include "kernel/macro/command_table.h"
-#include "kernel/services/subsystem_hooks.h"
 #include "access/evaluator_target.h"
 #include "access/register_image.h"
 #include "access/target_environment.h"
 #include "access/target_link.h"
 #include "access/target_memory.h"
+#include "kernel/macro/command_table.h"
+#include "kernel/services/subsystem_hooks.h"
 
 namespace melotax {
 

@@ -61,8 +61,8 @@ std::uint32_t WriteChangedRegisters(bool onlyCallRegisters) {
     const std::uint64_t value = ImageValue(slot);
     auto& held = RegisterImage64.values[static_cast<std::size_t>(slot)];
     if (value == held) continue;
-    const std::uint32_t rc = CheckLumResult(link->LumSetReg64(LumRegisterNumberOfSlot(slot), static_cast<std::uint32_t>(value),
-                                                              static_cast<std::uint32_t>(value >> 32)));
+    const std::uint32_t rc = CheckLumResult(link->LumSetReg64(
+        LumRegisterNumberOfSlot(slot), static_cast<std::uint32_t>(value), static_cast<std::uint32_t>(value >> 32)));
     if (rc != 0) return rc;
     held = value;
   }

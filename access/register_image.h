@@ -13,8 +13,8 @@ namespace melotax {
 struct RegisterImageRecord {
   static constexpr int kGeneralSlots = 40;  // R0-R31, PC, HI, LO (35 used)
   static constexpr int kCp0Count = 32;
-  std::array<std::uint32_t, kGeneralSlots> low{};    // low words of R0-R31, PC, HI, LO
-  std::array<std::uint32_t, kGeneralSlots> high{};   // their high words (the PC has none)
+  std::array<std::uint32_t, kGeneralSlots> low{};     // low words of R0-R31, PC, HI, LO
+  std::array<std::uint32_t, kGeneralSlots> high{};    // their high words (the PC has none)
   std::array<std::uint32_t, kGeneralSlots> cp0Low{};  // CP0 registers by number
   std::array<std::uint32_t, kGeneralSlots> cp0High{};
 

@@ -3,10 +3,10 @@
 #include <bit>
 #include <string>
 
-#include "kernel/services/error_report.h"
-#include "kernel/task/handoff.h"
 #include "access/register_image.h"
 #include "access/target_link.h"
+#include "kernel/services/error_report.h"
+#include "kernel/task/handoff.h"
 
 namespace melotax {
 
@@ -48,8 +48,10 @@ void StartTargetRun(int mode) {
   EmulatorLink* link = Emulator();
   if (!link) return;
   RunIssued = 1;
-  if (RunKind == kRunKindSystemCall) WriteChangedRegisters(true);
-  else if (StepKind != kStepKindSourceLine) WriteChangedRegisters(false);
+  if (RunKind == kRunKindSystemCall)
+    WriteChangedRegisters(true);
+  else if (StepKind != kStepKindSourceLine)
+    WriteChangedRegisters(false);
   if (RunKind != kRunKindSystemCall) {
     TargetBusy = 1;
     NotifyIdeStatus(kIdeStatusRunning);
@@ -96,7 +98,8 @@ int PollTargetStop() {
     return 1;
   }
   LastStopCode = kStopCodeBase + std::countr_zero(cause);
-  if (LastStopCode == kStopCodeHardwareBreak || LastStopCode == kStopCodeSoftwareBreak || LastStopCode == kStopCodeStepEnd) {
+  if (LastStopCode == kStopCodeHardwareBreak || LastStopCode == kStopCodeSoftwareBreak ||
+      LastStopCode == kStopCodeStepEnd) {
     BreakAddressMask = LastStopCode == kStopCodeHardwareBreak ? 0xFFFFFFF8u : 0xFFFFFFFFu;
     ExceptionStop = 0;
   } else {

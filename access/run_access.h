@@ -8,9 +8,9 @@
 namespace melotax {
 
 // Words shared with run control.
-extern std::uint16_t RunKind;           // 3: a restart after a served system call
-extern std::uint16_t StepKind;          // 0 none, 2 source-line step, 16 end the step loop
-extern std::uint32_t SystemCallEntry;   // 0 = system calls off
+extern std::uint16_t RunKind;          // 3: a restart after a served system call
+extern std::uint16_t StepKind;         // 0 none, 2 source-line step, 16 end the step loop
+extern std::uint32_t SystemCallEntry;  // 0 = system calls off
 
 extern std::uint32_t RunIssued;         // from a run start until its stop is taken
 extern std::uint16_t TargetBusy;        // a run started by the user is under way

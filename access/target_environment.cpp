@@ -5,23 +5,23 @@
 #include <iterator>
 #include <string>
 
-#include "kernel/macro/arguments.h"
-#include "kernel/codeview/code_view.h"
-#include "kernel/macro/command_table.h"
-#include "kernel/screen/console.h"
-#include "kernel/services/error_report.h"
-#include "kernel/task/error_trap.h"
-#include "kernel/services/file_services.h"
-#include "kernel/input/key_input.h"
-#include "kernel/task/startup_options.h"
-#include "kernel/macro/statement.h"
-#include "kernel/services/string_table.h"
-#include "kernel/services/subsystem_hooks.h"
-#include "symbols/bindings/kernel_binding.h"
 #include "access/register_image.h"
 #include "access/target_link.h"
 #include "access/target_memory.h"
+#include "kernel/codeview/code_view.h"
+#include "kernel/input/key_input.h"
+#include "kernel/macro/arguments.h"
+#include "kernel/macro/command_table.h"
+#include "kernel/macro/statement.h"
+#include "kernel/screen/console.h"
+#include "kernel/services/error_report.h"
+#include "kernel/services/file_services.h"
+#include "kernel/services/string_table.h"
+#include "kernel/services/subsystem_hooks.h"
+#include "kernel/task/error_trap.h"
+#include "kernel/task/startup_options.h"
 #include "link/config_grammar.h"
+#include "symbols/bindings/kernel_binding.h"
 
 namespace melotax {
 
@@ -39,10 +39,12 @@ struct ConfigMessageText {
 
 constexpr ConfigMessageText kConfigMessages[] = {
     {"\nWrong configuration file(VKDVR4300X.CFG) format\nVKDVR4300X.CFG:",
-     "\n\x8a\xc2\x8b\xab\x83t\x83@\x83" "C\x83\x8b(VKDVR4300X.CFG)\x82\xcc\x83t\x83H\x81[\x83}\x83"
+     "\n\x8a\xc2\x8b\xab\x83t\x83@\x83"
+     "C\x83\x8b(VKDVR4300X.CFG)\x82\xcc\x83t\x83H\x81[\x83}\x83"
      "b\x83g\x82\xaa\x88\xd9\x8f\xed\x82\xc5\x82\xb7\nVKDVR4300X.CFG:"},
     {"\nNot found Configuration file(VKDVR4300X.CFG)",
-     "\n\x8a\xc2\x8b\xab\x83t\x83@\x83" "C\x83\x8b(VKDVR4300X.CFG)\x82\xaa\x8c\xa9\x82\xc2\x82\xa9\x82\xe8\x82\xdc\x82\xb9\x82\xf1"},
+     "\n\x8a\xc2\x8b\xab\x83t\x83@\x83"
+     "C\x83\x8b(VKDVR4300X.CFG)\x82\xaa\x8c\xa9\x82\xc2\x82\xa9\x82\xe8\x82\xdc\x82\xb9\x82\xf1"},
 };
 
 // A file bigger than this is no configuration file.
@@ -65,8 +67,10 @@ bool EvaluateConfigNumber(const std::string& text, std::uint32_t& value) {
   bool ok = ErrorFlag == 0 && end != nullptr && *SkipBlanksPtr(end) == '\0';
   ErrorFlag = savedError;
   Radix = savedRadix;
-  if (ok) value = result;
-  else ok = ReadConfigHexNumber(text, value);
+  if (ok)
+    value = result;
+  else
+    ok = ReadConfigHexNumber(text, value);
   return ok;
 }
 

@@ -5,11 +5,11 @@
 #include <memory>
 #include <string>
 
-#include "kernel/services/error_report.h"
-#include "kernel/task/handoff.h"
-#include "kernel/services/shared_buffers.h"
 #include "access/register_image.h"
 #include "access/run_access.h"
+#include "kernel/services/error_report.h"
+#include "kernel/services/shared_buffers.h"
+#include "kernel/task/handoff.h"
 #include "link/link_options.h"
 
 namespace melotax {
@@ -70,7 +70,8 @@ std::uint32_t ReadUnit(std::uint32_t address, std::uint16_t unit) {
   }
   DeadLinkFlag = 0;
   std::uint32_t value = 0;
-  if (unit == 1) value = bytes[0];
+  if (unit == 1)
+    value = bytes[0];
   else if (unit == 2) {
     std::uint16_t half = 0;
     std::memcpy(&half, bytes, 2);
@@ -84,7 +85,8 @@ std::uint32_t ReadUnit(std::uint32_t address, std::uint16_t unit) {
 void WriteUnit(std::uint32_t address, std::uint32_t value, std::uint16_t unit) {
   if (!emulator) return;
   std::uint8_t bytes[4] = {};
-  if (unit == 1) bytes[0] = static_cast<std::uint8_t>(value);
+  if (unit == 1)
+    bytes[0] = static_cast<std::uint8_t>(value);
   else if (unit == 2) {
     const auto half = static_cast<std::uint16_t>(value);
     std::memcpy(bytes, &half, 2);
@@ -176,8 +178,10 @@ std::uint32_t CheckLumResult(std::uint32_t code) {
 }
 
 void CheckLumResultQuiet(std::uint32_t code) {
-  if (code == 0) DeadLinkFlag = 0;
-  else ReportResult(code);
+  if (code == 0)
+    DeadLinkFlag = 0;
+  else
+    ReportResult(code);
 }
 
 std::uint32_t EmuRead8(std::uint32_t address) { return ReadUnit(address, 1); }
@@ -226,7 +230,8 @@ int WriteTargetBlock(const std::uint8_t* buffer, std::uint32_t address, std::uin
   return 0;
 }
 
-int FillTargetMemory(std::uint32_t address, std::uint32_t length, int count, const std::uint8_t* pattern, int unitCode) {
+int FillTargetMemory(std::uint32_t address, std::uint32_t length, int count, const std::uint8_t* pattern,
+                     int unitCode) {
   if (!emulator || length == 0 || count <= 0) return 0;
   const std::uint16_t unit = unitCode == 1 ? 2 : unitCode == 2 ? 4 : 1;
   std::uint8_t copy[kMaxPatternUnits * 4] = {};

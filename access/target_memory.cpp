@@ -4,11 +4,11 @@
 #include <array>
 #include <cstring>
 
+#include "access/run_access.h"
+#include "access/target_link.h"
 #include "kernel/services/error_report.h"
 #include "kernel/task/handoff.h"
 #include "kernel/task/startup_options.h"
-#include "access/run_access.h"
-#include "access/target_link.h"
 
 namespace melotax {
 
@@ -88,7 +88,8 @@ std::uint32_t MappedRun(std::uint32_t address, std::uint32_t length, bool& mappe
     const MapRange& r = TargetMemoryMap.range(i);
     if (r.start <= address && address <= r.end) {
       mapped = true;
-      return static_cast<std::uint32_t>(std::min<std::uint64_t>(length, static_cast<std::uint64_t>(r.end) - address + 1));
+      return static_cast<std::uint32_t>(
+          std::min<std::uint64_t>(length, static_cast<std::uint64_t>(r.end) - address + 1));
     }
     if (r.start > address) nextStart = std::min<std::uint64_t>(nextStart, r.start);
   }
@@ -124,8 +125,10 @@ void ReadTargetMemory(std::uint8_t* destination, std::uint32_t address, std::uin
     bool mapped = false;
     const std::uint32_t at = address + done;
     const std::uint32_t run = std::max<std::uint32_t>(1, MappedRun(at, length - done, mapped));
-    if (mapped) ReadTargetBlock(destination + done, at, static_cast<std::uint16_t>(run));
-    else MemoryErrorCode = kMemoryErrorOutsideMap;
+    if (mapped)
+      ReadTargetBlock(destination + done, at, static_cast<std::uint16_t>(run));
+    else
+      MemoryErrorCode = kMemoryErrorOutsideMap;
     done += run;
   }
   ResumeRun();
@@ -143,8 +146,10 @@ void WriteTargetMemory(const std::uint8_t* source, std::uint32_t address, std::u
     bool mapped = false;
     const std::uint32_t at = address + done;
     const std::uint32_t run = std::max<std::uint32_t>(1, MappedRun(at, length - done, mapped));
-    if (mapped) WriteTargetBlock(source + done, at, static_cast<std::uint16_t>(run));
-    else MemoryErrorCode = kMemoryErrorOutsideMap;
+    if (mapped)
+      WriteTargetBlock(source + done, at, static_cast<std::uint16_t>(run));
+    else
+      MemoryErrorCode = kMemoryErrorOutsideMap;
     done += run;
   }
   ResumeRun();
@@ -263,12 +268,14 @@ std::uint64_t ClipLength(std::uint32_t start, std::uint64_t length, bool keepErr
   std::uint64_t result = 0;
   const std::uint32_t found = InMemoryMap(start);
   if (found != 0 && length != 0) {
-    const MapRange& r = TargetMemoryMap.count() == 0 ? MapRange{0, 0xFFFFFFFFu}
-                                                      : TargetMemoryMap.range(static_cast<int>(found / 2));
+    const MapRange& r =
+        TargetMemoryMap.count() == 0 ? MapRange{0, 0xFFFFFFFFu} : TargetMemoryMap.range(static_cast<int>(found / 2));
     result = std::min<std::uint64_t>(length, static_cast<std::uint64_t>(r.end) - start + 1);
   }
-  if (!keepError) MemoryErrorCode = 0;
-  else if (found != 0) MemoryErrorCode = savedError;
+  if (!keepError)
+    MemoryErrorCode = 0;
+  else if (found != 0)
+    MemoryErrorCode = savedError;
   return result;
 }
 

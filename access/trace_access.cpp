@@ -15,9 +15,7 @@ std::uint32_t Unsupported(const char* name) {
 
 }  // namespace
 
-void SetTraceRecording(bool) {
-  CheckLumResult(Unsupported("LumTrace"));
-}
+void SetTraceRecording(bool) { CheckLumResult(Unsupported("LumTrace")); }
 
 std::uint32_t OpenTraceWindow(std::uint32_t frame, int) {
   traceWindowBase = frame;

@@ -3,15 +3,15 @@
 #include <optional>
 #include <string>
 
-#include "debug/code/code_position_stack.h"
-#include "kernel/macro/arguments.h"
-#include "kernel/macro/command_table.h"
-#include "kernel/services/error_report.h"
-#include "kernel/macro/macro_error.h"
-#include "kernel/screen/text_screen.h"
 #include "access/register_image.h"
+#include "debug/code/code_position_stack.h"
 #include "debug/code/task_code_access.h"
 #include "debug/code/task_source_view.h"
+#include "kernel/macro/arguments.h"
+#include "kernel/macro/command_table.h"
+#include "kernel/macro/macro_error.h"
+#include "kernel/screen/text_screen.h"
+#include "kernel/services/error_report.h"
 
 namespace melotax {
 

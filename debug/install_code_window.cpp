@@ -3,16 +3,16 @@
 #include <optional>
 #include <utility>
 
-#include "debug/run/break_table.h"
+#include "access/register_image.h"
+#include "access/target_memory.h"
 #include "debug/code/code_pane_services.h"
+#include "debug/code/task_code_access.h"
 #include "debug/install_code_commands.h"
+#include "debug/run/break_table.h"
+#include "debug/run/run_hooks.h"
 #include "kernel/codeview/code_view.h"
 #include "kernel/task/handoff.h"
 #include "symbols/bindings/kernel_binding.h"
-#include "access/register_image.h"
-#include "access/target_memory.h"
-#include "debug/run/run_hooks.h"
-#include "debug/code/task_code_access.h"
 
 namespace melotax {
 

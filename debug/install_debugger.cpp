@@ -1,20 +1,20 @@
 #include "debug/install_debugger.h"
 
+#include "access/install_link_access.h"
+#include "access/run_access.h"
+#include "access/target_link.h"
 #include "debug/code/code_focus_key.h"
+#include "debug/code/loaded_program_view.h"
 #include "debug/install_code_commands.h"
 #include "debug/install_code_window.h"
 #include "debug/install_memory_commands.h"
 #include "debug/install_run_control.h"
-#include "symbols/bindings/kernel_binding.h"
-#include "access/install_link_access.h"
-#include "access/run_access.h"
-#include "access/target_link.h"
-#include "symbols/bindings/load_binding.h"
-#include "debug/code/loaded_program_view.h"
-#include "symbols/bindings/query_binding.h"
 #include "debug/registers/register_commands.h"
 #include "debug/run/run_keys.h"
 #include "debug/run/system_calls.h"
+#include "symbols/bindings/kernel_binding.h"
+#include "symbols/bindings/load_binding.h"
+#include "symbols/bindings/query_binding.h"
 
 namespace melotax {
 

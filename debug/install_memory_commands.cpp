@@ -2,13 +2,13 @@
 
 #include <cstdint>
 
-#include "kernel/macro/command_table.h"
-#include "kernel/input/key_hooks.h"
-#include "kernel/services/subsystem_hooks.h"
 #include "debug/memory/memory_block_commands.h"
 #include "debug/memory/memory_dump.h"
 #include "debug/memory/memory_edit.h"
 #include "debug/memory/port_commands.h"
+#include "kernel/input/key_hooks.h"
+#include "kernel/macro/command_table.h"
+#include "kernel/services/subsystem_hooks.h"
 
 namespace melotax {
 
@@ -19,11 +19,13 @@ struct CommandEntry {
   CommandHandler handler;
 };
 
+// clang-format off
 constexpr CommandEntry kMemoryCommands[] = {
     {0xA3, DumpCommand},   {0xA5, SearchCommand}, {0xA6, FillCommand},    {0xA8, HexCalcCommand},
     {0xAB, MoveCommand},   {0xAC, PortInCommand}, {0xAD, PortOutCommand}, {0xB0, EditMemoryCommand},
     {0xB2, CompareCommand},
 };
+// clang-format on
 
 }  // namespace
 
@@ -40,8 +42,10 @@ void InstallMemoryCommands() {
     DumpPaging = false;
   };
   KeyHooks.ContinueListing = [can = KeyHooks.CanContinueListing, previous = KeyHooks.ContinueListing] {
-    if (can()) previous();
-    else ContinueDump();
+    if (can())
+      previous();
+    else
+      ContinueDump();
   };
   KeyHooks.CanContinueListing = [previous = KeyHooks.CanContinueListing] { return previous() || DumpPaging; };
 }

@@ -4,14 +4,14 @@
 
 #include "debug/run/break_table.h"
 #include "debug/run/execution.h"
+#include "debug/run/run_control.h"
+#include "debug/run/symbol_db_run_symbols.h"
 #include "kernel/macro/command_table.h"
-#include "kernel/task/handoff.h"
 #include "kernel/services/subsystem_hooks.h"
+#include "kernel/task/handoff.h"
 #include "symbols/bindings/kernel_binding.h"
 #include "symbols/bindings/load_binding.h"
 #include "symbols/readers/load_command.h"
-#include "debug/run/run_control.h"
-#include "debug/run/symbol_db_run_symbols.h"
 
 namespace melotax {
 

@@ -25,8 +25,7 @@ class DisasmSymbols {
                                                                std::uint32_t codeAddress) const = 0;
   // The static variable scope record nearest at or below `value`, seen from the scopes
   // that hold `codeAddress`.
-  virtual std::optional<SymbolCandidate> StaticScopeAtOrBelow(std::uint32_t value,
-                                                              std::uint32_t codeAddress) const = 0;
+  virtual std::optional<SymbolCandidate> StaticScopeAtOrBelow(std::uint32_t value, std::uint32_t codeAddress) const = 0;
   // Current value of r28 (gp) in the register image.
   virtual std::uint32_t GlobalPointer() const = 0;
 };

@@ -57,17 +57,25 @@ std::optional<DecodedInstruction> DecodeInstruction(std::uint32_t word, std::uin
 
 void FormatRegisterName(std::string& out, RegisterClass registerClass, unsigned number) {
   switch (registerClass) {
-    case RegisterClass::General: out += 'r'; break;
-    case RegisterClass::FloatingPoint: out += 'f'; break;
-    case RegisterClass::Coprocessor: out += '$'; break;
-    case RegisterClass::Debug: out += "dr"; break;
+    case RegisterClass::General:
+      out += 'r';
+      break;
+    case RegisterClass::FloatingPoint:
+      out += 'f';
+      break;
+    case RegisterClass::Coprocessor:
+      out += '$';
+      break;
+    case RegisterClass::Debug:
+      out += "dr";
+      break;
   }
   if (number >= 10) out += static_cast<char>('0' + number / 10 % 10);
   out += static_cast<char>('0' + number % 10);
 }
 
-bool FormatSymbolOffset(std::string& out, const DisasmSymbols& symbols, std::uint32_t value,
-                        std::uint32_t codeAddress, bool exactOnly) {
+bool FormatSymbolOffset(std::string& out, const DisasmSymbols& symbols, std::uint32_t value, std::uint32_t codeAddress,
+                        bool exactOnly) {
   // Tie order: the scope record first, then the global symbol, then the module static.
   const std::optional<SymbolCandidate> candidates[] = {
       symbols.StaticScopeAtOrBelow(value, codeAddress),
@@ -92,8 +100,7 @@ bool FormatSymbolOffset(std::string& out, const DisasmSymbols& symbols, std::uin
   return true;
 }
 
-void DisassembleInstruction(std::string& out, std::uint32_t word, std::uint32_t address,
-                            const DisasmSymbols* symbols) {
+void DisassembleInstruction(std::string& out, std::uint32_t word, std::uint32_t address, const DisasmSymbols* symbols) {
   const auto decoded = DecodeInstruction(word, address);
   if (!decoded) {
     out += "????";

@@ -30,15 +30,14 @@ void DisassembleInstruction(std::string& out, std::uint32_t word, std::uint32_t 
                             const DisasmSymbols* symbols = nullptr);
 
 // The instruction text as a new string.
-std::string DisassembleToString(std::uint32_t word, std::uint32_t address,
-                                const DisasmSymbols* symbols = nullptr);
+std::string DisassembleToString(std::uint32_t word, std::uint32_t address, const DisasmSymbols* symbols = nullptr);
 
 // Appends a register operand: "r", "f", "$" or "dr" by class, then the number in decimal.
 void FormatRegisterName(std::string& out, RegisterClass registerClass, unsigned number);
 
 // Appends " name " or " name+offset " for the symbol nearest at or below `value`;
 // with `exactOnly` nothing unless a symbol starts exactly there. Returns whether a note was written.
-bool FormatSymbolOffset(std::string& out, const DisasmSymbols& symbols, std::uint32_t value,
-                        std::uint32_t codeAddress, bool exactOnly);
+bool FormatSymbolOffset(std::string& out, const DisasmSymbols& symbols, std::uint32_t value, std::uint32_t codeAddress,
+                        bool exactOnly);
 
 }  // namespace melotax

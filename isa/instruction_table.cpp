@@ -27,11 +27,12 @@ constexpr std::uint8_t ER = static_cast<std::uint8_t>(ControlFlow::ExceptionRetu
 constexpr std::uint8_t U = kUnsignedImmediateFlag;
 
 constexpr std::array<std::string_view, kOperandLayoutCount> kLayoutText = {
-    "", "I", "R", "R,R", "R,R,R", "R,I", "R,R,I", "R,I(R)", "I,I(R)",
+    "",    "I",     "R",      "R,R",     "R,R,R",  "R,I",      "R,R,I",   "R,I(R)", "I,I(R)",
     "I,I", "I,R,R", "R,R(R)", "R,R,R,R", "I,R(R)", "R,R,R[I]", "R,R,R,I", "R,R[I]",
 };
 
 //   mnemonic            match       mask        kind layout classes flags
+// clang-format off
 constexpr InstructionRow kRows[] = {
     {"BGEZ",         0x04010000, 0xFC1F0000, 12,  5, GPR, B},
     {"BGEZAL",       0x04110000, 0xFC1F0000, 12,  5, GPR, B},
@@ -441,6 +442,7 @@ constexpr InstructionRow kRows[] = {
     {"COP2",         0x4A000000, 0xFE000000, 23,  1, GPR, 0},
     {"COP3",         0x4E000000, 0xFE000000, 23,  1, GPR, 0},
 };
+// clang-format on
 
 static_assert(std::size(kRows) == 407);
 

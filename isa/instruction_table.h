@@ -32,13 +32,13 @@ inline constexpr int kOperandKindCount = 37;
 
 // One instruction pattern: a word matches when (word & mask) == (match & mask).
 struct InstructionRow {
-  const char* mnemonic;        // upper case, at most 12 characters
-  std::uint32_t match;         // values of the fixed bits
-  std::uint32_t mask;          // which bits are fixed
-  std::uint8_t kind;           // operand kind 1-37: which bit fields become operands
-  std::uint8_t layout;         // operand layout 0-16: how the operands are written
+  const char* mnemonic;          // upper case, at most 12 characters
+  std::uint32_t match;           // values of the fixed bits
+  std::uint32_t mask;            // which bits are fixed
+  std::uint8_t kind;             // operand kind 1-37: which bit fields become operands
+  std::uint8_t layout;           // operand layout 0-16: how the operands are written
   std::uint8_t registerClasses;  // two bits per register operand, first operand lowest
-  std::uint8_t flags;          // control-flow class | kUnsignedImmediateFlag
+  std::uint8_t flags;            // control-flow class | kUnsignedImmediateFlag
 
   bool Matches(std::uint32_t word) const { return (word & mask) == (match & mask); }
   ControlFlow Flow() const { return static_cast<ControlFlow>(flags & 0x7F); }

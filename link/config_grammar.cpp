@@ -14,10 +14,12 @@ struct KeyName {
 };
 
 // Matched in this order as prefixes, whatever the case.
+// clang-format off
 constexpr KeyName kKeys[] = {
     {"MAP", ConfigKey::Map},         {"INIT_PC", ConfigKey::InitPc},     {"INIT_SP", ConfigKey::InitSp},
     {"BASE_PIO", ConfigKey::BasePio}, {"FLASH_MEM", ConfigKey::FlashMem},
 };
+// clang-format on
 
 constexpr char kEndOfFile = 0x1A;
 
@@ -31,10 +33,13 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
 // Blanks, TABs and the full-width blank (the pair 0x81 0x40).
 std::string_view SkipBlanks(std::string_view text) {
   for (;;) {
-    if (!text.empty() && (text[0] == ' ' || text[0] == '\t')) text.remove_prefix(1);
-    else if (text.size() >= 2 && static_cast<unsigned char>(text[0]) == 0x81 && static_cast<unsigned char>(text[1]) == 0x40)
+    if (!text.empty() && (text[0] == ' ' || text[0] == '\t'))
+      text.remove_prefix(1);
+    else if (text.size() >= 2 && static_cast<unsigned char>(text[0]) == 0x81 &&
+             static_cast<unsigned char>(text[1]) == 0x40)
       text.remove_prefix(2);
-    else return text;
+    else
+      return text;
   }
 }
 
@@ -66,7 +71,8 @@ bool ApplyEntry(ConfigKey key, const std::string& value, ConfigValues& values, c
       (key == ConfigKey::InitPc ? values.initPc : key == ConfigKey::InitSp ? values.initSp : values.basePio) = number;
       return true;
     }
-    case ConfigKey::FlashMem: return false;
+    case ConfigKey::FlashMem:
+      return false;
   }
   return false;
 }
@@ -107,8 +113,10 @@ int ParseConfigText(std::string_view text, ConfigValues& values, const ConfigNum
     const size_t lineEnd = text.find_first_of("\r\n");
     const std::string_view line = text.substr(0, lineEnd);
     text.remove_prefix(lineEnd == std::string_view::npos ? text.size() : lineEnd);
-    if (text.starts_with("\r\n")) text.remove_prefix(2);
-    else if (!text.empty()) text.remove_prefix(1);
+    if (text.starts_with("\r\n"))
+      text.remove_prefix(2);
+    else if (!text.empty())
+      text.remove_prefix(1);
     if (!ReadLine(line, values, readNumber)) {
       ++malformed;
       onMalformed(lineNumber, line.substr(0, kConfigLineLimit));

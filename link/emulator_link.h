@@ -28,17 +28,19 @@ struct LinkEnvironment {
 };
 
 // Operations the link does not carry; each writes one INFO line and returns 0.
+// clang-format off
 inline constexpr std::string_view kUnsupportedLumOperations[] = {
     "LumVersion",    "LumSetEnv",      "LumSetEventUsage",  "LumGetEventUsage", "LumTrace",        "LumSetTraceModeEx",
     "LumGetTraceModeEx", "LumOpenTraceEx", "LumReadTraceEx", "LumSetTrigPoint", "LumSetTrigPointEx", "LumReadRTRM",
     "LumMap",        "LumMapList",     "LumGetDataEx",      "LumSetDataEx"};
+// clang-format on
 
 inline constexpr uint8_t kMonitorCommandVersion = 13;
 inline constexpr uint8_t kMonitorCommandText = 0xFC;
 inline constexpr size_t kLumErrorTextSize = 128;
 
 class EmulatorLink {
-public:
+ public:
   EmulatorLink(LinkEnvironment environment, LinkOptions options);
   EmulatorLink(const EmulatorLink&) = delete;
   EmulatorLink& operator=(const EmulatorLink&) = delete;
@@ -93,7 +95,7 @@ public:
 
   uint32_t LumUnsupported(std::string_view name);
 
-private:
+ private:
   bool refuses(const char* name);
   uint32_t finish(const char* name, const char* label);
   uint32_t readAllRegisters(RegisterBlock& block);

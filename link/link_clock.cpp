@@ -12,8 +12,10 @@ uint32_t SystemLinkClock::tickMs() {
 }
 
 void SystemLinkClock::wait(uint32_t ms) {
-  if (ms == 0) std::this_thread::yield();
-  else std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+  if (ms == 0)
+    std::this_thread::yield();
+  else
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
 LogTime SystemLinkClock::localTime() {

@@ -13,7 +13,7 @@ struct LogTime {
 };
 
 class LinkClock {
-public:
+ public:
   virtual ~LinkClock() = default;
   virtual uint32_t tickMs() = 0;
   // Lets at least `ms` milliseconds pass; 0 gives way once (a busy poll's pause).
@@ -22,7 +22,7 @@ public:
 };
 
 class SystemLinkClock final : public LinkClock {
-public:
+ public:
   uint32_t tickMs() override;
   void wait(uint32_t ms) override;
   LogTime localTime() override;

@@ -9,17 +9,23 @@ constexpr unsigned kLastPortKindCom = 8;
 
 const char* tagText(LogTag tag) {
   switch (tag) {
-    case LogTag::Begin: return "BEGIN {";
-    case LogTag::End: return "} END  ";
-    default: return "  INFO ";
+    case LogTag::Begin:
+      return "BEGIN {";
+    case LogTag::End:
+      return "} END  ";
+    default:
+      return "  INFO ";
   }
 }
 
 char kindLetter(LogKind kind) {
   switch (kind) {
-    case LogKind::Command: return 'C';
-    case LogKind::Data: return 'D';
-    default: return 'R';
+    case LogKind::Command:
+      return 'C';
+    case LogKind::Data:
+      return 'D';
+    default:
+      return 'R';
   }
 }
 
@@ -45,7 +51,8 @@ void LinkLog::writeEntry(std::FILE* f, LogTag tag, const std::string& name, cons
   std::fflush(f);
 }
 
-void LinkLog::VkdLogOpen(uint32_t portKind, uint32_t portValue, const std::string& product, const std::string& version) {
+void LinkLog::VkdLogOpen(uint32_t portKind, uint32_t portValue, const std::string& product,
+                         const std::string& version) {
   if (byteLog_) std::fclose(byteLog_);
   byteLog_ = std::fopen(byteLogPath().c_str(), "w");
   if (!byteLog_) return;

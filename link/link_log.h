@@ -16,7 +16,7 @@ enum class LogKind : int { None = 0, Command = 1, Data = 2, Reply = 3 };
 enum class LogTag : int { End = 0, Begin = 1, Info = 2 };
 
 class LinkLog {
-public:
+ public:
   // `directory` holds both files ("" = the current directory).
   LinkLog(LinkClock& clock, std::string directory);
   ~LinkLog();
@@ -37,7 +37,7 @@ public:
   std::string byteLogPath() const;
   std::string errorLogPath() const;
 
-private:
+ private:
   void writeTimeStamp(std::FILE* f, const char* format);
   void writeEntry(std::FILE* f, LogTag tag, const std::string& name, const std::string& label, uint32_t value);
 

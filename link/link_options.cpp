@@ -28,16 +28,21 @@ void SkipBlanks(const char*& p) {
 bool ReadNumber(const char*& p, uint32_t& value) {
   uint32_t radix = 10;
   const char* q = p;
-  if (*q == '$') radix = 16, ++q;
-  else if (*q == '!') ++q;
+  if (*q == '$')
+    radix = 16, ++q;
+  else if (*q == '!')
+    ++q;
   uint64_t result = 0;
   bool any = false;
   for (;; ++q) {
     const char ch = Upper(*q);
     uint32_t digit = 0;
-    if (ch >= '0' && ch <= '9') digit = static_cast<uint32_t>(ch - '0');
-    else if (ch >= 'A' && ch <= 'F') digit = static_cast<uint32_t>(ch - 'A' + 10);
-    else break;
+    if (ch >= '0' && ch <= '9')
+      digit = static_cast<uint32_t>(ch - '0');
+    else if (ch >= 'A' && ch <= 'F')
+      digit = static_cast<uint32_t>(ch - 'A' + 10);
+    else
+      break;
     if (digit >= radix) break;
     result = result * radix + digit;
     if (result > 0xFFFFFFFFu) return false;
@@ -78,9 +83,12 @@ bool ReadIsaBoard(const char*& p, LinkOptions& options) {
   uint32_t value = 0;
   for (int i = 0; i < 3; ++i, ++p) {
     const char ch = Upper(*p);
-    if (ch >= '0' && ch <= '9') value = value * 16 + static_cast<uint32_t>(ch - '0');
-    else if (ch >= 'A' && ch <= 'F') value = value * 16 + static_cast<uint32_t>(ch - 'A' + 10);
-    else return false;
+    if (ch >= '0' && ch <= '9')
+      value = value * 16 + static_cast<uint32_t>(ch - '0');
+    else if (ch >= 'A' && ch <= 'F')
+      value = value * 16 + static_cast<uint32_t>(ch - 'A' + 10);
+    else
+      return false;
   }
   options.portKind = kPortKindIsa;
   options.portValue = value;
@@ -117,8 +125,12 @@ LinkOptionWord ReadLinkOptionWord(const char*& cursor, LinkOptions& options) {
       if (!Match(p, "PS")) return LinkOptionWord::NotLinkOption;
       ok = ReadRate(p, read);
       break;
-    case 'C': ok = Match(p, "OM") && ReadSerialPort(p, read); break;
-    case 'I': ok = Match(p, "SA:") && ReadIsaBoard(p, read); break;
+    case 'C':
+      ok = Match(p, "OM") && ReadSerialPort(p, read);
+      break;
+    case 'I':
+      ok = Match(p, "SA:") && ReadIsaBoard(p, read);
+      break;
     case 'L':
       if (Match(p, "OG")) {
         // The name after it is the command task's key record file.
@@ -135,7 +147,8 @@ LinkOptionWord ReadLinkOptionWord(const char*& cursor, LinkOptions& options) {
       read.portKind = kPortKindPci;
       read.portValue = 0;
       break;
-    default: return LinkOptionWord::NotLinkOption;
+    default:
+      return LinkOptionWord::NotLinkOption;
   }
   if (ok) {
     options = read;
@@ -153,7 +166,8 @@ int ParseLinkOptions(const char* text, LinkOptions& options) {
     if (*p != '-') return -1;
     ++p;
     switch (ReadLinkOptionWord(p, options)) {
-      case LinkOptionWord::Illegal: return 1;
+      case LinkOptionWord::Illegal:
+        return 1;
       case LinkOptionWord::Taken:
         while (*p != '\0' && !IsWordEnd(*p)) ++p;
         break;

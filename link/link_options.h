@@ -9,9 +9,9 @@
 namespace melotax {
 
 enum class LinkOptionWord {
-  Taken,       // a link option, stored in the options
+  Taken,          // a link option, stored in the options
   NotLinkOption,  // some other option: the caller's to read or skip
-  Illegal,     // a link option word whose rest is malformed
+  Illegal,        // a link option word whose rest is malformed
 };
 
 // Reads one option word. `cursor` stands on the letter after the '-'; for a

@@ -17,7 +17,8 @@ bool isValueKind(uint16_t kind) { return kind == 1 || kind == 2 || kind == 4; }
 // Values travel in the caller's buffer in host order, with their own width.
 uint32_t loadHostValue(const uint8_t* buffer, uint32_t width) {
   uint32_t v = 0;
-  if (width == 1) v = buffer[0];
+  if (width == 1)
+    v = buffer[0];
   else if (width == 2) {
     uint16_t h;
     std::memcpy(&h, buffer, 2);
@@ -29,7 +30,8 @@ uint32_t loadHostValue(const uint8_t* buffer, uint32_t width) {
 }
 
 void storeHostValue(uint8_t* buffer, uint32_t value, uint32_t width) {
-  if (width == 1) buffer[0] = static_cast<uint8_t>(value);
+  if (width == 1)
+    buffer[0] = static_cast<uint8_t>(value);
   else if (width == 2) {
     const auto h = static_cast<uint16_t>(value);
     std::memcpy(buffer, &h, 2);

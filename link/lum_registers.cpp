@@ -26,9 +26,11 @@ uint32_t EmulatorLink::readAllRegisters(RegisterBlock& block) {
 }
 
 void EmulatorLink::writeAllRegisters(const RegisterBlock& block) {
-  for (int i = 0; i < kGprSlots; ++i) monitor_.gpr()[static_cast<size_t>(i)] = static_cast<uint32_t>(block[static_cast<size_t>(i)]);
+  for (int i = 0; i < kGprSlots; ++i)
+    monitor_.gpr()[static_cast<size_t>(i)] = static_cast<uint32_t>(block[static_cast<size_t>(i)]);
   for (int r = 0; r < kCp0Slots; ++r) {
-    if (isMovedCp0(r)) monitor_.cp0()[static_cast<size_t>(r)] = static_cast<uint32_t>(block[static_cast<size_t>(kGprSlots + r)]);
+    if (isMovedCp0(r))
+      monitor_.cp0()[static_cast<size_t>(r)] = static_cast<uint32_t>(block[static_cast<size_t>(kGprSlots + r)]);
   }
 }
 

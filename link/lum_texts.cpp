@@ -15,13 +15,20 @@ constexpr int kCp0Cause = 13;
 // Stop codes 172 to 179 (160 + the bit of a stop cause) and the texts they share.
 uint32_t mapStopCode(uint32_t code) {
   switch (code) {
-    case 172: return LumStopHardwareBreak;
-    case 173: return LumStopForceBreak;
-    case 174: return LumStopSoftwareBreak;
-    case 176: return LumStopUnknownException;
-    case 177: return LumStopExceptionTrap;
-    case 179: return LumStopForceBreak;
-    default: return code;
+    case 172:
+      return LumStopHardwareBreak;
+    case 173:
+      return LumStopForceBreak;
+    case 174:
+      return LumStopSoftwareBreak;
+    case 176:
+      return LumStopUnknownException;
+    case 177:
+      return LumStopExceptionTrap;
+    case 179:
+      return LumStopForceBreak;
+    default:
+      return code;
   }
 }
 

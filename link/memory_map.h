@@ -14,7 +14,7 @@ struct MapRange {
 };
 
 class MemoryMap {
-public:
+ public:
   static constexpr int kMaxRanges = 20;
 
   MemoryMap() { Reset(); }
@@ -32,7 +32,7 @@ public:
   // Range i; range 0 of an empty map is the whole space.
   const MapRange& range(int i) const { return ranges_[static_cast<std::size_t>(i)]; }
 
-private:
+ private:
   std::array<MapRange, kMaxRanges> ranges_{};
   int count_ = 0;
 };

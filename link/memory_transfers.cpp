@@ -10,10 +10,17 @@ namespace melotax {
 namespace {
 
 enum Command : uint8_t {
-  Read8 = '@', Read16 = 'A', Read32 = 'B',
-  Write8 = 'C', Write16 = 'D', Write32 = 'E',
-  BlockRead = 'P', BlockWrite = 'Q',
-  Fill8 = 'R', Fill16 = 'S', Fill32 = 'T',
+  Read8 = '@',
+  Read16 = 'A',
+  Read32 = 'B',
+  Write8 = 'C',
+  Write16 = 'D',
+  Write32 = 'E',
+  BlockRead = 'P',
+  BlockWrite = 'Q',
+  Fill8 = 'R',
+  Fill16 = 'S',
+  Fill32 = 'T',
 };
 
 constexpr uint32_t kAckTimeoutMs = 5000;
@@ -58,7 +65,8 @@ uint32_t MonitorLink::blockReadTimeout(uint32_t length) const {
   // A long block at a low rate needs longer than the fixed time-out: allow twice
   // the line time (ten bits a byte) on top of it.
   const bool serial = options_.portKind >= kPortKindCom1 && options_.portKind <= kPortKindCom8;
-  const uint64_t bytesPerSecond = serial && options_.portValue > 0 ? options_.portValue * 100ull / 10 : kBusBytesPerSecond;
+  const uint64_t bytesPerSecond =
+      serial && options_.portValue > 0 ? options_.portValue * 100ull / 10 : kBusBytesPerSecond;
   const uint64_t lineMs = static_cast<uint64_t>(length) * 1000 * 2 / bytesPerSecond;
   return static_cast<uint32_t>(std::min<uint64_t>(kBlockTimeoutMs + lineMs, 0xFFFFFFFFu));
 }
@@ -231,8 +239,8 @@ uint32_t MonitorLink::VkdFill(uint32_t start, uint32_t pattern, uint32_t length,
   return linkError_;
 }
 
-uint32_t MonitorLink::VkdFillPattern(uint32_t start, uint32_t length, const uint8_t* pattern,
-                                     uint32_t patternLength, uint32_t unit) {
+uint32_t MonitorLink::VkdFillPattern(uint32_t start, uint32_t length, const uint8_t* pattern, uint32_t patternLength,
+                                     uint32_t unit) {
   if (patternLength == 0) return linkError_;
   VkdSndCommand(BlockWrite);
   VkdSndLong(start);

@@ -42,7 +42,7 @@ inline constexpr uint32_t kExpectedMonitorId = 0x43100000;
 inline constexpr int kLinkBreakEntries = 32;
 
 class MonitorLink {
-public:
+ public:
   MonitorLink(const DriverTable& driver, LinkClock& clock, LinkLog& log, const LinkOptions& options);
 
   // Sticky error and state.
@@ -138,7 +138,7 @@ public:
   uint32_t stepInstruction() const { return stepInstruction_; }
   int stepBreakCount() const { return stepBreakCount_; }
 
-private:
+ private:
   uint32_t sendByte(uint8_t byte, LogKind kind);
   uint32_t receiveByte(uint8_t& byte, LogKind kind);
   uint32_t receiveBlock(uint8_t* buffer, uint32_t length, uint32_t timeoutMs);

@@ -22,7 +22,8 @@ void MonitorLink::logFailure(const char* label, uint32_t beginValue, uint32_t be
 
 uint32_t MonitorLink::openDriver(const char* endName) {
   const uint32_t kind = options_.portKind == 0 ? kPortKindCom1 : options_.portKind;
-  linkError_ = static_cast<uint32_t>(driver_.openDriver(static_cast<int32_t>(kind), static_cast<int32_t>(options_.portValue)));
+  linkError_ =
+      static_cast<uint32_t>(driver_.openDriver(static_cast<int32_t>(kind), static_cast<int32_t>(options_.portValue)));
   if (linkError_ != 0 && endName != nullptr) {
     log_.VkdLogError(LogTag::Begin, log_.currentOpName(), "LumOpen()", 0);
     log_.VkdLogError(LogTag::End, endName, "VkdError", linkError_);

@@ -15,8 +15,8 @@ constexpr uint8_t kFpuArea = '8';
 constexpr uint32_t kAckTimeoutMs = 5000;
 
 // CP0 registers in the order the monitor sends and takes them.
-constexpr int kCp0ReadOrder[] = {0, 1, 2, 3, 4, 5, 6, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20,
-                                 26, 27, 28, 29, 30};
+constexpr int kCp0ReadOrder[] = {0,  1,  2,  3,  4,  5,  6,  8,  9,  10, 11, 12, 13,
+                                 14, 15, 16, 17, 18, 19, 20, 26, 27, 28, 29, 30};
 constexpr int kCp0WriteOrder[] = {0, 2, 3, 4, 5, 6, 9, 10, 11, 12, 13, 14, 16, 17, 18, 19, 20, 26, 28, 29, 30};
 
 constexpr int kCp0Wired = 5;

@@ -21,13 +21,9 @@ constexpr uint8_t kEndingProgram = 0xFF;
 
 enum StopByte : uint8_t { UnknownException = 0xFC, ExceptionTrap = 0xFD, BreakAfterBreak = 0xFE, Break = 0xFF };
 
-bool isBreakWord(uint32_t word) {
-  return word == kUserBreakWord || word == kStepBreakWord || word == kGoTillBreakWord;
-}
+bool isBreakWord(uint32_t word) { return word == kUserBreakWord || word == kStepBreakWord || word == kGoTillBreakWord; }
 
-bool isRunState(uint32_t state) {
-  return state == kLinkRunning || state == kLinkStepping || state == kLinkBreakSent;
-}
+bool isRunState(uint32_t state) { return state == kLinkRunning || state == kLinkStepping || state == kLinkBreakSent; }
 
 }  // namespace
 
@@ -213,11 +209,17 @@ uint32_t MonitorLink::VkdPollStatus(uint32_t& status) {
   VkdRemoveBreaks();
   uint32_t next = kStopForcedBreak;
   switch (stop) {
-    case UnknownException: next = kStopUnknownException; break;
-    case ExceptionTrap: next = kStopExceptionTrap; break;
-    case BreakAfterBreak: next = kStopBreakAfterBreak; break;
+    case UnknownException:
+      next = kStopUnknownException;
+      break;
+    case ExceptionTrap:
+      next = kStopExceptionTrap;
+      break;
+    case BreakAfterBreak:
+      next = kStopBreakAfterBreak;
+      break;
     default:
-      next = linkState_ == kLinkRunning ? kStopSoftwareBreak
+      next = linkState_ == kLinkRunning    ? kStopSoftwareBreak
              : linkState_ == kLinkStepping ? kStopStepEnd
                                            : kStopForcedBreak;
       break;

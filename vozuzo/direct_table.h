@@ -7,8 +7,8 @@
 namespace vozuzo {
 
 inline melotax::DriverTable directDriverTable() {
-  return melotax::DriverTable{&LumOpenCommonDriver,     &LumCloseCommonDriver,    &LumPutCharCommonDriver,
-                              &LumGetCharCommonDriver,  &LumPutBlockCommonDriver, &LumGetBlockCommonDriver,
+  return melotax::DriverTable{&LumOpenCommonDriver,      &LumCloseCommonDriver,    &LumPutCharCommonDriver,
+                              &LumGetCharCommonDriver,   &LumPutBlockCommonDriver, &LumGetBlockCommonDriver,
                               &LumSendBreakCommonDriver, &LumGetCheckCommonDriver};
 }
 

@@ -1,9 +1,9 @@
 // The eight exported functions over the one open port.
 
+#include "vozuzo/port.h"
 #include "vozuzo/port_config.h"
 #include "vozuzo/raw_stream.h"
 #include "vozuzo/stream_port.h"
-#include "vozuzo/port.h"
 #include "vozuzo/vozuzo.h"
 
 namespace vozuzo {
@@ -34,10 +34,17 @@ void setPortOpener(PortOpener opener) { state().opener = std::move(opener); }
 std::unique_ptr<Port> openConfiguredPort(int32_t kind, int32_t value, int32_t& error) {
   constexpr int32_t kIsa = 9, kPci = 10, kLpt = 11;
   switch (kind) {
-    case kIsa: error = VOZUZO_ERR_NO_ISA; return nullptr;
-    case kPci: error = VOZUZO_ERR_NO_PCI; return nullptr;
-    case kLpt: error = VOZUZO_ERR_NO_LPT; return nullptr;
-    default: break;
+    case kIsa:
+      error = VOZUZO_ERR_NO_ISA;
+      return nullptr;
+    case kPci:
+      error = VOZUZO_ERR_NO_PCI;
+      return nullptr;
+    case kLpt:
+      error = VOZUZO_ERR_NO_LPT;
+      return nullptr;
+    default:
+      break;
   }
   if (kind < 1 || kind > 8) {
     error = VOZUZO_ERR_NO_DEVICE;

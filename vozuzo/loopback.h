@@ -10,7 +10,7 @@
 namespace vozuzo {
 
 class LoopbackClock {
-public:
+ public:
   virtual ~LoopbackClock() = default;
   // Lets `ms` milliseconds pass (a test clock just advances).
   virtual void advance(uint32_t ms) = 0;
@@ -18,7 +18,7 @@ public:
 
 // The far end of the loopback: a scripted monitor.
 class LoopbackPeer {
-public:
+ public:
   virtual ~LoopbackPeer() = default;
   // One byte from the host; answers go out through `replies`.
   virtual void onHostByte(uint8_t byte, std::deque<uint8_t>& replies) = 0;
@@ -27,14 +27,14 @@ public:
 };
 
 class LoopbackPort final : public Port {
-public:
+ public:
   LoopbackPort(LoopbackPeer& peer, LoopbackClock& clock) : peer_(peer), clock_(clock) {}
   int32_t write(const uint8_t* data, size_t length) override;
   int32_t read(uint8_t* data, size_t length, uint32_t timeoutMs) override;
   size_t available() override;
   int32_t sendBreak() override;
 
-private:
+ private:
   LoopbackPeer& peer_;
   LoopbackClock& clock_;
   std::deque<uint8_t> replies_;

@@ -10,7 +10,7 @@
 namespace vozuzo {
 
 class Port {
-public:
+ public:
   virtual ~Port() = default;
   virtual int32_t write(const uint8_t* data, size_t length) = 0;
   // Receives exactly `length` bytes within `timeoutMs`, or fails with a time-out.

@@ -1,8 +1,9 @@
 #include "vozuzo/posix_fd_stream.h"
 
-#include <cerrno>
 #include <poll.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include "vozuzo/vozuzo.h"
 

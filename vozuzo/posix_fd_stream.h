@@ -6,13 +6,13 @@
 namespace vozuzo {
 
 class PosixFdStream : public RawStream {
-public:
+ public:
   explicit PosixFdStream(int fd) : fd_(fd) {}
   ~PosixFdStream() override;
   int32_t writeAll(const uint8_t* data, size_t length) override;
   int32_t readSome(uint8_t* data, size_t capacity, uint32_t timeoutMs, size_t& got) override;
 
-protected:
+ protected:
   int fd_;
 };
 

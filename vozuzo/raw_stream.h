@@ -9,7 +9,7 @@
 namespace vozuzo {
 
 class RawStream {
-public:
+ public:
   virtual ~RawStream() = default;
   virtual int32_t writeAll(const uint8_t* data, size_t length) = 0;
   // Waits up to `timeoutMs` for input and reads what is there (got = 0 on time-out).

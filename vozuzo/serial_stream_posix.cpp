@@ -10,13 +10,16 @@ namespace vozuzo {
 namespace {
 
 class SerialStream final : public PosixFdStream {
-public:
+ public:
   using PosixFdStream::PosixFdStream;
   int32_t sendLineBreak() override { return ::tcsendbreak(fd_, 0) == 0 ? VOZUZO_OK : VOZUZO_ERR_COMMUNICATION; }
 };
 
 bool speedFor(uint32_t baud, speed_t& speed) {
-  struct Rate { uint32_t baud; speed_t speed; };
+  struct Rate {
+    uint32_t baud;
+    speed_t speed;
+  };
   static constexpr Rate kRates[] = {
       {9600, B9600}, {19200, B19200}, {38400, B38400}, {57600, B57600}, {115200, B115200}};
   for (const Rate& r : kRates) {

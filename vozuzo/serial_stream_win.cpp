@@ -13,7 +13,7 @@ constexpr DWORD kWriteTimeoutMs = 5000;
 constexpr DWORD kBreakMs = 50;
 
 class SerialStream final : public RawStream {
-public:
+ public:
   explicit SerialStream(HANDLE h) : handle_(h) {}
   ~SerialStream() override { CloseHandle(handle_); }
 
@@ -46,7 +46,7 @@ public:
     return ClearCommBreak(handle_) ? VOZUZO_OK : VOZUZO_ERR_COMMUNICATION;
   }
 
-private:
+ private:
   HANDLE handle_;
 };
 

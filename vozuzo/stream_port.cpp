@@ -27,8 +27,10 @@ int32_t StreamPort::pump(uint32_t timeoutMs) {
     failed_ = rc;
     return rc;
   }
-  if (telnet_) decoder_.feed(chunk, got, input_);
-  else input_.insert(input_.end(), chunk, chunk + got);
+  if (telnet_)
+    decoder_.feed(chunk, got, input_);
+  else
+    input_.insert(input_.end(), chunk, chunk + got);
   return VOZUZO_OK;
 }
 

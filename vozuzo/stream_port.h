@@ -4,21 +4,21 @@
 #include <deque>
 #include <memory>
 
+#include "vozuzo/port.h"
 #include "vozuzo/raw_stream.h"
 #include "vozuzo/telnet_codec.h"
-#include "vozuzo/port.h"
 
 namespace vozuzo {
 
 class StreamPort final : public Port {
-public:
+ public:
   StreamPort(std::unique_ptr<RawStream> stream, bool telnet) : stream_(std::move(stream)), telnet_(telnet) {}
   int32_t write(const uint8_t* data, size_t length) override;
   int32_t read(uint8_t* data, size_t length, uint32_t timeoutMs) override;
   size_t available() override;
   int32_t sendBreak() override;
 
-private:
+ private:
   int32_t pump(uint32_t timeoutMs);
 
   std::unique_ptr<RawStream> stream_;

@@ -1,12 +1,13 @@
-#include <arpa/inet.h>
 #include <fcntl.h>
 #include <netdb.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <string>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 
 #include "vozuzo/posix_fd_stream.h"
 #include "vozuzo/vozuzo.h"
@@ -16,7 +17,7 @@ namespace vozuzo {
 namespace {
 
 class TcpStream final : public PosixFdStream {
-public:
+ public:
   using PosixFdStream::PosixFdStream;
   int32_t sendLineBreak() override { return VOZUZO_ERR_COMMUNICATION; }
 };

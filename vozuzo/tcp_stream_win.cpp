@@ -1,4 +1,5 @@
 #include <winsock2.h>
+
 #include <ws2tcpip.h>
 
 #include <string>
@@ -28,7 +29,7 @@ timeval toTimeval(uint32_t ms) {
 }
 
 class TcpStream final : public RawStream {
-public:
+ public:
   explicit TcpStream(SOCKET s) : socket_(s) {}
   ~TcpStream() override { closesocket(socket_); }
 
@@ -68,7 +69,7 @@ public:
 
   int32_t sendLineBreak() override { return VOZUZO_ERR_COMMUNICATION; }
 
-private:
+ private:
   SOCKET socket_;
 };
 

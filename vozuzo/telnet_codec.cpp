@@ -18,8 +18,10 @@ void TelnetDecoder::feed(const uint8_t* data, size_t length, std::deque<uint8_t>
     const uint8_t b = data[i];
     switch (state_) {
       case State::Data:
-        if (b == kTelnetIac) state_ = State::Command;
-        else out.push_back(b);
+        if (b == kTelnetIac)
+          state_ = State::Command;
+        else
+          out.push_back(b);
         break;
       case State::Command:
         if (b == kTelnetIac) {

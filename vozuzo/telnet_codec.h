@@ -16,10 +16,10 @@ std::vector<uint8_t> telnetEscape(const uint8_t* data, size_t length);
 
 // Decodes a received stream; commands are dropped (options of WILL/WONT/DO/DONT too).
 class TelnetDecoder {
-public:
+ public:
   void feed(const uint8_t* data, size_t length, std::deque<uint8_t>& out);
 
-private:
+ private:
   enum class State { Data, Command, Option } state_ = State::Data;
 };
 

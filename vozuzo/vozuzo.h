@@ -38,12 +38,12 @@ enum VozuzoError {
   VOZUZO_ERR_COMMUNICATION = 1,   /* the port failed or the peer closed the line */
   VOZUZO_ERR_RECEIVE_TIMEOUT = 2, /* fewer bytes than asked within the time-out */
   VOZUZO_ERR_TRANSMIT_TIMEOUT = 3,
-  VOZUZO_ERR_NOT_OPEN = 4,        /* a transfer before LumOpenCommonDriver */
-  VOZUZO_ERR_NO_DEVICE = 5,       /* unknown port kind or malformed port mapping */
-  VOZUZO_ERR_CANNOT_CONNECT = 6,  /* the device or TCP peer could not be opened, or the rate is unsupported */
-  VOZUZO_ERR_NO_ISA = 11,         /* ISA boards are not available on this machine */
-  VOZUZO_ERR_NO_PCI = 8,          /* PCI boards are not available on this machine */
-  VOZUZO_ERR_NO_LPT = 13          /* parallel ports are not available on this machine */
+  VOZUZO_ERR_NOT_OPEN = 4,       /* a transfer before LumOpenCommonDriver */
+  VOZUZO_ERR_NO_DEVICE = 5,      /* unknown port kind or malformed port mapping */
+  VOZUZO_ERR_CANNOT_CONNECT = 6, /* the device or TCP peer could not be opened, or the rate is unsupported */
+  VOZUZO_ERR_NO_ISA = 11,        /* ISA boards are not available on this machine */
+  VOZUZO_ERR_NO_PCI = 8,         /* PCI boards are not available on this machine */
+  VOZUZO_ERR_NO_LPT = 13         /* parallel ports are not available on this machine */
 };
 
 VOZUZO_API int32_t LumOpenCommonDriver(int32_t portKind, int32_t portValue);

@@ -76,22 +76,22 @@ int main() {
 
   SetCodeViewMode(ViewDisassembly);
   std::printf("disassembly redraw: %.1f us\n", MicrosecondsEach(kRounds, [](int i) {
-    CodeViewAddress = 0x80000000u + static_cast<std::uint32_t>(i) * 0x100;
-    FillDisassemblyView();
-  }));
+                CodeViewAddress = 0x80000000u + static_cast<std::uint32_t>(i) * 0x100;
+                FillDisassemblyView();
+              }));
   std::printf("disassembly page up: %.1f us\n", MicrosecondsEach(kRounds, [](int) { CodePageUp(); }));
   std::printf("PC bar move on screen: %.1f us\n", MicrosecondsEach(kRounds, [&](int i) {
-    services.pc = CodeRowTable.entry[20 + i % 2 * 4];
-    ShowCodeWindow(nullptr, 0);
-  }));
+                services.pc = CodeRowTable.entry[20 + i % 2 * 4];
+                ShowCodeWindow(nullptr, 0);
+              }));
 
   SetCodeViewMode(ViewSource);
   std::printf("source redraw: %.1f us\n", MicrosecondsEach(kRounds, [](int i) {
-    ShowSourceKeepMode("big.c", 1 + static_cast<std::uint32_t>(i) * 40 % 29000);
-  }));
+                ShowSourceKeepMode("big.c", 1 + static_cast<std::uint32_t>(i) * 40 % 29000);
+              }));
   std::printf("source page down: %.1f us\n", MicrosecondsEach(kRounds, [](int) {
-    if (!CodePageDown()) ShowSourceKeepMode("big.c", 1);
-  }));
+                if (!CodePageDown()) ShowSourceKeepMode("big.c", 1);
+              }));
   InstallCodeViewServices(nullptr);
   return 0;
 }

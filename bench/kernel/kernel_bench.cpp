@@ -5,14 +5,14 @@
 #include <cstring>
 #include <functional>
 
+#include "kernel/macro/statement.h"
+#include "kernel/screen/format.h"
+#include "kernel/screen/text_screen.h"
+#include "kernel/services/shared_buffers.h"
 #include "kernel/task/cmd_task_main.h"
 #include "kernel/task/command_task.h"
-#include "kernel/screen/format.h"
 #include "kernel/task/handoff.h"
 #include "kernel/task/headless_front_end.h"
-#include "kernel/services/shared_buffers.h"
-#include "kernel/macro/statement.h"
-#include "kernel/screen/text_screen.h"
 
 namespace melotax {
 namespace {

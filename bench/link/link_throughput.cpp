@@ -1,10 +1,7 @@
 // Block-read and block-write throughput through the whole link (operations,
 // protocol, driver, TCP) against the simulated board, beside the raw TCP
 // throughput of this machine's loopback.
-#include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <stdlib.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -14,9 +11,13 @@
 #include <thread>
 #include <vector>
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
+#include "link/emulator_link.h"
 #include "tests/link/board_process.h"
 #include "tests/link/fake_monitor.h"
-#include "link/emulator_link.h"
 #include "tests/link/scaled_clock.h"
 #include "tests/link/tcp_monitor_server.h"
 #include "vozuzo/direct_table.h"
@@ -30,9 +31,7 @@ constexpr uint32_t kBlock = 0x10000;
 constexpr uint32_t kArea = 0x80100000;
 constexpr size_t kRawBytes = 256u << 20;
 
-double secondsSince(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
+double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 double mbPerSecond(double bytes, double seconds) { return bytes / (1 << 20) / seconds; }
 
@@ -113,7 +112,8 @@ LinkFigures linkThroughput(uint16_t port, int blocks) {
   }
   f.wordReadsPerSecond = kWords / secondsSince(start);
   link.LumClose();
-  if (link.monitor().linkError() != 0) std::fprintf(stderr, "link_throughput: link error %u\n", link.monitor().linkError());
+  if (link.monitor().linkError() != 0)
+    std::fprintf(stderr, "link_throughput: link error %u\n", link.monitor().linkError());
   return f;
 }
 
@@ -130,8 +130,10 @@ int main() {
   const std::string program = linktest::boardProgram();
   if (!program.empty()) {
     linktest::BoardProcess board(program, {});
-    if (board.started()) printLink("vr4300-board", linkThroughput(board.port(), 256));
-    else std::printf("vr4300-board did not start\n");
+    if (board.started())
+      printLink("vr4300-board", linkThroughput(board.port(), 256));
+    else
+      std::printf("vr4300-board did not start\n");
   } else {
     std::printf("no vr4300-board in this build: figures against the scripted monitor instead\n");
   }

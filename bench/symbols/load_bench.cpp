@@ -10,13 +10,13 @@
 namespace {
 
 class NullTarget : public melotax::LoadTarget {
-public:
-    bool WriteBlock(uint32_t, const uint8_t*, uint32_t count) override {
-        written += count;
-        return true;
-    }
-    void SetPc(uint32_t) override {}
-    uint64_t written = 0;
+ public:
+  bool WriteBlock(uint32_t, const uint8_t*, uint32_t count) override {
+    written += count;
+    return true;
+  }
+  void SetPc(uint32_t) override {}
+  uint64_t written = 0;
 };
 
 double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
@@ -24,41 +24,43 @@ double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::dura
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s program.elf\n", argv[0]);
-        return 2;
-    }
-    const std::string path = argv[1];
-    constexpr int kRounds = 5;
-    double best = 1e9;
-    uint32_t globals = 0, scopes = 0, types = 0, modules = 0;
-    for (int round = 0; round < kRounds; ++round) {
-        melotax::SymbolDb db(64);
-        db.settings.targetLittleEndian = false;
-        NullTarget target;
-        melotax::LoadContext ctx(db, target);
-        auto start = std::chrono::steady_clock::now();
-        melotax::LoadResult result = melotax::LoadObjectFile(ctx, path, true);
-        db.SortSymbolIndex();
-        double took = Seconds(std::chrono::steady_clock::now() - start);
-        if (!result.Ok()) {
-            std::fprintf(stderr, "load failed (%d): %s\n", int(result.code), result.detail.c_str());
-            return 1;
-        }
-        best = took < best ? took : best;
-        globals = db.globals.Count();
-        scopes = db.scopes.Count();
-        types = db.types.DerivedCount();
-        modules = db.modules.Count();
-    }
-    std::printf("load %s: best of %d %.1f ms (%u globals, %u scope records, %u types, %u source files)\n",
-                path.c_str(), kRounds, best * 1000, globals, scopes, types, modules);
-
-    std::string gdb = "gdb-multiarch -batch -nx -readnow -ex 'info line main' '" + path + "' >/dev/null 2>&1";
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: %s program.elf\n", argv[0]);
+    return 2;
+  }
+  const std::string path = argv[1];
+  constexpr int kRounds = 5;
+  double best = 1e9;
+  uint32_t globals = 0, scopes = 0, types = 0, modules = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    melotax::SymbolDb db(64);
+    db.settings.targetLittleEndian = false;
+    NullTarget target;
+    melotax::LoadContext ctx(db, target);
     auto start = std::chrono::steady_clock::now();
-    int status = std::system(gdb.c_str());
-    double gdbTook = Seconds(std::chrono::steady_clock::now() - start);
-    if (status == 0) std::printf("gdb-multiarch -batch -readnow, same file: %.1f ms\n", gdbTook * 1000);
-    else std::printf("gdb-multiarch not available (status %d)\n", status);
-    return 0;
+    melotax::LoadResult result = melotax::LoadObjectFile(ctx, path, true);
+    db.SortSymbolIndex();
+    double took = Seconds(std::chrono::steady_clock::now() - start);
+    if (!result.Ok()) {
+      std::fprintf(stderr, "load failed (%d): %s\n", int(result.code), result.detail.c_str());
+      return 1;
+    }
+    best = took < best ? took : best;
+    globals = db.globals.Count();
+    scopes = db.scopes.Count();
+    types = db.types.DerivedCount();
+    modules = db.modules.Count();
+  }
+  std::printf("load %s: best of %d %.1f ms (%u globals, %u scope records, %u types, %u source files)\n", path.c_str(),
+              kRounds, best * 1000, globals, scopes, types, modules);
+
+  std::string gdb = "gdb-multiarch -batch -nx -readnow -ex 'info line main' '" + path + "' >/dev/null 2>&1";
+  auto start = std::chrono::steady_clock::now();
+  int status = std::system(gdb.c_str());
+  double gdbTook = Seconds(std::chrono::steady_clock::now() - start);
+  if (status == 0)
+    std::printf("gdb-multiarch -batch -readnow, same file: %.1f ms\n", gdbTook * 1000);
+  else
+    std::printf("gdb-multiarch not available (status %d)\n", status);
+  return 0;
 }

@@ -1,9 +1,9 @@
 #include "debug/code/code_focus_key.h"
 
 #include "kernel/codeview/code_view.h"
-#include "kernel/task/error_trap.h"
 #include "kernel/input/key_hooks.h"
 #include "kernel/input/line_editor.h"
+#include "kernel/task/error_trap.h"
 
 namespace melotax {
 

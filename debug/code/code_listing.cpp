@@ -67,8 +67,7 @@ std::optional<ListRange> ParseListRange(std::string_view args, const CodeCommand
   return range;
 }
 
-std::optional<DebugMessage> ListCode(const ListRange& range, int rowBudget, CodeSource& source,
-                                     ConsoleSink& console) {
+std::optional<DebugMessage> ListCode(const ListRange& range, int rowBudget, CodeSource& source, ConsoleSink& console) {
   std::uint64_t address = range.start;  // wide, so that a listing up to the top of memory ends
   int rows = 0;
   auto finished = [&] {

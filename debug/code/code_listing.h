@@ -47,8 +47,7 @@ std::optional<ListRange> ParseListRange(std::string_view args, const CodeCommand
 
 // Lists labels, source lines and disassembly over the range. Rows count against
 // `rowBudget` when the range has no end.
-std::optional<DebugMessage> ListCode(const ListRange& range, int rowBudget, CodeSource& source,
-                                     ConsoleSink& console);
+std::optional<DebugMessage> ListCode(const ListRange& range, int rowBudget, CodeSource& source, ConsoleSink& console);
 
 // U [address | .]: shows disassembly in the code window; "UX ..." lists on the console.
 // `args` is the text after "U".

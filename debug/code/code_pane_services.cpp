@@ -3,9 +3,9 @@
 #include <cstdio>
 
 #include "debug/code/code_listing.h"
-#include "kernel/task/startup_options.h"
 #include "kernel/services/string_table.h"
 #include "kernel/services/subsystem_hooks.h"
+#include "kernel/task/startup_options.h"
 #include "symbols/bindings/kernel_binding.h"
 
 namespace melotax {
@@ -108,7 +108,8 @@ std::string CodePaneServices::SourceNote(std::string_view file) {
   if (reader_.FileName() != file) return {};
   const bool japanese = JapaneseText == 1;
   if (reader_.Missing())
-    return japanese ? "\x83t\x83@\x83" "C\x83\x8b\x82\xaa\x8c\xa9\x82\xc2\x82\xa9\x82\xe8\x82\xdc\x82\xb9\x82\xf1"
+    return japanese ? "\x83t\x83@\x83"
+                      "C\x83\x8b\x82\xaa\x8c\xa9\x82\xc2\x82\xa9\x82\xe8\x82\xdc\x82\xb9\x82\xf1"
                     : "file not found";
   if (reader_.Changed())
     return japanese ? "\x83\x8d\x81[\x83h\x8c\xe3\x82\xc9\x95\xcf\x8dX\x82\xb3\x82\xea\x82\xc4\x82\xa2\x82\xdc\x82\xb7"

@@ -11,10 +11,10 @@
 
 #include "debug/code/code_source.h"
 #include "kernel/codeview/code_view.h"
+#include "symbols/database/symbol_db.h"
 #include "symbols/source/module_source_index.h"
 #include "symbols/source/source_line_ring.h"
 #include "symbols/source/source_reader.h"
-#include "symbols/database/symbol_db.h"
 
 namespace melotax {
 

@@ -4,12 +4,12 @@
 #include <optional>
 #include <string>
 
+#include "debug/code/task_code_access.h"
 #include "kernel/codeview/code_view.h"
-#include "kernel/services/file_services.h"
 #include "kernel/screen/text_screen.h"
+#include "kernel/services/file_services.h"
 #include "symbols/bindings/kernel_binding.h"
 #include "symbols/bindings/load_binding.h"
-#include "debug/code/task_code_access.h"
 
 namespace melotax {
 

@@ -22,9 +22,12 @@ std::optional<DebugMessage> VCommand(std::string_view args, SourceViewTarget& ta
   if (!spot) return DebugMessage::ValueError;
 
   switch (target.EnsureModule(spot->file)) {
-    case SourceViewTarget::FileResult::CannotOpen: return DebugMessage::CannotOpenFile;
-    case SourceViewTarget::FileResult::AreaFull: return DebugMessage::SymbolAreaFull;
-    case SourceViewTarget::FileResult::Known: break;
+    case SourceViewTarget::FileResult::CannotOpen:
+      return DebugMessage::CannotOpenFile;
+    case SourceViewTarget::FileResult::AreaFull:
+      return DebugMessage::SymbolAreaFull;
+    case SourceViewTarget::FileResult::Known:
+      break;
   }
   if (!target.ShowSourceAt(*spot)) return DebugMessage::ValueError;
   return std::nullopt;

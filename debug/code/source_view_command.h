@@ -1,11 +1,10 @@
 // The V command: source in the code window at a location, or the switch to source view.
 #pragma once
 
-#include <optional>
-#include <string_view>
-
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "debug/code/code_source.h"
 

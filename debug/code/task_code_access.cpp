@@ -2,20 +2,20 @@
 
 #include <cstdio>
 
-#include "kernel/macro/arguments.h"
-#include "kernel/codeview/code_view.h"
-#include "kernel/screen/console.h"
-#include "kernel/services/error_report.h"
-#include "kernel/task/handoff.h"
-#include "kernel/input/key_input.h"
-#include "kernel/macro/macro_calls.h"
-#include "kernel/macro/statement.h"
-#include "kernel/screen/text_screen.h"
-#include "symbols/bindings/kernel_binding.h"
 #include "access/register_image.h"
 #include "access/target_link.h"
 #include "access/target_memory.h"
 #include "debug/memory/memory_edit.h"
+#include "kernel/codeview/code_view.h"
+#include "kernel/input/key_input.h"
+#include "kernel/macro/arguments.h"
+#include "kernel/macro/macro_calls.h"
+#include "kernel/macro/statement.h"
+#include "kernel/screen/console.h"
+#include "kernel/screen/text_screen.h"
+#include "kernel/services/error_report.h"
+#include "kernel/task/handoff.h"
+#include "symbols/bindings/kernel_binding.h"
 
 namespace melotax {
 namespace {
@@ -66,9 +66,7 @@ std::string TaskCodeSource::LabelText(std::uint32_t address, bool allowOffset) c
   return melotax::Symbols().AddressToSymbol(address, allowOffset).value_or(std::string{});
 }
 
-std::optional<std::string> TaskCodeSource::SourceLineAt(std::uint32_t address) {
-  return target_.SourceLineAt(address);
-}
+std::optional<std::string> TaskCodeSource::SourceLineAt(std::uint32_t address) { return target_.SourceLineAt(address); }
 
 std::string ListingSourceLine(const std::string& file, std::uint32_t line, const std::string& text) {
   char number[16];

@@ -1,9 +1,9 @@
 #include "debug/code/task_source_view.h"
 
-#include "isa/asm_text.h"
 #include "debug/run/execution.h"
-#include "kernel/macro/arguments.h"
+#include "isa/asm_text.h"
 #include "kernel/codeview/code_view.h"
+#include "kernel/macro/arguments.h"
 #include "kernel/screen/text_screen.h"
 #include "symbols/bindings/kernel_binding.h"
 

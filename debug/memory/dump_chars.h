@@ -11,7 +11,7 @@ bool IsShiftJisLead(std::uint8_t byte);
 bool IsShiftJisTrail(std::uint8_t byte);
 
 class DumpChars {
-public:
+ public:
   // Appends one byte's character (a pending lead byte shows '.' until its
   // trail byte comes).
   void Put(std::uint8_t byte);
@@ -19,7 +19,7 @@ public:
   void PutValue(std::uint32_t value, int bytes);
   const std::string& text() const { return text_; }
 
-private:
+ private:
   std::string text_;
   std::uint8_t pendingLead_ = 0;
 };

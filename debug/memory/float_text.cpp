@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "access/target_memory.h"
 #include "kernel/services/error_report.h"
 #include "kernel/task/startup_options.h"
-#include "access/target_memory.h"
 
 namespace melotax {
 

@@ -3,18 +3,18 @@
 #include <algorithm>
 #include <array>
 
-#include "kernel/macro/arguments.h"
-#include "kernel/screen/console.h"
-#include "kernel/services/error_report.h"
-#include "kernel/task/handoff.h"
-#include "kernel/input/key_input.h"
-#include "kernel/macro/macro_calls.h"
-#include "kernel/macro/statement.h"
-#include "kernel/services/subsystem_hooks.h"
 #include "access/target_link.h"
 #include "access/target_memory.h"
 #include "debug/memory/memory_dump.h"
 #include "debug/memory/memory_messages.h"
+#include "kernel/input/key_input.h"
+#include "kernel/macro/arguments.h"
+#include "kernel/macro/macro_calls.h"
+#include "kernel/macro/statement.h"
+#include "kernel/screen/console.h"
+#include "kernel/services/error_report.h"
+#include "kernel/services/subsystem_hooks.h"
+#include "kernel/task/handoff.h"
 
 namespace melotax {
 
@@ -114,8 +114,10 @@ void MemoryBlockOp(BlockOperation operation) {
     destination = GetNextLongArg();
   } else {
     SkipBlanks();
-    if (*ParseCursor != ',') bad = true;
-    else ++ParseCursor;
+    if (*ParseCursor != ',')
+      bad = true;
+    else
+      ++ParseCursor;
     if (!bad) count = ParseValueList(values);
     if (count == 0) bad = true;
   }
@@ -126,10 +128,18 @@ void MemoryBlockOp(BlockOperation operation) {
   }
   MemoryErrorCode = 0;
   switch (operation) {
-    case BlockOperation::Move: MoveMemoryRange(start, end, destination); break;
-    case BlockOperation::Fill: FillMemoryRange(start, end, count, values); break;
-    case BlockOperation::Search: RunSearch(start, end, count, values, unit); break;
-    case BlockOperation::Compare: RunCompare(start, end, destination); break;
+    case BlockOperation::Move:
+      MoveMemoryRange(start, end, destination);
+      break;
+    case BlockOperation::Fill:
+      FillMemoryRange(start, end, count, values);
+      break;
+    case BlockOperation::Search:
+      RunSearch(start, end, count, values, unit);
+      break;
+    case BlockOperation::Compare:
+      RunCompare(start, end, destination);
+      break;
   }
   if (DeadLinkFlag) {
     ReportDeadLink();
@@ -145,8 +155,10 @@ void MemoryBlockOp(BlockOperation operation) {
 void MoveMemoryRange(std::uint32_t start, std::uint32_t end, std::uint32_t destination) {
   const std::uint32_t length = end - start + 1;
   if (length == 0) return;  // the whole 4 GB: no buffer moves that
-  if (destination > start) MoveTargetMemory(destination + (end - start), end, length, true);
-  else MoveTargetMemory(destination, start, length, false);
+  if (destination > start)
+    MoveTargetMemory(destination + (end - start), end, length, true);
+  else
+    MoveTargetMemory(destination, start, length, false);
   RefreshDataWindowsAfterWrite();
 }
 
@@ -157,14 +169,16 @@ void FillMemoryRange(std::uint32_t start, std::uint32_t end, int count, const Va
   std::array<std::uint8_t, kMaxListValues * 4> pattern{};
   for (int i = 0; i < count; ++i) {
     const auto value = static_cast<std::uint32_t>(values[static_cast<std::size_t>(i)]);
-    for (int b = 0; b < unit; ++b) pattern[static_cast<std::size_t>(i * unit + b)] = static_cast<std::uint8_t>(value >> (8 * b));
+    for (int b = 0; b < unit; ++b)
+      pattern[static_cast<std::size_t>(i * unit + b)] = static_cast<std::uint8_t>(value >> (8 * b));
   }
   // The fill goes to the link in pieces that each lie inside the memory map.
   std::uint64_t address = start;
   const std::uint64_t last = end;
   while (address <= last) {
     const auto at = static_cast<std::uint32_t>(address);
-    const std::uint32_t inside = ClipToMemoryMap(at, static_cast<std::uint32_t>(std::min<std::uint64_t>(last - address + 1, 0xFFFFFFFFu)), true);
+    const std::uint32_t inside =
+        ClipToMemoryMap(at, static_cast<std::uint32_t>(std::min<std::uint64_t>(last - address + 1, 0xFFFFFFFFu)), true);
     if (inside == 0) {
       MemoryErrorCode = kMemoryErrorOutsideMap;
       break;

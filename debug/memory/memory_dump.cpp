@@ -5,22 +5,22 @@
 #include <cstring>
 #include <string>
 
-#include "debug/memory/dump_chars.h"
-#include "debug/memory/float_text.h"
-#include "kernel/macro/arguments.h"
-#include "kernel/screen/console.h"
-#include "kernel/services/error_report.h"
-#include "kernel/task/error_trap.h"
-#include "kernel/screen/format.h"
-#include "kernel/task/handoff.h"
-#include "kernel/input/key_input.h"
-#include "kernel/task/startup_options.h"
-#include "kernel/macro/statement.h"
-#include "kernel/screen/text_screen.h"
-#include "symbols/bindings/kernel_binding.h"
 #include "access/target_link.h"
 #include "access/target_memory.h"
+#include "debug/memory/dump_chars.h"
+#include "debug/memory/float_text.h"
 #include "debug/memory/memory_messages.h"
+#include "kernel/input/key_input.h"
+#include "kernel/macro/arguments.h"
+#include "kernel/macro/statement.h"
+#include "kernel/screen/console.h"
+#include "kernel/screen/format.h"
+#include "kernel/screen/text_screen.h"
+#include "kernel/services/error_report.h"
+#include "kernel/task/error_trap.h"
+#include "kernel/task/handoff.h"
+#include "kernel/task/startup_options.h"
+#include "symbols/bindings/kernel_binding.h"
 
 namespace melotax {
 
@@ -37,11 +37,13 @@ struct IntegerFormat {
 };
 
 // By radix index + size index (B 0, W 1, D 2).
+// clang-format off
 constexpr std::array<IntegerFormat, 9> kIntegerFormats = {{
     {"%02lx ", 16, 2}, {"%04lx ", 8, 4}, {"%08lx ", 4, 8},
     {"%4ld ", 8, 4},   {"%6ld ", 4, 6},  {"%11ld ", 4, 11},
     {"%03lo ", 8, 3},  {"%06lo ", 4, 6}, {"%011lo ", 4, 11},
 }};
+// clang-format on
 
 constexpr int kCharacterUnits = 32;
 constexpr int kMaxUnits = 32;
@@ -122,12 +124,17 @@ char ReadSizeLetter(bool characters) {
 
 int DumpUnitSize(char size) {
   switch (size) {
-    case 'W': return 2;
+    case 'W':
+      return 2;
     case 'D':
-    case 'S': return 4;
-    case 'L': return 8;
-    case 'T': return kExtendedBytes;
-    default: return 1;
+    case 'S':
+      return 4;
+    case 'L':
+      return 8;
+    case 'T':
+      return kExtendedBytes;
+    default:
+      return 1;
   }
 }
 
@@ -146,8 +153,10 @@ void ParseAndDump(int mode) {
   SkipBlanks();
   bool bad = size != 'A' && size != 'B' && size != 'W' && size != 'D' && !IsFloatSize(size);
   const bool startGiven = *ParseCursor != '\0' && *ParseCursor != ',';
-  if (startGiven) start = GetArg();
-  else if (mode == kDumpWatch) bad = true;
+  if (startGiven)
+    start = GetArg();
+  else if (mode == kDumpWatch)
+    bad = true;
   std::uint32_t end = start;
   bool endGiven = false;
   int units = 0;
@@ -172,7 +181,8 @@ void ParseAndDump(int mode) {
   if (*ParseCursor != '\0') bad = true;
   const int format = radix + SizeIndex(size);
   const int unitSize = DumpUnitSize(size);
-  if (units == 0 && !bad) units = mode == kDumpWatch ? (size == 'A' ? kCharacterUnits : 1) : DumpDefaultUnits(size, format);
+  if (units == 0 && !bad)
+    units = mode == kDumpWatch ? (size == 'A' ? kCharacterUnits : 1) : DumpDefaultUnits(size, format);
   if (IsFloatSize(size)) units = 1;
   if (bad || ErrorFlag || units > (size == 'A' ? kMaxCharacterUnits : kMaxUnits)) {
     CmdError(MsgAddressError);
@@ -296,10 +306,12 @@ void DumpForWindow(char* buffer, int line, MemoryViewRecord& view, int markedCol
     view.unitSize = DumpUnitSize(letter);
     view.format = view.radix + SizeIndex(letter);
     if (view.units == 0) view.units = DumpDefaultUnits(letter, view.format);
+    // clang-format off
     view.columnWidth = letter == 'S'   ? 13
                        : letter == 'L' || letter == 'T' ? 23
                        : letter == 'A' ? 1
                                        : kIntegerFormats[static_cast<std::size_t>(view.format)].columnWidth;
+    // clang-format on
     const bool skipRow = view.recompute == 2;
     view.recompute = skipRow ? 1 : 0;
     if (skipRow) {
@@ -309,8 +321,7 @@ void DumpForWindow(char* buffer, int line, MemoryViewRecord& view, int markedCol
   }
   BeginCaptureOutput(buffer);
   RunUnderNestedErrorTrap([&] {
-    const std::uint32_t address =
-        view.base + static_cast<std::uint32_t>(line * view.units * view.unitSize);
+    const std::uint32_t address = view.base + static_cast<std::uint32_t>(line * view.units * view.unitSize);
     DumpLine(address, view.radix, view.format, view.units,
              markedColumn == 0 ? kDumpWindow : kDumpWindowMarked + markedColumn * view.unitSize);
   });

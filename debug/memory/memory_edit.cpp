@@ -3,19 +3,19 @@
 #include <cstring>
 #include <string>
 
-#include "debug/memory/dump_chars.h"
-#include "debug/memory/float_text.h"
-#include "kernel/macro/arguments.h"
-#include "kernel/screen/console.h"
-#include "kernel/services/error_report.h"
-#include "kernel/task/handoff.h"
-#include "kernel/macro/macro_calls.h"
-#include "kernel/macro/statement.h"
-#include "kernel/services/subsystem_hooks.h"
 #include "access/target_link.h"
 #include "access/target_memory.h"
+#include "debug/memory/dump_chars.h"
+#include "debug/memory/float_text.h"
 #include "debug/memory/memory_dump.h"
 #include "debug/memory/memory_messages.h"
+#include "kernel/macro/arguments.h"
+#include "kernel/macro/macro_calls.h"
+#include "kernel/macro/statement.h"
+#include "kernel/screen/console.h"
+#include "kernel/services/error_report.h"
+#include "kernel/services/subsystem_hooks.h"
+#include "kernel/task/handoff.h"
 
 namespace melotax {
 
@@ -63,9 +63,15 @@ void ShowUnit(std::uint32_t address, char size) {
       Print("'%4s' %011lo %11ld %08lx", DumpCharsOf(v, 4), v, v, v);
       break;
     }
-    case 'S': PrintIndented(FormatDouble(FloatToDouble(ReadTarget32(address)), 6).c_str()); break;
-    case 'L': PrintIndented(FormatDouble(ReadTargetDouble(address), 15).c_str()); break;
-    default: PrintIndented(FormatExtended(ReadTargetExtended(address), 15).c_str()); break;
+    case 'S':
+      PrintIndented(FormatDouble(FloatToDouble(ReadTarget32(address)), 6).c_str());
+      break;
+    case 'L':
+      PrintIndented(FormatDouble(ReadTargetDouble(address), 15).c_str());
+      break;
+    default:
+      PrintIndented(FormatExtended(ReadTargetExtended(address), 15).c_str());
+      break;
   }
   ConsolePuts("  ");
 }
@@ -137,12 +143,22 @@ std::uint32_t WriteValueList(std::uint32_t address) {
     const std::uint64_t value = values[static_cast<std::size_t>(i)];
     MemoryErrorCode = 0;
     switch (size) {
-      case 'W': WriteVerify16(address, static_cast<std::uint32_t>(value)); break;
+      case 'W':
+        WriteVerify16(address, static_cast<std::uint32_t>(value));
+        break;
       case 'D':
-      case 'S': WriteVerify32(address, static_cast<std::uint32_t>(value)); break;
-      case 'L': WriteTargetDouble(address, DoubleFromBits(value)); break;
-      case 'T': WriteTargetExtended(address, DoubleFromBits(value)); break;
-      default: WriteVerify8(address, static_cast<std::uint32_t>(value)); break;
+      case 'S':
+        WriteVerify32(address, static_cast<std::uint32_t>(value));
+        break;
+      case 'L':
+        WriteTargetDouble(address, DoubleFromBits(value));
+        break;
+      case 'T':
+        WriteTargetExtended(address, DoubleFromBits(value));
+        break;
+      default:
+        WriteVerify8(address, static_cast<std::uint32_t>(value));
+        break;
     }
     // A unit outside the memory map is refused, not written and then found wrong.
     if (MemoryErrorCode != 0) {

@@ -5,16 +5,16 @@
 #include <cstring>
 #include <thread>
 
-#include "kernel/macro/arguments.h"
-#include "kernel/screen/console.h"
-#include "kernel/services/error_report.h"
-#include "kernel/task/handoff.h"
-#include "kernel/input/key_input.h"
-#include "kernel/task/polling.h"
-#include "kernel/macro/statement.h"
-#include "kernel/screen/text_screen.h"
 #include "access/target_memory.h"
 #include "debug/memory/memory_messages.h"
+#include "kernel/input/key_input.h"
+#include "kernel/macro/arguments.h"
+#include "kernel/macro/statement.h"
+#include "kernel/screen/console.h"
+#include "kernel/screen/text_screen.h"
+#include "kernel/services/error_report.h"
+#include "kernel/task/handoff.h"
+#include "kernel/task/polling.h"
 
 namespace melotax {
 
@@ -78,7 +78,9 @@ bool ReadPortLine(const PortShape& shape, std::uint32_t address, bool& headerSho
   std::uint8_t bytes[8] = {};
   ErrorFlag = 0;
   switch (shape.width) {
-    case 1: bytes[0] = static_cast<std::uint8_t>(ReadIoPort8(address)); break;
+    case 1:
+      bytes[0] = static_cast<std::uint8_t>(ReadIoPort8(address));
+      break;
     case 2: {
       const auto v = static_cast<std::uint16_t>(ReadIoPort16(address));
       std::memcpy(bytes, &v, 2);
@@ -89,7 +91,9 @@ bool ReadPortLine(const PortShape& shape, std::uint32_t address, bool& headerSho
       std::memcpy(bytes, &v, 4);
       break;
     }
-    default: ReadIoPort64(address, bytes); break;
+    default:
+      ReadIoPort64(address, bytes);
+      break;
   }
   if (ErrorFlag) return false;
   if (!headerShown) ConsolePuts(shape.header);
@@ -99,8 +103,10 @@ bool ReadPortLine(const PortShape& shape, std::uint32_t address, bool& headerSho
   std::memcpy(&low, bytes, 4);
   std::memcpy(&high, bytes + 4, 4);
   const std::string bits = BitText(bytes, shape.width);
-  if (shape.width == 8) Print(shape.line, address, high, low, bits);
-  else Print(shape.line, address, low, bits);
+  if (shape.width == 8)
+    Print(shape.line, address, high, low, bits);
+  else
+    Print(shape.line, address, low, bits);
   return true;
 }
 
@@ -138,8 +144,10 @@ bool ReadHex64(std::uint8_t bytes[8]) {
   for (;; ++ParseCursor, ++digits) {
     const char c = *ParseCursor;
     int v = -1;
-    if (c >= '0' && c <= '9') v = c - '0';
-    else if ((c & ~0x20) >= 'A' && (c & ~0x20) <= 'F') v = (c & ~0x20) - 'A' + 10;
+    if (c >= '0' && c <= '9')
+      v = c - '0';
+    else if ((c & ~0x20) >= 'A' && (c & ~0x20) <= 'F')
+      v = (c & ~0x20) - 'A' + 10;
     if (v < 0) break;
     if (digits == 16) return false;
     value = value << 4 | static_cast<std::uint64_t>(v);
@@ -151,10 +159,18 @@ bool ReadHex64(std::uint8_t bytes[8]) {
 
 void WritePort(const PortShape& shape, std::uint32_t address, std::uint32_t data, const std::uint8_t* wide) {
   switch (shape.width) {
-    case 1: WriteIoPort8(address, data & 0xFF); break;
-    case 2: WriteIoPort16(address, data & 0xFFFF); break;
-    case 4: WriteIoPort32(address, data); break;
-    default: WriteIoPort64(address, wide); break;
+    case 1:
+      WriteIoPort8(address, data & 0xFF);
+      break;
+    case 2:
+      WriteIoPort16(address, data & 0xFFFF);
+      break;
+    case 4:
+      WriteIoPort32(address, data);
+      break;
+    default:
+      WriteIoPort64(address, wide);
+      break;
   }
 }
 
@@ -235,8 +251,10 @@ void PortOutCommand() {
   std::uint32_t data = 0;
   std::uint8_t wide[8] = {};
   bool ok = true;
-  if (shape->width == 8) ok = ReadHex64(wide);
-  else data = GetNextArg();
+  if (shape->width == 8)
+    ok = ReadHex64(wide);
+  else
+    data = GetNextArg();
   bool repeat = false;
   std::uint32_t interval = 1;
   if (ok && !ErrorFlag && MatchOption('C')) {

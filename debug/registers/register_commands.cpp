@@ -5,20 +5,20 @@
 #include <cstring>
 #include <string>
 
-#include "debug/run/execution.h"
-#include "kernel/macro/arguments.h"
-#include "kernel/macro/command_table.h"
-#include "kernel/screen/console.h"
-#include "kernel/services/error_report.h"
-#include "kernel/macro/statement.h"
-#include "kernel/services/subsystem_hooks.h"
 #include "access/register_image.h"
 #include "access/target_link.h"
 #include "debug/memory/memory_edit.h"
 #include "debug/registers/register_lines.h"
 #include "debug/registers/register_table.h"
+#include "debug/run/execution.h"
 #include "debug/run/run_hooks.h"
 #include "debug/run/run_symbols.h"
+#include "kernel/macro/arguments.h"
+#include "kernel/macro/command_table.h"
+#include "kernel/macro/statement.h"
+#include "kernel/screen/console.h"
+#include "kernel/services/error_report.h"
+#include "kernel/services/subsystem_hooks.h"
 
 namespace melotax {
 
@@ -36,9 +36,7 @@ constexpr std::uint8_t kCodeFpu = 0xC7;
 constexpr std::uint8_t kCodeCp0 = 0xD8;
 constexpr std::uint8_t kCodeTlb = 0xDA;
 
-std::uint64_t ImageValue(const RegisterRow& r) {
-  return static_cast<std::uint64_t>(r.High()) << 32 | r.Low();
-}
+std::uint64_t ImageValue(const RegisterRow& r) { return static_cast<std::uint64_t>(r.High()) << 32 | r.Low(); }
 
 void SetImageValue(const RegisterRow& r, std::uint64_t value) {
   r.Low() = static_cast<std::uint32_t>(value);
@@ -57,8 +55,10 @@ void FollowNewPc() {
 // Writes the value, reads it back; false (the error printed) when the link refused.
 bool StoreRegister(int row, std::uint64_t value) {
   const RegisterRow& r = RegisterRowAt(row);
-  if (r.wide && View64()) SetImageValue(r, value);
-  else r.Low() = static_cast<std::uint32_t>(value);
+  if (r.wide && View64())
+    SetImageValue(r, value);
+  else
+    r.Low() = static_cast<std::uint32_t>(value);
   if (WriteRegisterRow(row) != 0 || ReadRegisterRow(row) != 0) return false;
   if (row == kRowPc) FollowNewPc();
   RefreshDataWindowsAfterWrite();
@@ -88,8 +88,7 @@ void PrintPrompt(int row) {
       std::snprintf(text, sizeof text, "\n%-8s= %08X%08X    ", name, r.High(), r.Low());
     } else {
       const std::string decimal = std::to_string(static_cast<std::int64_t>(ImageValue(r)));
-      std::snprintf(text, sizeof text, "\n%-4s=(dec)%s   (hex)%08X%08X    ", name, decimal.c_str(), r.High(),
-                    r.Low());
+      std::snprintf(text, sizeof text, "\n%-4s=(dec)%s   (hex)%08X%08X    ", name, decimal.c_str(), r.High(), r.Low());
     }
   } else if (IsCp0Row(row)) {
     std::snprintf(text, sizeof text, "\n%-8s= %08X    ", name, r.Low());
@@ -150,7 +149,8 @@ std::optional<int> ParseIndexBeforeEquals() {
   SkipBlanks();
   if (!std::isdigit(static_cast<unsigned char>(*ParseCursor))) return std::nullopt;
   long value = 0;
-  while (std::isdigit(static_cast<unsigned char>(*ParseCursor)) && value < 1000) value = value * 10 + (*ParseCursor++ - '0');
+  while (std::isdigit(static_cast<unsigned char>(*ParseCursor)) && value < 1000)
+    value = value * 10 + (*ParseCursor++ - '0');
   while (std::isdigit(static_cast<unsigned char>(*ParseCursor))) ++ParseCursor;
   SkipBlanks();
   return static_cast<int>(value);
@@ -188,10 +188,18 @@ constexpr TlbFieldName kTlbFields[] = {{"PAGEMASK", "M"}, {"ENTRYHI", "HI"}, {"E
 void SetTlbField(TlbRecord& entry, int field, std::uint64_t value) {
   const auto word = static_cast<std::uint32_t>(value);
   switch (field) {
-    case 0: entry.pageMask = word; break;
-    case 1: entry.entryHi = word; break;
-    case 2: entry.entryLo0 = word; break;
-    default: entry.entryLo1 = word; break;
+    case 0:
+      entry.pageMask = word;
+      break;
+    case 1:
+      entry.entryHi = word;
+      break;
+    case 2:
+      entry.entryLo0 = word;
+      break;
+    default:
+      entry.entryLo1 = word;
+      break;
   }
 }
 
@@ -290,7 +298,8 @@ std::uint32_t WriteRegisterRow(int row) {
   if (link == nullptr) return 0;
   const std::uint32_t low = r.Low();
   const std::uint32_t high =
-      r.wide && View64() ? r.High() : static_cast<std::uint32_t>(static_cast<std::int64_t>(static_cast<std::int32_t>(low)) >> 32);
+      r.wide && View64() ? r.High()
+                         : static_cast<std::uint32_t>(static_cast<std::int64_t>(static_cast<std::int32_t>(low)) >> 32);
   const std::uint64_t value = static_cast<std::uint64_t>(high) << 32 | low;
   if (value == r.Held()) return 0;
   const std::uint32_t rc = CheckLumResult(link->LumSetReg64(r.LinkNumber(), low, high));
@@ -383,8 +392,10 @@ void FpuCommand() {
   SkipBlanks();
   const char option = static_cast<char>(std::toupper(static_cast<unsigned char>(*ParseCursor)));
   if (option == 'D' || option == 'S') {
-    if (option == 'D') RegViewOptions |= RegViewFpuDouble;
-    else RegViewOptions &= static_cast<std::uint16_t>(~RegViewFpuDouble);
+    if (option == 'D')
+      RegViewOptions |= RegViewFpuDouble;
+    else
+      RegViewOptions &= static_cast<std::uint16_t>(~RegViewFpuDouble);
     ++ParseCursor;
     SkipBlanks();
   }

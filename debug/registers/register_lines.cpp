@@ -3,8 +3,8 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "debug/memory/float_text.h"
 #include "access/register_image.h"
+#include "debug/memory/float_text.h"
 #include "debug/registers/register_table.h"
 
 namespace melotax {
@@ -67,9 +67,12 @@ std::string RegisterLine(int row, LineSide side) {
   const RegisterRow& r = RegisterRowAt(row);
   const std::string label = RegisterLabel(row);
   std::string text;
-  if (side == LineSide::Window) text = Format(" %-16s", label.c_str());
-  else if (IsCp0Row(row)) text = Format("%-16s= ", label.c_str());
-  else text = Format(" %-8s= ", label.c_str());
+  if (side == LineSide::Window)
+    text = Format(" %-16s", label.c_str());
+  else if (IsCp0Row(row))
+    text = Format("%-16s= ", label.c_str());
+  else
+    text = Format(" %-8s= ", label.c_str());
   text += ValueText(r);
   for (const BitField& field : r.fields) text += FieldText(field, r);
   return text;
@@ -85,8 +88,8 @@ std::string GeneralRegistersText() {
       text += RegisterLine(reg, LineSide::Task);
     }
     text += Format("\n PC      = %08X", low[kSlotPc]);
-    text += Format("\n LO      = %08X%08X   HI      = %08X%08X", high[kSlotLo], low[kSlotLo], high[kSlotHi],
-                   low[kSlotHi]);
+    text +=
+        Format("\n LO      = %08X%08X   HI      = %08X%08X", high[kSlotLo], low[kSlotLo], high[kSlotHi], low[kSlotHi]);
     return text;
   }
   text += "\n       R0 / R8  R1 / R9  R2 /R10  R3 /R11  R4 /R12  R5 /R13  R6 /R14  R7 /R15";

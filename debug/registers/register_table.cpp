@@ -11,12 +11,14 @@ std::uint16_t RegViewOptions = 0;
 
 namespace {
 
+// clang-format off
 constexpr BitField kStatusHighFields[] = {
     {"C", FieldForm::LowBits, 0xF0000000, {}},  {"FR", FieldForm::LowBits, 0x04000000, {}},
     {"BEV", FieldForm::LowBits, 0x00400000, {}}, {"TS", FieldForm::LowBits, 0x00200000, {}},
     {"SR", FieldForm::LowBits, 0x00100000, {}},  {"CH", FieldForm::LowBits, 0x00040000, {}},
     {"CE", FieldForm::LowBits, 0x00020000, {}},  {"DE", FieldForm::LowBits, 0x00010000, {}},
 };
+// clang-format on
 
 constexpr BitField kStatusLowFields[] = {
     {"IM", FieldForm::LowBits, 0xFF00, {}}, {"KX", FieldForm::LowBits, 0x80, {}},
@@ -25,17 +27,21 @@ constexpr BitField kStatusLowFields[] = {
     {"EXL", FieldForm::LowBits, 0x02, {}},  {"IE", FieldForm::LowBits, 0x01, {}},
 };
 
+// clang-format off
 constexpr const char* kExceptionNames[32] = {
     "Int",  "Mod",  "TLBL", "TLBS", "AdEL", "AdES", "IBE",  "DBE",  "Sys",  "Bp",   "RI",
     "CpU",  "Ov",   "Tr",   "VCEI", "FPE",  "----", "----", "----", "----", "----", "----",
     "----", "WAT",  "----", "----", "----", "----", "----", "----", "----", "VCED",
 };
+// clang-format on
 
+// clang-format off
 constexpr BitField kCauseFields[] = {
     {"BD", FieldForm::LowBits, 0x80000000, {}}, {"CE", FieldForm::LowBits, 0x20000000, {}},
     {"IP", FieldForm::LowBits, 0xFC00, {}},     {"SW", FieldForm::LowBits, 0x300, {}},
     {"EXC", FieldForm::LowValue, 0x7C, kExceptionNames},
 };
+// clang-format on
 
 constexpr RegisterRow General(const char* name, const char* alias, int slot, bool wide = true) {
   return {name, alias, slot == 0 ? RegisterKind::ReadOnly : RegisterKind::Editable, wide, slot, {}};
@@ -43,10 +49,11 @@ constexpr RegisterRow General(const char* name, const char* alias, int slot, boo
 
 constexpr RegisterRow Cp0(const char* name, const char* alias, int number, bool wide = false,
                           std::span<const BitField> fields = {}) {
-  return {name, alias, fields.empty() ? RegisterKind::Editable : RegisterKind::WithFields, wide,
-          kGprSlots + number, fields};
+  return {name,  alias, fields.empty() ? RegisterKind::Editable : RegisterKind::WithFields, wide, kGprSlots + number,
+          fields};
 }
 
+// clang-format off
 constexpr std::array<RegisterRow, kRegisterRowCount> kRows = {{
     General("R0", "", 0),       General("R1", "", 1),       General("R2", "v0", 2),
     General("R3", "v1", 3),     General("R4", "a0", 4),     General("R5", "a1", 5),
@@ -87,6 +94,7 @@ constexpr std::array<RegisterRow, kRegisterRowCount> kRows = {{
     Cp0("TAGHI", "29", 29),
     Cp0("EEPC", "30", 30, true),
 }};
+// clang-format on
 
 // The name at text, in any case, ends at a blank, ',', '=' or the end.
 const char* MatchName(const char* name, const char* text) {

@@ -89,9 +89,15 @@ bool StepRegister(int row, RegisterStep step) {
   const bool wide = r.wide && View64();
   std::uint64_t value = wide ? RowValue(r) : r.Low();
   switch (step) {
-    case RegisterStep::Zero: value = 0; break;
-    case RegisterStep::Increment: ++value; break;
-    case RegisterStep::Decrement: --value; break;
+    case RegisterStep::Zero:
+      value = 0;
+      break;
+    case RegisterStep::Increment:
+      ++value;
+      break;
+    case RegisterStep::Decrement:
+      --value;
+      break;
   }
   r.Low() = static_cast<std::uint32_t>(value);
   if (wide) r.High() = static_cast<std::uint32_t>(value >> 32);

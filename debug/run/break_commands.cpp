@@ -3,14 +3,14 @@
 #include <vector>
 
 #include "debug/run/break_table.h"
-#include "kernel/macro/arguments.h"
-#include "kernel/task/command_task.h"
-#include "kernel/screen/console.h"
-#include "kernel/services/error_report.h"
-#include "kernel/task/handoff.h"
-#include "kernel/macro/statement.h"
 #include "debug/run/run_control.h"
 #include "debug/run/run_hooks.h"
+#include "kernel/macro/arguments.h"
+#include "kernel/macro/statement.h"
+#include "kernel/screen/console.h"
+#include "kernel/services/error_report.h"
+#include "kernel/task/command_task.h"
+#include "kernel/task/handoff.h"
 
 namespace melotax {
 
@@ -65,8 +65,10 @@ void BreakPointCommand() {
     }
     if (*ParseCursor == ',') command = ParseCursor + 1;
   }
-  if (passCount == 0) DeleteBreakPointAt(address);
-  else AddBreakPoint(address, static_cast<std::uint16_t>(passCount), command);
+  if (passCount == 0)
+    DeleteBreakPointAt(address);
+  else
+    AddBreakPoint(address, static_cast<std::uint16_t>(passCount), command);
   if (EchoOn) NotifyBreakListChanged(1);
 }
 
@@ -124,7 +126,8 @@ void BreakControlCommand() {
   std::vector<std::size_t> indexes;
   const int count = ParseNumberList(indexes, BreakPointTable.size());
   if (count == 0) {
-    if (newFlags == BreakMarkedForClearing) BreakPointTable.clear();
+    if (newFlags == BreakMarkedForClearing)
+      BreakPointTable.clear();
     else
       for (BreakPointEntry& entry : BreakPointTable) entry.flags = newFlags;
   } else if (count > 0) {

@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <cstring>
 
-#include "debug/run/execution.h"
-#include "kernel/macro/arguments.h"
-#include "kernel/screen/console.h"
-#include "kernel/services/error_report.h"
-#include "kernel/screen/format.h"
-#include "kernel/input/key_input.h"
 #include "access/run_access.h"
+#include "debug/run/execution.h"
 #include "debug/run/run_symbols.h"
 #include "debug/run/symbolic_address.h"
+#include "kernel/input/key_input.h"
+#include "kernel/macro/arguments.h"
+#include "kernel/screen/console.h"
+#include "kernel/screen/format.h"
+#include "kernel/services/error_report.h"
 
 namespace melotax {
 
@@ -66,7 +66,8 @@ void AddBreakPoint(std::uint32_t address, std::uint16_t passCount, const char* c
 }
 
 void RemoveBreakPointEntry(std::size_t index) {
-  if (index < BreakPointTable.size()) BreakPointTable.erase(BreakPointTable.begin() + static_cast<std::ptrdiff_t>(index));
+  if (index < BreakPointTable.size())
+    BreakPointTable.erase(BreakPointTable.begin() + static_cast<std::ptrdiff_t>(index));
 }
 
 BreakPointEntry* EnabledBreakPointAt(std::uint32_t address) {

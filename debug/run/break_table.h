@@ -23,10 +23,10 @@ struct BreakPointEntry {
   std::uint32_t address = 0;
   std::uint16_t module = kNoSourceModule;  // source file of the line starting there
   std::uint16_t line = 0;
-  std::uint16_t passCount = 1;             // 1 to 65535
+  std::uint16_t passCount = 1;  // 1 to 65535
   std::uint8_t flags = BreakEnabled;
-  std::string command;                     // empty: none
-  std::uint32_t savedCode = 0;             // the call trace's saved word
+  std::string command;          // empty: none
+  std::uint32_t savedCode = 0;  // the call trace's saved word
 };
 
 // The entries in the order they were set. Run control appends one temporary

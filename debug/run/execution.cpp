@@ -3,21 +3,21 @@
 #include <cctype>
 #include <cstring>
 
-#include "debug/run/break_table.h"
-#include "kernel/macro/arguments.h"
-#include "kernel/screen/console.h"
-#include "kernel/services/error_report.h"
-#include "kernel/task/error_trap.h"
-#include "kernel/services/file_services.h"
-#include "kernel/task/handoff.h"
-#include "kernel/input/key_input.h"
-#include "kernel/services/subsystem_hooks.h"
 #include "access/register_image.h"
 #include "access/run_access.h"
 #include "access/target_memory.h"
+#include "debug/run/break_table.h"
 #include "debug/run/run_control.h"
 #include "debug/run/run_hooks.h"
 #include "debug/run/run_symbols.h"
+#include "kernel/input/key_input.h"
+#include "kernel/macro/arguments.h"
+#include "kernel/screen/console.h"
+#include "kernel/services/error_report.h"
+#include "kernel/services/file_services.h"
+#include "kernel/services/subsystem_hooks.h"
+#include "kernel/task/error_trap.h"
+#include "kernel/task/handoff.h"
 
 namespace melotax {
 
@@ -42,7 +42,8 @@ bool AtLineStart() { return LineStartingAt(Pc()).has_value(); }
 bool CutRunOptions(char* text) {
   auto cut = [text](char option) {
     const std::size_t n = std::strlen(text);
-    if (n < 3 || text[n - 3] != ',' || text[n - 2] != '/' || std::toupper(static_cast<unsigned char>(text[n - 1])) != option)
+    if (n < 3 || text[n - 3] != ',' || text[n - 2] != '/' ||
+        std::toupper(static_cast<unsigned char>(text[n - 1])) != option)
       return false;
     text[n - 3] = '\0';
     return true;
@@ -116,9 +117,9 @@ namespace {
 
 // What G was asked to do, from its text.
 struct GoRequest {
-  bool wait = false;        // ",/W": wait for the stop even without a break address
-  bool toReturn = false;    // "@" or the go-to-return key: run to the caller's return address
-  bool hasTarget = false;   // a break address was given
+  bool wait = false;       // ",/W": wait for the stop even without a break address
+  bool toReturn = false;   // "@" or the go-to-return key: run to the caller's return address
+  bool hasTarget = false;  // a break address was given
   std::uint32_t target = 0;
 };
 
@@ -149,8 +150,10 @@ std::optional<GoRequest> ParseGoRequest(int& mode) {
   if (request.toReturn) {
     const std::optional<std::uint32_t> caller = RunHooks.FindCallerReturn();
     if (!caller) {
-      if (mode == GoToReturnKey) SetError(kHintCannotSetBreak, ErrorKind::Hint);
-      else CmdError(kMsgAddressError);
+      if (mode == GoToReturnKey)
+        SetError(kHintCannotSetBreak, ErrorKind::Hint);
+      else
+        CmdError(kMsgAddressError);
       return std::nullopt;
     }
     request.target = *caller;

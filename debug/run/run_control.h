@@ -13,8 +13,8 @@ namespace melotax {
 enum : std::uint16_t {
   RunStateStopped = 0,
   RunStateRunning = 1,
-  RunStateStopFound = 2,   // stopped, found by an idle poll; the report is pending
-  RunStatePaused = 4,      // stopped for a memory access
+  RunStateStopFound = 2,  // stopped, found by an idle poll; the report is pending
+  RunStatePaused = 4,     // stopped for a memory access
   RunStateResuming = 8,
   RunStateGoStarting = 0x80,  // G is starting a free run
 };

@@ -8,8 +8,10 @@ namespace {
 
 void ShowStopInCodeView(std::uint32_t address, const std::optional<SourcePosition>& line) {
   CodeViewAddress = address;
-  if (line) ShowSourceAtPc(line->file, line->line);
-  else ShowDisassemblyAt(RowInstruction);
+  if (line)
+    ShowSourceAtPc(line->file, line->line);
+  else
+    ShowDisassemblyAt(RowInstruction);
 }
 
 RunControlHooks CodeViewRunHooks() {

@@ -2,11 +2,11 @@
 
 #include "debug/run/break_table.h"
 #include "debug/run/execution.h"
+#include "debug/run/run_control.h"
+#include "kernel/codeview/code_view.h"
 #include "kernel/input/key_hooks.h"
 #include "kernel/macro/arguments.h"
-#include "kernel/codeview/code_view.h"
 #include "kernel/macro/statement.h"
-#include "debug/run/run_control.h"
 
 namespace melotax {
 
@@ -19,12 +19,22 @@ void RunFromKey(int kind) {
   ParseCursor = CommandLine;
   StopBreakNumber = 0;  // the command of the last breakpoint hit no longer runs
   switch (kind) {
-    case KeyGo: GoBody(GoFromKey); break;
-    case KeyGoAndReturn: GoBody(GoToReturnKey); break;
-    case KeyTrace: StepBody(1, StepMode, false); break;
-    case KeyStep: StepBody(1, StepMode | StepOver, false); break;
-    case KeyGoToCursor: break;  // needs the address under the code cursor, not offered yet
-    default: break;
+    case KeyGo:
+      GoBody(GoFromKey);
+      break;
+    case KeyGoAndReturn:
+      GoBody(GoToReturnKey);
+      break;
+    case KeyTrace:
+      StepBody(1, StepMode, false);
+      break;
+    case KeyStep:
+      StepBody(1, StepMode | StepOver, false);
+      break;
+    case KeyGoToCursor:
+      break;  // needs the address under the code cursor, not offered yet
+    default:
+      break;
   }
 }
 

@@ -2,19 +2,19 @@
 #include <cstring>
 #include <string>
 
-#include "debug/run/break_table.h"
-#include "debug/code/code_listing.h"
-#include "debug/run/execution.h"
-#include "kernel/screen/console.h"
-#include "kernel/services/error_report.h"
-#include "kernel/input/key_input.h"
-#include "kernel/screen/text_screen.h"
 #include "access/register_image.h"
 #include "access/run_access.h"
+#include "debug/code/code_listing.h"
+#include "debug/run/break_table.h"
+#include "debug/run/execution.h"
 #include "debug/run/run_control.h"
 #include "debug/run/run_hooks.h"
 #include "debug/run/run_symbols.h"
 #include "debug/run/target_code_source.h"
+#include "kernel/input/key_input.h"
+#include "kernel/screen/console.h"
+#include "kernel/screen/text_screen.h"
+#include "kernel/services/error_report.h"
 
 namespace melotax {
 

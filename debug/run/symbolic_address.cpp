@@ -19,9 +19,7 @@ std::string Hex(std::uint32_t value) {
   return text;
 }
 
-std::string FileLine(const SourcePosition& position) {
-  return position.file + ":" + std::to_string(position.line);
-}
+std::string FileLine(const SourcePosition& position) { return position.file + ":" + std::to_string(position.line); }
 
 std::string ColumnText(std::uint32_t address) {
   std::string text = DisplaySymbolName(ExactSymbolAt(address));
@@ -97,8 +95,10 @@ std::string FormatMaskedWord(std::uint32_t value, std::uint32_t mask) {
   }
   out = "@";
   for (int bit = 31; bit >= 0; --bit) {
-    if (((mask >> bit) & 1) == 0) out.push_back('X');
-    else out.push_back(((value >> bit) & 1) ? '1' : '0');
+    if (((mask >> bit) & 1) == 0)
+      out.push_back('X');
+    else
+      out.push_back(((value >> bit) & 1) ? '1' : '0');
   }
   return out;
 }

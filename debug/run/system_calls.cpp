@@ -5,21 +5,21 @@
 #include <span>
 #include <string>
 
+#include "access/register_image.h"
+#include "access/run_access.h"
+#include "access/target_environment.h"
+#include "access/target_link.h"
 #include "debug/run/break_table.h"
+#include "debug/run/run_control.h"
+#include "debug/run/run_hooks.h"
+#include "debug/run/syscall_files.h"
+#include "kernel/input/key_input.h"
 #include "kernel/macro/arguments.h"
 #include "kernel/macro/command_table.h"
 #include "kernel/screen/console.h"
 #include "kernel/services/error_report.h"
 #include "kernel/task/handoff.h"
-#include "kernel/input/key_input.h"
-#include "access/register_image.h"
-#include "access/run_access.h"
-#include "access/target_environment.h"
-#include "access/target_link.h"
 #include "symbols/bindings/load_binding.h"
-#include "debug/run/run_control.h"
-#include "debug/run/run_hooks.h"
-#include "debug/run/syscall_files.h"
 
 namespace melotax {
 

@@ -2,12 +2,12 @@
 
 #include <cstdio>
 
-#include "kernel/codeview/code_view.h"
 #include "access/target_link.h"
 #include "access/target_memory.h"
+#include "debug/code/task_code_access.h"
 #include "debug/run/run_symbols.h"
 #include "debug/run/symbolic_address.h"
-#include "debug/code/task_code_access.h"
+#include "kernel/codeview/code_view.h"
 
 namespace melotax {
 

@@ -5,8 +5,8 @@
 #include "kernel/codeview/code_navigation.h"
 #include "kernel/codeview/code_view.h"
 #include "kernel/codeview/code_view_internal.h"
-#include "kernel/task/handoff.h"
 #include "kernel/input/key_files.h"
+#include "kernel/task/handoff.h"
 
 namespace melotax {
 
@@ -28,9 +28,7 @@ std::string CursorLineText() {
   return text ? text->text : std::string{};
 }
 
-int LineEndColumn(const std::string& text) {
-  return kFirstTextColumn + std::max(0, static_cast<int>(text.size()) - 1);
-}
+int LineEndColumn(const std::string& text) { return kFirstTextColumn + std::max(0, static_cast<int>(text.size()) - 1); }
 
 bool IsIdentChar(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
@@ -91,8 +89,10 @@ void FitCodeCursor() {
 bool CodeCursorLeft(bool toStart) {
   if (!SourceCursorActive()) return false;
   bool moved = true;
-  if (toStart) CodeCursor.textColumn = kFirstTextColumn;
-  else moved = StepLeft();
+  if (toStart)
+    CodeCursor.textColumn = kFirstTextColumn;
+  else
+    moved = StepLeft();
   FitCodeCursor();
   return moved;
 }
@@ -100,8 +100,10 @@ bool CodeCursorLeft(bool toStart) {
 bool CodeCursorRight(bool toEnd) {
   if (!SourceCursorActive()) return false;
   bool moved = true;
-  if (toEnd) CodeCursor.textColumn = static_cast<std::uint16_t>(LineEndColumn(CursorLineText()));
-  else moved = StepRight();
+  if (toEnd)
+    CodeCursor.textColumn = static_cast<std::uint16_t>(LineEndColumn(CursorLineText()));
+  else
+    moved = StepRight();
   FitCodeCursor();
   return moved;
 }

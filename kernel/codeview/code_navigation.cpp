@@ -42,8 +42,10 @@ void ScrollDown(std::uint32_t first, std::uint8_t state) {
   CodeRowTable.entry[Top()] = first;
   CodeRowTable.kind[Top() - 1] = state;
   if (PcBarRow != 0) PcBarRow = PcBarRow + 1u < Bottom() ? static_cast<std::uint16_t>(PcBarRow + 1) : 0;
-  if (CodeViewMode == ViewDisassembly) DrawDisassemblyRow(CodePaneTop());
-  else DrawSourceRow(CodePaneTop());
+  if (CodeViewMode == ViewDisassembly)
+    DrawDisassemblyRow(CodePaneTop());
+  else
+    DrawSourceRow(CodePaneTop());
   Scrolled();
 }
 
@@ -53,8 +55,10 @@ void ScrollUp() {
   for (std::size_t row = Top() - 1; row + 1 < Bottom(); ++row) CodeRowTable.kind[row] = CodeRowTable.kind[row + 1];
   for (std::size_t row = Top(); row < Bottom(); ++row) CodeRowTable.entry[row] = CodeRowTable.entry[row + 1];
   if (PcBarRow != 0) PcBarRow = PcBarRow == Top() ? 0 : static_cast<std::uint16_t>(PcBarRow - 1);
-  if (CodeViewMode == ViewDisassembly) DrawDisassemblyRow(CodePaneBottom() - 1);
-  else DrawSourceRow(CodePaneBottom() - 1);
+  if (CodeViewMode == ViewDisassembly)
+    DrawDisassemblyRow(CodePaneBottom() - 1);
+  else
+    DrawSourceRow(CodePaneBottom() - 1);
   Scrolled();
 }
 
@@ -81,7 +85,8 @@ std::uint8_t FindRowsBefore(int n) {
     rows.push_back({address, RowSourceLine});
   }
   if (rows.empty()) return RowSourceLine;  // nothing above: the instruction at the first address itself
-  const RowStart found = rows[rows.size() > static_cast<std::size_t>(n) ? rows.size() - static_cast<std::size_t>(n) : 0];
+  const RowStart found =
+      rows[rows.size() > static_cast<std::size_t>(n) ? rows.size() - static_cast<std::size_t>(n) : 0];
   CodeViewAddress = found.address;
   return found.state;
 }
@@ -200,7 +205,8 @@ void CodeThumbDrag(std::uint32_t position) {
   const std::uint64_t p = std::min<std::uint64_t>(position, kScale);
   if (CodeViewMode == ViewSource) {
     if (CodeFileLines == 0 || CodeFileLines >= kLastLineNotKnown)
-      CodeFileLines = static_cast<std::uint16_t>(std::min<std::uint32_t>(services->ReadSourceToEnd(CodeFileName), kLastLineNotKnown));
+      CodeFileLines = static_cast<std::uint16_t>(
+          std::min<std::uint32_t>(services->ReadSourceToEnd(CodeFileName), kLastLineNotKnown));
     const std::uint64_t last = CodeFileLines;
     const auto line = static_cast<std::uint32_t>(std::max<std::uint64_t>(p * last / kScale, 1));
     if (last < static_cast<std::uint64_t>(CodePaneRows()) + line) {
@@ -217,7 +223,8 @@ void CodeThumbDrag(std::uint32_t position) {
   // 64-bit length: the default map spans the whole 32-bit space.
   const std::uint64_t length = std::uint64_t{range->end} - range->start + 1;
   std::uint64_t address = (range->start + p * length / kScale) & ~std::uint64_t{3};
-  if (address + kEndMargin > range->end) address = range->end >= kEndMargin ? (range->end - kEndMargin + 1) & ~0x3u : range->start;
+  if (address + kEndMargin > range->end)
+    address = range->end >= kEndMargin ? (range->end - kEndMargin + 1) & ~0x3u : range->start;
   CodeViewAddress = static_cast<std::uint32_t>(std::max<std::uint64_t>(address, range->start));
   ShowDisassemblyAt(RowInstruction);
 }

@@ -40,7 +40,7 @@ inline constexpr std::uint16_t kHistoryDisassembly = 0xFFFE;
 inline constexpr std::uint16_t kHistoryEmpty = 0xFFFF;
 struct ViewHistoryEntry {
   std::uint16_t module = kHistoryEmpty;
-  std::uint32_t first = 0;       // first row's address or line
+  std::uint32_t first = 0;  // first row's address or line
   std::uint8_t kindAbove = 0;
   std::uint16_t pcBarRow = 0;
 };

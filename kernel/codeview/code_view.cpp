@@ -7,11 +7,11 @@
 
 #include "kernel/codeview/code_navigation.h"
 #include "kernel/codeview/code_view_internal.h"
-#include "kernel/task/command_task.h"
-#include "kernel/services/error_report.h"
 #include "kernel/input/key_hooks.h"
+#include "kernel/services/error_report.h"
 #include "kernel/services/string_table.h"
 #include "kernel/services/subsystem_hooks.h"
+#include "kernel/task/command_task.h"
 
 namespace melotax {
 
@@ -40,7 +40,8 @@ constexpr char kJapaneseCodeTitle[] = "\x83\x52\x81\x5B\x83\x68";  // "コード
 
 bool EqualNoCaseAscii(std::string_view a, std::string_view b) {
   const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
 }
 
 std::uint32_t Pc() { return installedServices ? installedServices->Pc() : 0; }
@@ -414,7 +415,8 @@ void RestoreModuleViewState() {
   const int top = CodePaneTop(), bottom = CodePaneBottom();
   if (CodeCursor.screenRow >= bottom) CodeCursor.screenRow = static_cast<std::uint16_t>(std::max(top, bottom - 1));
   if (CodeCursor.screenRow < top) CodeCursor.screenRow = static_cast<std::uint16_t>(top);
-  CodeFileLines = static_cast<std::uint16_t>(std::min<std::uint32_t>(installedServices->SourceLastLine(CodeFileName), 0x7FFF));
+  CodeFileLines =
+      static_cast<std::uint16_t>(std::min<std::uint32_t>(installedServices->SourceLastLine(CodeFileName), 0x7FFF));
 }
 
 void ResetCodeView() {

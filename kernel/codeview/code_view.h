@@ -29,7 +29,7 @@ enum : std::uint8_t {
 
 inline constexpr std::uint16_t kPcLineNone = 0x8000;
 inline constexpr std::uint32_t kLastLineNotKnown = 32767;  // what the source side says before the file's end is read
-inline constexpr std::uint16_t kFirstTextColumn = 5;  // columns 0-4 hold the line-number prefix
+inline constexpr std::uint16_t kFirstTextColumn = 5;       // columns 0-4 hold the line-number prefix
 
 // Per TextScreen row: the address (disassembly) or line (source) it shows,
 // and the kind of a disassembly row. The entry at the pane's bottom holds

@@ -2,12 +2,12 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "kernel/codeview/code_navigation.h"
 #include "kernel/codeview/code_view.h"
 #include "kernel/codeview/code_view_internal.h"
-#include "kernel/codeview/code_navigation.h"
-#include "kernel/task/command_task.h"
 #include "kernel/services/error_report.h"
 #include "kernel/services/string_table.h"
+#include "kernel/task/command_task.h"
 
 namespace melotax {
 
@@ -31,7 +31,8 @@ void FillRowAttr(int row, std::uint8_t attribute, int columns) {
 }
 
 void SaveRowAttrs(int row, std::array<std::uint8_t, kScreenColumnsMax>& saved) {
-  for (int column = 0; column < kScreenColumnsMax; ++column) saved[static_cast<std::size_t>(column)] = GetCellAttr(column, row);
+  for (int column = 0; column < kScreenColumnsMax; ++column)
+    saved[static_cast<std::size_t>(column)] = GetCellAttr(column, row);
 }
 
 // Puts a bar row's saved attributes back when the bar is still there.
@@ -40,18 +41,18 @@ void RestoreBarRow(std::uint16_t& barRow, std::uint8_t barAttr, std::array<std::
   barRow = 0;
   if (row == 0 || GetCellAttr(0, row) != barAttr) return;
   if (CodeViewMode == ViewSource) {
-    const std::uint8_t number = CodeWindowFocus && CodeCursor.screenRow == row ? AttrCurrentLineNumber : AttrLineNumbers;
+    const std::uint8_t number =
+        CodeWindowFocus && CodeCursor.screenRow == row ? AttrCurrentLineNumber : AttrLineNumbers;
     std::fill_n(saved.begin(), 4, number);
   }
-  for (int column = 0; column < WindowColumns; ++column) SetCellAttr(column, row, saved[static_cast<std::size_t>(column)]);
+  for (int column = 0; column < WindowColumns; ++column)
+    SetCellAttr(column, row, saved[static_cast<std::size_t>(column)]);
   MarkRowDirty(0, row);
   MarkRowDirty(WindowColumns - 1, row);
 }
 
 // Screen control bytes in a file's text must not steer the screen writer.
-char Printable(char ch) {
-  return (CharClassTable[static_cast<std::uint8_t>(ch)] & 0x80) ? ' ' : ch;
-}
+char Printable(char ch) { return (CharClassTable[static_cast<std::uint8_t>(ch)] & 0x80) ? ' ' : ch; }
 
 }  // namespace
 

@@ -23,7 +23,8 @@ void ClearViewHistory() {
 }
 
 void PushViewHistory() {
-  for (int i = kViewHistoryEntries - 1; i > 0; --i) history[static_cast<std::size_t>(i)] = history[static_cast<std::size_t>(i - 1)];
+  for (int i = kViewHistoryEntries - 1; i > 0; --i)
+    history[static_cast<std::size_t>(i)] = history[static_cast<std::size_t>(i - 1)];
   const auto top = static_cast<std::size_t>(CodePaneTop());
   history[0] = {CodeViewMode == ViewDisassembly ? kHistoryDisassembly : CodeModule, CodeRowTable.entry[top],
                 CodeRowTable.kind[top - 1], PcBarRow};

@@ -2,14 +2,14 @@
 
 #include <array>
 
+#include "kernel/input/key_hooks.h"
+#include "kernel/input/key_input.h"
+#include "kernel/macro/statement.h"
+#include "kernel/screen/pane_scrolling.h"
+#include "kernel/screen/text_screen.h"
 #include "kernel/services/error_report.h"
 #include "kernel/task/error_trap.h"
 #include "kernel/task/handoff.h"
-#include "kernel/input/key_hooks.h"
-#include "kernel/input/key_input.h"
-#include "kernel/screen/pane_scrolling.h"
-#include "kernel/macro/statement.h"
-#include "kernel/screen/text_screen.h"
 
 namespace melotax {
 
@@ -194,9 +194,21 @@ constexpr std::array<KeyAction, kKeyActionCount> kKeyActions = {
     /* 12 */ [] { return InChord() ? Request(GuiRequestCode::ReloadLayout) : 0; },
     /* 13 */ [] { return Request(GuiRequestCode::NextWindow, 0); },
     /* 14 */ [] { return InChord() ? Request(GuiRequestCode::ShowPc) : 0; },
-    /* 15 */ [] { ChordState = 2; return 0; },
-    /* 16 */ [] { PageUpPane(ChordState); return 0; },
-    /* 17 */ [] { PageDownPane(ChordState); return 0; },
+    /* 15 */
+    [] {
+      ChordState = 2;
+      return 0;
+    },
+    /* 16 */
+    [] {
+      PageUpPane(ChordState);
+      return 0;
+    },
+    /* 17 */
+    [] {
+      PageDownPane(ChordState);
+      return 0;
+    },
     /* 18 */ LineUpAndFit,
     /* 19 */ WordRightOrEnd,
     /* 20 */ FindOrGoToLine,
@@ -208,19 +220,39 @@ constexpr std::array<KeyAction, kKeyActionCount> kKeyActions = {
     /* 26 */ InspectOrInsertMode,
     /* 27 */ WatchOrHistoryBack,
     /* 28 */ Nothing,
-    /* 29 */ [] { KeyHooks.ToggleCodeFocus(); return 0; },
-    /* 30 */ [] { KeyHooks.ShowNextSourceFile(); return 0; },
+    /* 29 */
+    [] {
+      KeyHooks.ToggleCodeFocus();
+      return 0;
+    },
+    /* 30 */
+    [] {
+      KeyHooks.ShowNextSourceFile();
+      return 0;
+    },
     /* 31 */ SwitchView,
-    /* 32 */ [] { KeyHooks.FindTextInWindow(1); return 0; },
+    /* 32 */
+    [] {
+      KeyHooks.FindTextInWindow(1);
+      return 0;
+    },
     /* 33 */ ClipboardWord,
     /* 34 */ Help,
     /* 35 */ Nothing,
     /* 36 */ Nothing,
     /* 37 */ Nothing,
-    /* 38 */ [] { KeyHooks.ChooseSourceFile(); return 0; },
+    /* 38 */
+    [] {
+      KeyHooks.ChooseSourceFile();
+      return 0;
+    },
     /* 39 */ Nothing,
     /* 40 */ SwitchView,
-    /* 41 */ [] { KeyHooks.FindTextInWindow(0); return 0; },
+    /* 41 */
+    [] {
+      KeyHooks.FindTextInWindow(0);
+      return 0;
+    },
     /* 42 */ RunAction<0>,
     /* 43 */ RunAction<2>,
     /* 44 */ RunAction<3>,
@@ -229,7 +261,11 @@ constexpr std::array<KeyAction, kKeyActionCount> kKeyActions = {
     /* 47 */ [] { return Request(GuiRequestCode::OptionsDialog); },
     /* 48 */ Nothing,
     /* 49 */ Nothing,
-    /* 50 */ [] { KeyHooks.SetKeyBreak(); return 0; },
+    /* 50 */
+    [] {
+      KeyHooks.SetKeyBreak();
+      return 0;
+    },
     /* 51 */ Nothing,
     /* 52 */ Nothing,
     /* 53 */ Nothing,

@@ -17,12 +17,12 @@ FileHandle recordFile = NoFile;
 FileHandle replayFile = NoFile;
 
 struct ReplayState {
-  std::string line;            // the line being delivered
-  std::size_t next = 0;        // its next character
+  std::string line;      // the line being delivered
+  std::size_t next = 0;  // its next character
   bool delivering = false;
-  std::int32_t pacing = 0;     // advances once per tick while input is held back
-  std::int32_t wait = 0;       // *TM_MAX: ticks before each typed line
-  std::int32_t step = 0;       // *TM_KEY: what each typed character costs
+  std::int32_t pacing = 0;  // advances once per tick while input is held back
+  std::int32_t wait = 0;    // *TM_MAX: ticks before each typed line
+  std::int32_t step = 0;    // *TM_KEY: what each typed character costs
 };
 ReplayState replay;
 std::uint32_t pacingChanges = 0;

@@ -65,9 +65,9 @@ struct KeyActionHooks {
   // Run control.
   // 0 G, 1 G returning to the caller, 2 go to the cursor line, 3 T, 4 P.
   std::function<void(int kind)> RunFromKey = [](int) {};
-  std::function<void()> SetKeyBreak = [] {};            // breaks a G, T or P loop
-  std::function<void()> RequestStopFromEsc = [] {};     // Esc while the target runs
-  std::function<void()> ReportRunMemoryError = [] {};   // left by the free-run poll
+  std::function<void()> SetKeyBreak = [] {};           // breaks a G, T or P loop
+  std::function<void()> RequestStopFromEsc = [] {};    // Esc while the target runs
+  std::function<void()> ReportRunMemoryError = [] {};  // left by the free-run poll
 
   // Core commands other than the end code and the scroll commands.
   std::function<void(std::uint16_t code)> HandleCoreCommand = [](std::uint16_t) {};
@@ -82,9 +82,7 @@ struct KeyActionHooks {
 
   // Symbol names for completion, in address order.
   std::function<std::uint32_t()> GlobalSymbolCount = [] { return 0u; };
-  std::function<std::string(std::uint32_t rank)> GlobalSymbolNameAtRank = [](std::uint32_t) {
-    return std::string();
-  };
+  std::function<std::string(std::uint32_t rank)> GlobalSymbolNameAtRank = [](std::uint32_t) { return std::string(); };
   std::function<bool(const char* pattern, const char* name)> WildcardMatch = [](const char*, const char*) {
     return false;
   };
@@ -95,8 +93,8 @@ struct KeyActionHooks {
   // The #define texts of the expression language, in slot order (for the
   // settings file).
   std::function<std::vector<std::string>()> DefineTexts = [] { return std::vector<std::string>(); };
-  std::function<void(const std::vector<std::string>& texts)> RestoreDefineTexts =
-      [](const std::vector<std::string>&) {};
+  std::function<void(const std::vector<std::string>& texts)> RestoreDefineTexts = [](const std::vector<std::string>&) {
+  };
 };
 
 extern KeyActionHooks KeyHooks;

@@ -2,19 +2,19 @@
 
 #include <cstring>
 
-#include "kernel/task/cmd_task_main.h"
-#include "kernel/task/command_task.h"
-#include "kernel/screen/console.h"
-#include "kernel/services/file_services.h"
-#include "kernel/task/handoff.h"
 #include "kernel/input/key_actions.h"
 #include "kernel/input/key_files.h"
 #include "kernel/input/key_hooks.h"
 #include "kernel/input/key_maps.h"
-#include "kernel/services/option_command.h"
+#include "kernel/screen/console.h"
 #include "kernel/screen/pane_scrolling.h"
-#include "kernel/task/polling.h"
+#include "kernel/services/file_services.h"
+#include "kernel/services/option_command.h"
 #include "kernel/services/subsystem_hooks.h"
+#include "kernel/task/cmd_task_main.h"
+#include "kernel/task/command_task.h"
+#include "kernel/task/handoff.h"
+#include "kernel/task/polling.h"
 
 namespace melotax {
 
@@ -60,9 +60,12 @@ void TakeCoreCode() {
 void FollowHeldModifiers() {
   const std::uint16_t held = KeyEvent.modifiers;
   std::uint16_t bar = 0;
-  if ((held & ModShift) && (held & ModCtrl)) bar = 0x8000;
-  else if (held & ModShift) bar = 20;
-  else if (held & ModCtrl) bar = 10;
+  if ((held & ModShift) && (held & ModCtrl))
+    bar = 0x8000;
+  else if (held & ModShift)
+    bar = 20;
+  else if (held & ModCtrl)
+    bar = 10;
   if (bar == FunctionKeyBar) return;
   FunctionKeyBar = bar;
   ShowFunctionKeyBar();
@@ -101,8 +104,10 @@ int ServeCoreCommand(std::uint16_t code, bool mapped) {
 int MappedCharacter(int ch) {
   if (!(KeyState.modifiers & ModCtrl)) return ch;
   int action = 0;
-  if (ch < 27) action = CtrlCharAction(ch);
-  else if (ch >= '0' && ch <= '9') action = CtrlDigitAction(ch);
+  if (ch < 27)
+    action = CtrlCharAction(ch);
+  else if (ch >= '0' && ch <= '9')
+    action = CtrlDigitAction(ch);
   if (action == 0 || KeyActionDepth != 1) return ch;
   return RunKeyAction(action);
 }
@@ -267,13 +272,21 @@ int ReadMenuKey(int& character) {
     }
     if (KeyState.character == 0) return KeyTableIndex(KeyState.keyCode);
     switch (KeyState.character) {
-      case 'C' - '@': return 1;
-      case 'R' - '@': return 2;
-      case 'E' - '@': return 5;
-      case 'S' - '@': return 6;
-      case 'D' - '@': return 7;
-      case 'X' - '@': return 8;
-      default: character = KeyState.character; return 0;
+      case 'C' - '@':
+        return 1;
+      case 'R' - '@':
+        return 2;
+      case 'E' - '@':
+        return 5;
+      case 'S' - '@':
+        return 6;
+      case 'D' - '@':
+        return 7;
+      case 'X' - '@':
+        return 8;
+      default:
+        character = KeyState.character;
+        return 0;
     }
   }
 }

@@ -14,11 +14,13 @@ struct KeyMapRow {
 
 // By key table index 1-20: PgDn, PgUp, Ins, Del, Up, Left, Right, Down,
 // Home, End, F1-F10.
+// clang-format off
 constexpr std::array<KeyMapRow, 20> kKeyMaps = {{
     {17, 68, 0},  {16, 69, 0},  {1, 70, 71},  {2, 2, 2},    {18, 3, 35},  {23, 7, 36},  {24, 6, 37},
     {25, 4, 58},  {29, 30, 30}, {34, 34, 34}, {38, 63, 59}, {13, 64, 21}, {40, 9, 31},  {41, 8, 32},
     {42, 5, 60},  {11, 67, 11}, {43, 65, 27}, {44, 66, 26}, {45, 48, 22}, {46, 47, 33},
 }};
+// clang-format on
 
 // ^A .. ^Z.
 constexpr std::array<std::uint8_t, 26> kCtrlCharMap = {10, 21, 17, 24, 18, 19, 22, 0,  11, 12, 0,  20, 0,
@@ -43,9 +45,12 @@ int KeyMapAction(KeyMap map, int index) {
   if (index < 1 || index > static_cast<int>(kKeyMaps.size())) return 0;
   const KeyMapRow& row = kKeyMaps[static_cast<std::size_t>(index - 1)];
   switch (map) {
-    case KeyMap::Shift: return row.shift;
-    case KeyMap::Ctrl: return row.ctrl;
-    default: return row.plain;
+    case KeyMap::Shift:
+      return row.shift;
+    case KeyMap::Ctrl:
+      return row.ctrl;
+    default:
+      return row.plain;
   }
 }
 

@@ -4,19 +4,19 @@
 #include <cstring>
 #include <string>
 
-#include "kernel/screen/console.h"
-#include "kernel/services/error_report.h"
-#include "kernel/task/error_trap.h"
-#include "kernel/task/gui_caret.h"
-#include "kernel/task/handoff.h"
 #include "kernel/input/history_ring.h"
 #include "kernel/input/key_actions.h"
 #include "kernel/input/key_hooks.h"
 #include "kernel/input/key_input.h"
-#include "kernel/screen/scrollback_ring.h"
 #include "kernel/macro/statement.h"
-#include "kernel/services/string_table.h"
+#include "kernel/screen/console.h"
+#include "kernel/screen/scrollback_ring.h"
 #include "kernel/screen/text_screen.h"
+#include "kernel/services/error_report.h"
+#include "kernel/services/string_table.h"
+#include "kernel/task/error_trap.h"
+#include "kernel/task/gui_caret.h"
+#include "kernel/task/handoff.h"
 
 namespace melotax {
 
@@ -64,15 +64,19 @@ class LineEditor {
   // Returns true when the line is finished.
   bool Act(int key) {
     switch (key) {
-      case '\b': Backspace(); return false;
-      case '\r': return Enter();
+      case '\b':
+        Backspace();
+        return false;
+      case '\r':
+        return Enter();
       case kKeyEsc: {
         const std::uint8_t editKey = KeyState.editKey;
         KeyState.editKey = 0;
         if (editKey != 0) EditingAction(editKey);
         return false;
       }
-      default: break;
+      default:
+        break;
     }
     if (static_cast<char>(key) == kRedrawKey) {
       redraw_ = true;
@@ -142,8 +146,8 @@ class LineEditor {
   }
 
   bool Enter() {
-    const bool search = text_[0] == '!' && static_cast<unsigned char>(text_[1]) >= 0x21 &&
-                        static_cast<unsigned char>(text_[1]) <= 0x7F;
+    const bool search =
+        text_[0] == '!' && static_cast<unsigned char>(text_[1]) >= 0x21 && static_cast<unsigned char>(text_[1]) <= 0x7F;
     if (!search) {
       Finish(true);
       return true;
@@ -229,15 +233,24 @@ class LineEditor {
   void EditingAction(std::uint8_t editKey) {
     const std::size_t end = End();
     switch (editKey) {
-      case EditCopyOne: CopyFromNewest(true); break;
-      case EditCopyRest: CopyFromNewest(false); break;
-      case EditClearAll: ClearHistory(); [[fallthrough]];
+      case EditCopyOne:
+        CopyFromNewest(true);
+        break;
+      case EditCopyRest:
+        CopyFromNewest(false);
+        break;
+      case EditClearAll:
+        ClearHistory();
+        [[fallthrough]];
       case EditClearLine:
         text_[0] = '\0';
         cursor_ = 0;
         Changed();
         break;
-      case EditStart: cursor_ = 0; redraw_ = true; break;
+      case EditStart:
+        cursor_ = 0;
+        redraw_ = true;
+        break;
       case EditEnd:
         if (cursor_ == end) CopyFromNewest(false);
         cursor_ = End();
@@ -260,12 +273,23 @@ class LineEditor {
           Changed();
         }
         break;
-      case EditInsertMode: insert_ = !insert_; break;
-      case EditHistoryBack: Recall(RecallOlder); break;
-      case EditHistoryForward: Recall(RecallNewer); break;
-      case EditHistoryList: List(false); break;
-      case EditSymbolList: List(true); break;
-      default: break;
+      case EditInsertMode:
+        insert_ = !insert_;
+        break;
+      case EditHistoryBack:
+        Recall(RecallOlder);
+        break;
+      case EditHistoryForward:
+        Recall(RecallNewer);
+        break;
+      case EditHistoryList:
+        List(false);
+        break;
+      case EditSymbolList:
+        List(true);
+        break;
+      default:
+        break;
     }
     if (cursor_ > static_cast<std::size_t>(max_)) cursor_ = static_cast<std::size_t>(max_ - 1);
   }

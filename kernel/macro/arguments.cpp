@@ -4,10 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "kernel/services/byte_primitives.h"
-#include "kernel/screen/console.h"
-#include "kernel/services/error_report.h"
 #include "kernel/macro/number_reader.h"
+#include "kernel/screen/console.h"
+#include "kernel/services/byte_primitives.h"
+#include "kernel/services/error_report.h"
 
 namespace melotax {
 
@@ -38,12 +38,19 @@ class BracketTracker {
       return true;
     }
     switch (ch) {
-      case '\'': inQuote_ = true; return true;
+      case '\'':
+        inQuote_ = true;
+        return true;
       case '(':
-      case '[': ++depth_; return true;
+      case '[':
+        ++depth_;
+        return true;
       case ')':
-      case ']': --depth_; return true;
-      default: break;
+      case ']':
+        --depth_;
+        return true;
+      default:
+        break;
     }
     if (depth_ <= 0) return false;
     if (ch == '\0') return Unbalanced();
@@ -74,8 +81,10 @@ bool EndsArgument(const char* p) {
     case ';':
     case '\0':
     case ' ':
-    case '\t': return true;
-    default: return AtDisplaySwitch(p);
+    case '\t':
+      return true;
+    default:
+      return AtDisplaySwitch(p);
   }
 }
 

@@ -3,10 +3,10 @@
 #include <string>
 
 #include "kernel/macro/arguments.h"
-#include "kernel/services/error_report.h"
 #include "kernel/macro/macro_calls.h"
 #include "kernel/macro/macro_store.h"
 #include "kernel/macro/statement.h"
+#include "kernel/services/error_report.h"
 
 namespace melotax {
 

@@ -5,6 +5,7 @@
 namespace melotax {
 
 // In the order they are loaded; the macro store keeps them sorted by name.
+// clang-format off
 const std::array<BuiltinDefinition, kBuiltinDefinitionCount> BuiltinDefinitions = {{
     {"WHILE{", 0x82}, {"DO{", 0x83},      {"REPEAT{", 0x84}, {"IF{", 0x85},     {"}ELSE{", 0x86},
     {"}ELSEIF{", 0x87}, {"FOR{", 0x88},   {"KILL", 0x89},    {"MLIST", 0x8A},   {"BREAK", 0x8B},
@@ -31,6 +32,7 @@ const std::array<BuiltinDefinition, kBuiltinDefinitionCount> BuiltinDefinitions 
     {"PROF", 0xBD},   {"EV", 0xE6},       {"TRC", 0xE5},     {"MAP", 0xE1},     {"ENV", 0xE9},
     {"NC", 0xEA},
 }};
+// clang-format on
 
 namespace {
 
@@ -63,7 +65,9 @@ bool NextBuiltinLine(char* out, std::size_t size) {
   }
   const BuiltinDefinition& d = BuiltinDefinitions[definition];
   switch (line) {
-    case 0: CopyLine(out, size, "{", d.name); break;
+    case 0:
+      CopyLine(out, size, "{", d.name);
+      break;
     case 1:
       if (d.text != nullptr) {
         CopyLine(out, size, d.text);
@@ -72,7 +76,9 @@ bool NextBuiltinLine(char* out, std::size_t size) {
         CopyLine(out, size, body);
       }
       break;
-    default: CopyLine(out, size, "}"); break;
+    default:
+      CopyLine(out, size, "}");
+      break;
   }
   if (++line == 3) {
     line = 0;

@@ -11,8 +11,8 @@ namespace melotax {
 
 struct BuiltinDefinition {
   const char* name;
-  std::uint8_t code;             // 0 for a text macro
-  const char* text = nullptr;    // body line of a text macro
+  std::uint8_t code;           // 0 for a text macro
+  const char* text = nullptr;  // body line of a text macro
 };
 
 inline constexpr std::size_t kBuiltinDefinitionCount = 116;

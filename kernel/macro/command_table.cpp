@@ -15,11 +15,13 @@ struct CommandSlot {
 
 // The commands this kernel carries itself; every other slot answers as an
 // unsupported command until its subsystem installs a handler.
+// clang-format off
 constexpr CommandSlot kKernelCommands[] = {
     {0xA2, PromptCommand}, {0xAE, ExitCommand},   {0xB4, OptionCommand}, {0xB6, ShellCommand}, {0xB7, ReservedCommand},
     {0xBB, VersionCommand}, {0xC4, UnsupportedCommand}, {0xCC, RadixCommand}, {0xD0, MemCommand},
     {0xD2, TimeCommand},
 };
+// clang-format on
 
 std::array<CommandHandler, kCommandHandlerCount> BuildCommandHandlers() {
   std::array<CommandHandler, kCommandHandlerCount> table{};

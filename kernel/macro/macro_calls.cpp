@@ -1,8 +1,8 @@
 #include "kernel/macro/macro_calls.h"
 
-#include "kernel/screen/console.h"
 #include "kernel/macro/macro_error.h"
 #include "kernel/macro/statement.h"
+#include "kernel/screen/console.h"
 #include "kernel/services/subsystem_hooks.h"
 
 namespace melotax {

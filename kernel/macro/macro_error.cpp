@@ -1,10 +1,10 @@
 #include "kernel/macro/macro_error.h"
 
+#include "kernel/macro/statement.h"
 #include "kernel/screen/console.h"
 #include "kernel/services/error_report.h"
-#include "kernel/task/error_trap.h"
-#include "kernel/macro/statement.h"
 #include "kernel/services/subsystem_hooks.h"
+#include "kernel/task/error_trap.h"
 
 namespace melotax {
 

@@ -4,16 +4,16 @@
 #include <vector>
 
 #include "kernel/macro/arguments.h"
-#include "kernel/screen/console.h"
-#include "kernel/services/error_report.h"
-#include "kernel/screen/format.h"
 #include "kernel/macro/macro_calls.h"
-#include "kernel/task/error_trap.h"
 #include "kernel/macro/macro_error.h"
 #include "kernel/macro/macro_store.h"
 #include "kernel/macro/statement.h"
-#include "kernel/services/subsystem_hooks.h"
+#include "kernel/screen/console.h"
+#include "kernel/screen/format.h"
 #include "kernel/screen/text_screen.h"
+#include "kernel/services/error_report.h"
+#include "kernel/services/subsystem_hooks.h"
+#include "kernel/task/error_trap.h"
 
 namespace melotax {
 
@@ -42,7 +42,8 @@ void KillStatement() {
     ThrowToErrorTrap();
   }
   std::string name;
-  while (static_cast<unsigned char>(*p) > 0x20) name.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(*p++))));
+  while (static_cast<unsigned char>(*p) > 0x20)
+    name.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(*p++))));
   if (name.empty()) {
     PrintMessage(MsgCommandFormat);
     return;
@@ -101,14 +102,23 @@ void ExpandFormatEscapes(std::string& format) {
     }
     const char ch = format[++i];
     switch (ch) {
-      case 'b': out.push_back('\b'); break;
-      case 'n': out.push_back('\n'); break;
-      case 'r': out.push_back('\r'); break;
-      case 't': out.push_back('\t'); break;
+      case 'b':
+        out.push_back('\b');
+        break;
+      case 'n':
+        out.push_back('\n');
+        break;
+      case 'r':
+        out.push_back('\r');
+        break;
+      case 't':
+        out.push_back('\t');
+        break;
       default:
         if (ch >= '0' && ch <= '7') {
           unsigned value = 0;
-          while (i < format.size() && format[i] >= '0' && format[i] <= '7') value = value * 8 + static_cast<unsigned>(format[i++] - '0');
+          while (i < format.size() && format[i] >= '0' && format[i] <= '7')
+            value = value * 8 + static_cast<unsigned>(format[i++] - '0');
           --i;
           out.push_back(static_cast<char>(value & 0xFF));
         } else {

@@ -8,11 +8,11 @@
 #include "kernel/macro/arguments.h"
 #include "kernel/macro/block_statements.h"
 #include "kernel/macro/builtin_definitions.h"
+#include "kernel/macro/macro_error.h"
+#include "kernel/macro/statement.h"
 #include "kernel/screen/console.h"
 #include "kernel/services/error_report.h"
-#include "kernel/macro/macro_error.h"
 #include "kernel/task/startup_options.h"
-#include "kernel/macro/statement.h"
 
 namespace melotax {
 
@@ -121,7 +121,8 @@ void DefineMacro(const char* statement) {
   while (*p != '\0' && IsNameEnd(*p)) ++p;
   char name[kStatementTextSize];
   std::size_t length = 0;
-  while (*p != '\0' && !IsNameEnd(*p)) name[length++] = static_cast<char>(std::toupper(static_cast<unsigned char>(*p++)));
+  while (*p != '\0' && !IsNameEnd(*p))
+    name[length++] = static_cast<char>(std::toupper(static_cast<unsigned char>(*p++)));
   name[length] = '\0';
   if (length == 0) {
     ErrorFlag = ErrFailed;

@@ -82,10 +82,18 @@ class Reader {
   std::uint32_t Unary() {
     SkipBlanks();
     switch (*p_) {
-      case '!': ++p_; return !Unary();
-      case '~': ++p_; return ~Unary();
-      case '-': ++p_; return 0u - Unary();
-      case '+': ++p_; return Unary();
+      case '!':
+        ++p_;
+        return !Unary();
+      case '~':
+        ++p_;
+        return ~Unary();
+      case '-':
+        ++p_;
+        return 0u - Unary();
+      case '+':
+        ++p_;
+        return Unary();
       case '(': {
         ++p_;
         const std::uint32_t value = Expression(0);
@@ -94,8 +102,10 @@ class Reader {
         ++p_;
         return value;
       }
-      case '\'': return CharConstant();
-      default: return Number();
+      case '\'':
+        return CharConstant();
+      default:
+        return Number();
     }
   }
 
@@ -111,10 +121,22 @@ class Reader {
   std::uint32_t Number() {
     unsigned radix = Radix;
     switch (*p_) {
-      case '$': radix = 16; ++p_; break;
-      case '@': radix = 2; ++p_; break;
-      case '\\': radix = 8; ++p_; break;
-      case '_': radix = 10; ++p_; break;
+      case '$':
+        radix = 16;
+        ++p_;
+        break;
+      case '@':
+        radix = 2;
+        ++p_;
+        break;
+      case '\\':
+        radix = 8;
+        ++p_;
+        break;
+      case '_':
+        radix = 10;
+        ++p_;
+        break;
       default:
         if (p_[0] == '0' && (p_[1] == 'x' || p_[1] == 'X')) {
           radix = 16;

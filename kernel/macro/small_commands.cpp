@@ -1,13 +1,13 @@
 // The small commands that live beside the dispatcher.
 #include "kernel/macro/arguments.h"
 #include "kernel/macro/command_table.h"
+#include "kernel/macro/statement.h"
 #include "kernel/screen/console.h"
+#include "kernel/screen/text_screen.h"
 #include "kernel/services/error_report.h"
 #include "kernel/services/file_services.h"
-#include "kernel/task/handoff.h"
-#include "kernel/macro/statement.h"
 #include "kernel/services/subsystem_hooks.h"
-#include "kernel/screen/text_screen.h"
+#include "kernel/task/handoff.h"
 
 namespace melotax {
 

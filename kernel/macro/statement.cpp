@@ -5,20 +5,20 @@
 #include <cstring>
 #include <optional>
 
+#include "kernel/input/key_input.h"
 #include "kernel/macro/arguments.h"
 #include "kernel/macro/block_statements.h"
 #include "kernel/macro/builtin_definitions.h"
 #include "kernel/macro/command_table.h"
-#include "kernel/screen/console.h"
-#include "kernel/services/error_report.h"
-#include "kernel/task/error_trap.h"
-#include "kernel/task/handoff.h"
-#include "kernel/input/key_input.h"
 #include "kernel/macro/macro_calls.h"
 #include "kernel/macro/macro_error.h"
 #include "kernel/macro/macro_store.h"
-#include "kernel/services/subsystem_hooks.h"
+#include "kernel/screen/console.h"
 #include "kernel/screen/text_screen.h"
+#include "kernel/services/error_report.h"
+#include "kernel/services/subsystem_hooks.h"
+#include "kernel/task/error_trap.h"
+#include "kernel/task/handoff.h"
 
 namespace melotax {
 
@@ -103,8 +103,10 @@ class Tokenizer {
     int depth = 0;
     do {
       if (*read_ == '\0') return false;
-      if (*read_ == '[') ++depth;
-      else if (*read_ == ']') --depth;
+      if (*read_ == '[')
+        ++depth;
+      else if (*read_ == ']')
+        --depth;
       CopyCharacter();
     } while (depth > 0);
     return true;

@@ -24,11 +24,11 @@ struct StatementBufferRecord {
 };
 extern StatementBufferRecord StatementBuffer;
 
-extern std::uint16_t LastErrorCode;  // __ERR__: ErrorFlag of the last statement
-extern std::uint16_t HelpContext;    // definition code - 0x80 of the running statement
-extern std::uint8_t MacroAbortState; // 1 after BREAK, 2 after Esc in a macro
-extern std::uint8_t StatementEcho;   // 1 (LALL): fetched statements are echoed
-extern std::uint8_t InBlockFetch;    // 1 while a block line is being fetched
+extern std::uint16_t LastErrorCode;   // __ERR__: ErrorFlag of the last statement
+extern std::uint16_t HelpContext;     // definition code - 0x80 of the running statement
+extern std::uint8_t MacroAbortState;  // 1 after BREAK, 2 after Esc in a macro
+extern std::uint8_t StatementEcho;    // 1 (LALL): fetched statements are echoed
+extern std::uint8_t InBlockFetch;     // 1 while a block line is being fetched
 extern char PromptChar;
 
 // Cuts text into arguments (the rules of TokenizeStatement). Returns false

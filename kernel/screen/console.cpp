@@ -1,8 +1,8 @@
 #include "kernel/screen/console.h"
 
-#include "kernel/task/handoff.h"
-#include "kernel/services/subsystem_hooks.h"
 #include "kernel/screen/text_screen.h"
+#include "kernel/services/subsystem_hooks.h"
+#include "kernel/task/handoff.h"
 
 namespace melotax {
 

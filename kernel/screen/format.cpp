@@ -37,8 +37,7 @@ struct ConvertedText {
   std::size_t length = 0;
 
   char At(std::size_t i) const {
-    return fromTarget ? static_cast<char>(Hooks.ReadTarget8(targetAddress + static_cast<std::uint32_t>(i)))
-                      : bytes[i];
+    return fromTarget ? static_cast<char>(Hooks.ReadTarget8(targetAddress + static_cast<std::uint32_t>(i))) : bytes[i];
   }
 };
 
@@ -114,11 +113,19 @@ void FormatOutput(FormatSink& sink, const char* format, std::span<const FormatAr
     char* const end = number + sizeof number;
     ConvertedText text;
     switch (*p) {
-      case 'd': text = Digits(FormatSigned(static_cast<std::int32_t>(word()), 10, end), end); break;
-      case 'u': text = Digits(FormatUnsigned(word(), 10, end), end); break;
-      case 'o': text = Digits(FormatUnsigned(word(), 8, end), end); break;
+      case 'd':
+        text = Digits(FormatSigned(static_cast<std::int32_t>(word()), 10, end), end);
+        break;
+      case 'u':
+        text = Digits(FormatUnsigned(word(), 10, end), end);
+        break;
+      case 'o':
+        text = Digits(FormatUnsigned(word(), 8, end), end);
+        break;
       case 'x':
-      case 'X': text = Digits(FormatUnsigned(word(), 16, end), end); break;
+      case 'X':
+        text = Digits(FormatUnsigned(word(), 16, end), end);
+        break;
       case 'c':
         number[0] = static_cast<char>(word() & 0xFF);
         text.bytes = number;
@@ -175,8 +182,7 @@ class BufferSink final : public FormatSink {
 
 }  // namespace
 
-std::size_t FormatToBufferV(char* buffer, std::size_t capacity, const char* format,
-                            std::span<const FormatArg> args) {
+std::size_t FormatToBufferV(char* buffer, std::size_t capacity, const char* format, std::span<const FormatArg> args) {
   BufferSink sink(buffer, capacity);
   FormatOutput(sink, format, args);
   return sink.Finish();

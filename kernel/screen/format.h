@@ -52,12 +52,10 @@ char* FormatUnsigned(std::uint32_t value, unsigned radix, char* end);
 
 // Formats into buffer (capacity bytes including the NUL); returns the number
 // of characters stored. Output beyond the capacity is dropped.
-std::size_t FormatToBufferV(char* buffer, std::size_t capacity, const char* format,
-                            std::span<const FormatArg> args);
+std::size_t FormatToBufferV(char* buffer, std::size_t capacity, const char* format, std::span<const FormatArg> args);
 
 template <typename... Args>
-std::size_t FormatToBuffer(char* buffer, std::size_t capacity, const char* format,
-                           const Args&... args) {
+std::size_t FormatToBuffer(char* buffer, std::size_t capacity, const char* format, const Args&... args) {
   const FormatArg list[] = {FormatArg(args)..., FormatArg()};
   return FormatToBufferV(buffer, capacity, format, std::span(list, sizeof...(Args)));
 }

@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <cstring>
 
-#include "kernel/task/command_task.h"
-#include "kernel/screen/console.h"
-#include "kernel/task/error_trap.h"
-#include "kernel/task/handoff.h"
 #include "kernel/input/key_hooks.h"
+#include "kernel/macro/statement.h"
+#include "kernel/screen/console.h"
 #include "kernel/screen/scroll_positions.h"
 #include "kernel/screen/scrollback_ring.h"
-#include "kernel/macro/statement.h"
 #include "kernel/screen/text_screen.h"
+#include "kernel/task/command_task.h"
+#include "kernel/task/error_trap.h"
+#include "kernel/task/handoff.h"
 
 namespace melotax {
 
@@ -252,25 +252,39 @@ void RedrawCommandWindow(int mode) {
 
 bool HandleScrollCommand(std::uint16_t code) {
   switch (code) {
-    case CorePageDown: PageDownPane(0); return true;
-    case CoreLineDown: LineDownPane(); return true;
-    case CorePageUp: PageUpPane(0); return true;
-    case CoreLineUp: LineUpPane(); return true;
-    case CoreToTop: PageUpPane(1); return true;
-    case CoreToBottom: PageDownPane(1); return true;
+    case CorePageDown:
+      PageDownPane(0);
+      return true;
+    case CoreLineDown:
+      LineDownPane();
+      return true;
+    case CorePageUp:
+      PageUpPane(0);
+      return true;
+    case CoreLineUp:
+      LineUpPane();
+      return true;
+    case CoreToTop:
+      PageUpPane(1);
+      return true;
+    case CoreToBottom:
+      PageDownPane(1);
+      return true;
     case CoreThumbDrag:
       if (CodeWindowFocus)
         KeyHooks.CodeThumbDrag(KeyEvent.scrollPosition);
       else
         CommandThumbDrag(KeyEvent.scrollPosition);
       return true;
-    case 0x8008: return true;
+    case 0x8008:
+      return true;
     case CoreResendScrollPos:
       KeyHooks.UpdateCodeScrollThumb();
       CmdThumbAtEnd = 0;
       UpdateCommandScrollThumb();
       return true;
-    default: return false;
+    default:
+      return false;
   }
 }
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "kernel/screen/console.h"
-#include "kernel/task/handoff.h"
 #include "kernel/screen/scrollback_ring.h"
+#include "kernel/task/handoff.h"
 #include "kernel/task/startup_options.h"
 
 namespace melotax {
@@ -168,7 +168,7 @@ void PushScreenWindow(std::uint16_t attribute, int pop) {
       return;
     }
     screenWindowStack[static_cast<std::size_t>(screenWindowStackDepth++)] = {CurrentScreenWindow, WindowColumns,
-                                                                           TextAttr};
+                                                                             TextAttr};
     TextAttr = attribute;
     WindowColumns = ScreenColumns;
     SelectScreenWindow(CurrentScreenWindow, ScreenMessage);
@@ -216,10 +216,18 @@ void ScreenPutc(char character) {
         DbcsLeadPending = 0;
         UpdateCursorCell();
         return;
-      case 0x0A: LineFeed(); return;
-      case 0x08: BackSpace(); return;
-      case 0x09: Tab(); return;
-      case 0xFE: TextAttr = AttrNormal; return;
+      case 0x0A:
+        LineFeed();
+        return;
+      case 0x08:
+        BackSpace();
+        return;
+      case 0x09:
+        Tab();
+        return;
+      case 0xFE:
+        TextAttr = AttrNormal;
+        return;
       default:  // 0xFF
         SavedTextAttr = TextAttr;
         TextAttr = kAttrEscapePending;
@@ -343,7 +351,9 @@ void SetCellAttr(int column, int row, std::uint8_t attribute) {
   if (OnScreen(column, row)) TextScreen[CellOffset(column, row) + 1] = attribute;
 }
 
-std::uint8_t GetCellChar(int column, int row) { return OnScreen(column, row) ? TextScreen[CellOffset(column, row)] : 0; }
+std::uint8_t GetCellChar(int column, int row) {
+  return OnScreen(column, row) ? TextScreen[CellOffset(column, row)] : 0;
+}
 
 void SetScreenSplit(int kind) {
   ScreenColumns = kScreenColumnsMax;
@@ -371,8 +381,8 @@ void SetScreenSplit(int kind) {
   console.bottom = ScreenRows;
   // While the twin code window takes over, the console cursor keeps its
   // distance from the bottom.
-  const int cursorRow = GuiRequest.code == GuiRequestCode::ActivateTwinCode ? ScreenRows - 1 - distanceFromBottom
-                                                                             : console.cursorRow;
+  const int cursorRow =
+      GuiRequest.code == GuiRequestCode::ActivateTwinCode ? ScreenRows - 1 - distanceFromBottom : console.cursorRow;
   const int lastConsoleRow = std::max<int>(console.top, ScreenRows - 1);
   console.cursorRow = static_cast<std::uint16_t>(std::clamp<int>(cursorRow, console.top, lastConsoleRow));
   ScreenWindowContext& code = ScreenWindowContexts[ScreenCodePane];

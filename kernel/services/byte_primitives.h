@@ -34,9 +34,7 @@ inline std::uint32_t ParagraphOf(std::uint32_t linear) { return linear >> 4; }
 inline std::uint32_t RemainderOf(std::uint32_t linear) { return linear & 0xF; }
 
 // Little-endian values in byte arrays.
-inline std::uint16_t LoadLE16(const std::uint8_t* p) {
-  return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-}
+inline std::uint16_t LoadLE16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
 inline std::uint32_t LoadLE32(const std::uint8_t* p) {
   return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
          (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);

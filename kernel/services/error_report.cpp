@@ -4,15 +4,15 @@
 #include <cstring>
 #include <string_view>
 
-#include "kernel/screen/console.h"
-#include "kernel/task/error_trap.h"
-#include "kernel/task/handoff.h"
-#include "kernel/services/host_services.h"
 #include "kernel/macro/macro_error.h"
-#include "kernel/task/polling.h"
+#include "kernel/screen/console.h"
+#include "kernel/screen/text_screen.h"
+#include "kernel/services/host_services.h"
 #include "kernel/services/string_table.h"
 #include "kernel/services/subsystem_hooks.h"
-#include "kernel/screen/text_screen.h"
+#include "kernel/task/error_trap.h"
+#include "kernel/task/handoff.h"
+#include "kernel/task/polling.h"
 
 namespace melotax {
 
@@ -30,9 +30,7 @@ constexpr std::string_view kErrorCaption = "MELOTAX ERROR";
 // How often a status message waits for the GUI to take it.
 constexpr int kStatusWaitYields = 1001;
 
-std::string_view LinkErrorView() {
-  return {LinkErrorText, strnlen(LinkErrorText, LinkErrorTextSize)};
-}
+std::string_view LinkErrorView() { return {LinkErrorText, strnlen(LinkErrorText, LinkErrorTextSize)}; }
 
 // The text of message id (string id + 1), or the link error text.
 std::string_view MessageString(MessageId id) {
@@ -99,8 +97,7 @@ std::uint16_t DeferredErrorFor(MessageId id) {
 }
 
 std::string DeferredErrorText(std::uint16_t deferred) {
-  const std::string_view text =
-      deferred == ErrorWordLinkText ? LinkErrorView() : StringText(deferred);
+  const std::string_view text = deferred == ErrorWordLinkText ? LinkErrorView() : StringText(deferred);
   return std::string(StripLeadingBreak(text));
 }
 
@@ -135,13 +132,19 @@ void PresentErrorBox() {
 
 std::uint16_t EncodeErrorWord(std::uint16_t code, ErrorKind kind) {
   switch (kind) {
-    case ErrorKind::Message: return DeferredErrorFor(code);
-    case ErrorKind::Hint: return static_cast<std::uint16_t>(ErrorWordHint + code + 20);
+    case ErrorKind::Message:
+      return DeferredErrorFor(code);
+    case ErrorKind::Hint:
+      return static_cast<std::uint16_t>(ErrorWordHint + code + 20);
     case ErrorKind::Text:
-    case ErrorKind::TextKeyWait: return ErrorWordText;
-    case ErrorKind::Quiet: return static_cast<std::uint16_t>(ErrorWordQuiet + code + 1);
-    case ErrorKind::Raw: return code;
-    case ErrorKind::HintText: return static_cast<std::uint16_t>(ErrorWordText + code + 20);
+    case ErrorKind::TextKeyWait:
+      return ErrorWordText;
+    case ErrorKind::Quiet:
+      return static_cast<std::uint16_t>(ErrorWordQuiet + code + 1);
+    case ErrorKind::Raw:
+      return code;
+    case ErrorKind::HintText:
+      return static_cast<std::uint16_t>(ErrorWordText + code + 20);
   }
   return code;
 }
@@ -150,8 +153,7 @@ ErrorWordDisplay DescribeErrorWord(std::uint16_t word) {
   if (word == 0) return {};
   if (word & ErrorWordHint)
     return {std::string(StringText(static_cast<std::uint16_t>((word & 0x7FFF) + StrHintBase))), false};
-  if (word & ErrorWordText)
-    return {std::string(MessageText, strnlen(MessageText, MessageTextSize)), false};
+  if (word & ErrorWordText) return {std::string(MessageText, strnlen(MessageText, MessageTextSize)), false};
   if (word == ErrorWordLinkText) return {std::string(StripLeadingBreak(LinkErrorView())), false};
   return {std::string(StripLeadingBreak(StringText(word & 0xFFF))), (word & ErrorWordQuiet) != 0};
 }

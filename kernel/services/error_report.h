@@ -14,8 +14,8 @@ namespace melotax {
 
 enum : std::uint16_t {
   ErrNone = 0,
-  ErrFailed = 1,          // syntax, bad value, failed access, verify, range
-  ErrFileEnd = 2,         // a file read failed or ended
+  ErrFailed = 1,             // syntax, bad value, failed access, verify, range
+  ErrFileEnd = 2,            // a file read failed or ended
   ErrNoAssignment = 0xFFFE,  // assignment where the evaluator forbids it
   ErrFunctionName = 0xFFFD,  // identifier followed by "(": retried as a call
   ErrTypeTableFull = 0xFFFF,
@@ -40,7 +40,7 @@ enum : MessageId {
 
 // String ids the services use directly.
 enum : std::uint16_t {
-  StrHintBase = 700,        // status hints: 700 + n
+  StrHintBase = 700,  // status hints: 700 + n
   StrCommandUnavailable = 727,
   StrMessagePending = 728,  // status text when a message cannot wait outside the task
   StrTargetHung = 800,
@@ -75,13 +75,13 @@ void ShowErrorBox(MessageId id, const char* text = nullptr);
 
 // Kinds of SetError, i.e. how `code` becomes the status error word.
 enum class ErrorKind : int {
-  Message = 0,     // code + 1: the message with id code (ErrorWordLinkText for the link text)
-  Hint = 1,        // 0x8000 + code + 20: string code + 720
-  Text = 2,        // 0x4000: the text already in MessageText; waits for the GUI
-  Quiet = 3,       // 0x2000 + code + 1; no beep
-  Raw = 4,         // code as given
-  HintText = 5,    // 0x4000 + code + 20, MessageText = string ((code + 20) & 0xFFF) + 700
-  TextKeyWait = 6, // as Text, waiting with CoreState 1
+  Message = 0,      // code + 1: the message with id code (ErrorWordLinkText for the link text)
+  Hint = 1,         // 0x8000 + code + 20: string code + 720
+  Text = 2,         // 0x4000: the text already in MessageText; waits for the GUI
+  Quiet = 3,        // 0x2000 + code + 1; no beep
+  Raw = 4,          // code as given
+  HintText = 5,     // 0x4000 + code + 20, MessageText = string ((code + 20) & 0xFFF) + 700
+  TextKeyWait = 6,  // as Text, waiting with CoreState 1
 };
 
 // Status error word encoding.

@@ -16,8 +16,7 @@ class PlainHost final : public HostServices {
   void Beep() override {}
   std::uint32_t Ticks() override {
     using namespace std::chrono;
-    return static_cast<std::uint32_t>(
-        duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+    return static_cast<std::uint32_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
   }
   LocalTime Now() override {
     using namespace std::chrono;

@@ -19,8 +19,7 @@ class HostServices {
  public:
   virtual ~HostServices() = default;
   // Shows a modal message box (text and caption in CP932); true when OK was chosen.
-  virtual bool ShowBox(std::string_view text, std::string_view caption, BoxButtons buttons,
-                          BoxIcon icon) = 0;
+  virtual bool ShowBox(std::string_view text, std::string_view caption, BoxButtons buttons, BoxIcon icon) = 0;
   virtual void Beep() = 0;
   // Milliseconds since system start.
   virtual std::uint32_t Ticks() = 0;

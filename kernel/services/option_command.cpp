@@ -1,12 +1,12 @@
 #include "kernel/services/option_command.h"
 
-#include "kernel/macro/arguments.h"
-#include "kernel/services/error_report.h"
-#include "kernel/task/handoff.h"
 #include "kernel/input/key_hooks.h"
 #include "kernel/input/key_input.h"
-#include "kernel/task/startup_options.h"
+#include "kernel/macro/arguments.h"
 #include "kernel/macro/statement.h"
+#include "kernel/services/error_report.h"
+#include "kernel/task/handoff.h"
+#include "kernel/task/startup_options.h"
 
 namespace melotax {
 
@@ -22,10 +22,12 @@ struct OptionMode {
 
 // Rows 1-6: execution mode, forced break, display swap, case, code model,
 // data model (labels: messages 96-101).
+// clang-format off
 constexpr OptionMode kOptionModes[kOptionRows + 1] = {
     {{"", "", ""}},          {{"0", "1", "2"}},         {{"ON", "OFF", ""}},      {{"ON", "OFF", ""}},
     {{"ON", "OFF", ""}},     {{"SMALL", "LARGE", ""}},  {{"SMALL", "LARGE", ""}},
 };
+// clang-format on
 
 // The rows the command line reaches, in order.
 constexpr int kCommandRows[] = {1, 4};

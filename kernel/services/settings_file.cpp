@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "kernel/screen/console.h"
-#include "kernel/services/file_services.h"
 #include "kernel/input/history_ring.h"
 #include "kernel/input/key_hooks.h"
 #include "kernel/input/key_input.h"
+#include "kernel/screen/console.h"
+#include "kernel/services/file_services.h"
 #include "kernel/services/shared_buffers.h"
 #include "kernel/services/string_table.h"
 #include "kernel/services/subsystem_hooks.h"
@@ -26,8 +26,7 @@ constexpr std::size_t kSecondPart = 700;  // ring bytes 700-1399
 constexpr std::int32_t kMinimumSize = 1400;
 
 std::uint16_t Word(const char* bytes) {
-  return static_cast<std::uint16_t>(static_cast<std::uint8_t>(bytes[0]) |
-                                    static_cast<std::uint8_t>(bytes[1]) << 8);
+  return static_cast<std::uint16_t>(static_cast<std::uint8_t>(bytes[0]) | static_cast<std::uint8_t>(bytes[1]) << 8);
 }
 
 void PutWord(char* bytes, std::uint16_t value) {

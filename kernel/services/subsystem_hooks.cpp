@@ -2,8 +2,8 @@
 
 #include "kernel/input/key_files.h"
 #include "kernel/input/key_input.h"
-#include "kernel/services/option_command.h"
 #include "kernel/screen/scrollback_ring.h"
+#include "kernel/services/option_command.h"
 #include "kernel/services/settings_file.h"
 
 namespace melotax {

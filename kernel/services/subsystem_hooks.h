@@ -28,7 +28,7 @@ struct SubsystemHooks {
   // Per-statement state of later parts (evaluator mode, member depth, dump
   // paging, source print mode), reset before each statement.
   std::function<void()> BeginStatement = [] {};
-  std::function<void()> PollRun = [] {};             // polls a running target once
+  std::function<void()> PollRun = [] {};  // polls a running target once
   // After a command handler: re-sort the symbol address index when it
   // changed, clear the value printer's member depth.
   std::function<void()> AfterCommand = [] {};
@@ -39,13 +39,11 @@ struct SubsystemHooks {
   // The register and field editor in command mode for "name=value"; returns
   // false when it does not know the name (the statement is then a symbol one).
   std::function<bool()> EditRegisterAssignment = [] { return false; };
-  std::function<void()> RequestRepaint = [] {};      // data windows after N
-  std::function<void()> SymbolStatement = [] {};     // the "." statement
+  std::function<void()> RequestRepaint = [] {};   // data windows after N
+  std::function<void()> SymbolStatement = [] {};  // the "." statement
   // The command text of the breakpoint the target just stopped at, when one
   // is pending; false otherwise.
-  std::function<bool(char* text, std::size_t size)> TakeBreakpointCommand = [](char*, std::size_t) {
-    return false;
-  };
+  std::function<bool(char* text, std::size_t size)> TakeBreakpointCommand = [](char*, std::size_t) { return false; };
   // A free-running target that stopped, found between macro lines.
   std::function<bool()> IdleRunStopped = [] { return false; };
   // The poll of a free run at each caret placement of the task; a stop it
@@ -70,9 +68,7 @@ struct SubsystemHooks {
   std::function<void()> DropTypeAhead = [] {};
 
   // Target memory for "&s" of PRINTF.
-  std::function<std::uint8_t(std::uint32_t address)> ReadTarget8 = [](std::uint32_t) {
-    return std::uint8_t{0};
-  };
+  std::function<std::uint8_t(std::uint32_t address)> ReadTarget8 = [](std::uint32_t) { return std::uint8_t{0}; };
 
   // The task's idle poll.
   std::function<void()> ServiceIdeRequest = [] {};

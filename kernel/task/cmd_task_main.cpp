@@ -6,18 +6,18 @@
 
 #include "kernel/macro/arguments.h"
 #include "kernel/macro/command_table.h"
-#include "kernel/task/command_task.h"
+#include "kernel/macro/macro_store.h"
+#include "kernel/macro/statement.h"
 #include "kernel/screen/console.h"
+#include "kernel/screen/text_screen.h"
 #include "kernel/services/error_report.h"
+#include "kernel/services/shared_buffers.h"
+#include "kernel/services/subsystem_hooks.h"
+#include "kernel/task/command_task.h"
 #include "kernel/task/error_trap.h"
 #include "kernel/task/handoff.h"
-#include "kernel/macro/macro_store.h"
 #include "kernel/task/polling.h"
-#include "kernel/services/shared_buffers.h"
 #include "kernel/task/startup_options.h"
-#include "kernel/macro/statement.h"
-#include "kernel/services/subsystem_hooks.h"
-#include "kernel/screen/text_screen.h"
 
 namespace melotax {
 
@@ -27,7 +27,8 @@ namespace {
 // text too long for the buffer is refused as a whole; the part that does
 // not fit is returned for the error box.
 std::string TakeOptionLine() {
-  const auto length = static_cast<std::size_t>(std::find(OptionLine, OptionLine + kOptionLineSize - 1, '\0') - OptionLine);
+  const auto length =
+      static_cast<std::size_t>(std::find(OptionLine, OptionLine + kOptionLineSize - 1, '\0') - OptionLine);
   std::string overflow;
   if (length < kFileBufferSize) {
     std::memcpy(FileBuffer, OptionLine, length);

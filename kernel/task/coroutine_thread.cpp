@@ -80,4 +80,3 @@ std::unique_ptr<Coroutine> MakeCoroutine(std::function<void()> entry, std::size_
 }
 
 }  // namespace melotax
-

@@ -1,8 +1,8 @@
 #include "kernel/task/error_trap.h"
 
-#include "kernel/task/command_task.h"
-#include "kernel/services/error_report.h"
 #include "kernel/screen/text_screen.h"
+#include "kernel/services/error_report.h"
+#include "kernel/task/command_task.h"
 
 namespace melotax {
 

@@ -1,8 +1,8 @@
 #include "kernel/task/gui_caret.h"
 
-#include "kernel/task/handoff.h"
 #include "kernel/input/key_hooks.h"
 #include "kernel/services/subsystem_hooks.h"
+#include "kernel/task/handoff.h"
 
 namespace melotax {
 

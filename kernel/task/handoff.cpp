@@ -16,8 +16,7 @@ std::uint16_t TargetRunState = 0;
 GuiRequestRecord GuiRequest;
 IdeRequestRecord IdeRequest;
 
-void SendKeyEvent(std::uint16_t character, std::uint16_t keyCode, std::uint16_t modifiers,
-                  std::uint16_t windowKind) {
+void SendKeyEvent(std::uint16_t character, std::uint16_t keyCode, std::uint16_t modifiers, std::uint16_t windowKind) {
   KeyEvent.character = character;
   KeyEvent.keyCode = keyCode;
   KeyEvent.modifiers = modifiers;
@@ -30,14 +29,14 @@ void PostRunKey(std::uint16_t runKey, std::uint16_t windowKind) {
   };
   // Indexed by run key: the key each menu run command stands for.
   static constexpr RunKeyMapping kRunKeys[] = {
-      {0, 0, 0},             // (none)
-      {0, KeyF10, 0},        // step
-      {0, KeyF8, 0},         // trace
-      {0, KeyF5, 0},         // go
-      {27, 0, 0},            // stop: Esc
-      {0, KeyF7, 0},         // come
-      {0, KeyF5, ModCtrl},   // return
-      {0, KeyF9, 0},         // break at the cursor
+      {0, 0, 0},            // (none)
+      {0, KeyF10, 0},       // step
+      {0, KeyF8, 0},        // trace
+      {0, KeyF5, 0},        // go
+      {27, 0, 0},           // stop: Esc
+      {0, KeyF7, 0},        // come
+      {0, KeyF5, ModCtrl},  // return
+      {0, KeyF9, 0},        // break at the cursor
   };
   if (runKey & 0x8000) {
     SendKeyEvent(0, runKey, 0, windowKind);

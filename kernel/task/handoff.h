@@ -111,8 +111,7 @@ enum : int {
 };
 
 // GUI side: fill the mailbox with a key.
-void SendKeyEvent(std::uint16_t character, std::uint16_t keyCode, std::uint16_t modifiers,
-                  std::uint16_t windowKind);
+void SendKeyEvent(std::uint16_t character, std::uint16_t keyCode, std::uint16_t modifiers, std::uint16_t windowKind);
 // GUI side: put a run key (or, with bit 15 set, a core command code) into the mailbox.
 // A stop turns a waiting free run's StopRequestCode 0xFE into 0xFC.
 void PostRunKey(std::uint16_t runKey, std::uint16_t windowKind);
@@ -137,32 +136,32 @@ extern std::uint16_t TargetRunState;
 
 enum class GuiRequestCode : std::uint16_t {
   None = 0,
-  OpenInspect = 1,           // w0 column, w1 row; exprText, optionText
-  SelectSourceFile = 2,      // w0 count | choice << 16 (answer: choice, 0xFFFF cancel); sortedIndex, modules
-  FindText = 4,              // whole block; codeRows, rowKinds
-  ScrollPane = 5,            // w0 pane, w1 source row, w2 destination row, w3 rows
+  OpenInspect = 1,       // w0 column, w1 row; exprText, optionText
+  SelectSourceFile = 2,  // w0 count | choice << 16 (answer: choice, 0xFFFF cancel); sortedIndex, modules
+  FindText = 4,          // whole block; codeRows, rowKinds
+  ScrollPane = 5,        // w0 pane, w1 source row, w2 destination row, w3 rows
   RefreshDataWindows = 6,
-  RefreshBreakWindow = 7,    // w0 0 or 1
+  RefreshBreakWindow = 7,  // w0 0 or 1
   ActivateTwinCode = 8,
-  AskCodeTakeover = 9,       // w0 file differs, w1 run stop param, w2 PC; answer w3
+  AskCodeTakeover = 9,  // w0 file differs, w1 run stop param, w2 PC; answer w3
   RefreshWatch = 10,
-  ErrorBox = 11,             // text in MessageText
-  HistoryDialog = 12,        // w0 history (1) or symbols (0), w1 count; editText (null after cancel)
-  FunctionKeyBar = 13,       // w0 key-bar number; left for the next yield
-  Help = 14,                 // w0 help context
+  ErrorBox = 11,        // text in MessageText
+  HistoryDialog = 12,   // w0 history (1) or symbols (0), w1 count; editText (null after cancel)
+  FunctionKeyBar = 13,  // w0 key-bar number; left for the next yield
+  Help = 14,            // w0 help context
   Paste = 15,
   CopyPage = 16,
-  NextWindow = 17,           // w0 0 next, 1 previous
+  NextWindow = 17,  // w0 0 next, 1 previous
   OptionsDialog = 18,
-  SetClipboard = 19,         // text in MessageText
+  SetClipboard = 19,  // text in MessageText
   ToggleMaximize = 20,
   UnlockCodeWindows = 21,
-  SetScrollThumb = 22,       // w0 0 code, 1 command window; w1 position 0-1000
+  SetScrollThumb = 22,  // w0 0 code, 1 command window; w1 position 0-1000
   GoToLineDialog = 23,
   ReloadLayout = 24,
   ShowPc = 26,
   RefreshHistory = 27,
-  ActivateWindowKind = 28,   // w0 window kind, w1 address
+  ActivateWindowKind = 28,  // w0 window kind, w1 address
   CloseFrame = 100,
 };
 
@@ -170,13 +169,13 @@ enum class GuiRequestCode : std::uint16_t {
 // that are addresses (they never travel in a 32-bit word).
 struct GuiRequestParams {
   std::array<std::uint32_t, 16> w{};
-  const char* exprText = nullptr;         // OpenInspect
-  const char* optionText = nullptr;       // OpenInspect (absent for CoreEvaluate)
+  const char* exprText = nullptr;              // OpenInspect
+  const char* optionText = nullptr;            // OpenInspect (absent for CoreEvaluate)
   const std::uint16_t* sortedIndex = nullptr;  // SelectSourceFile
-  const ModuleRecord* modules = nullptr;  // SelectSourceFile
-  const CodeRowInfo* codeRows = nullptr;  // FindText: copy of the pane's row table
-  const std::uint8_t* rowKinds = nullptr; // FindText: copy of the row kinds
-  char* editText = nullptr;               // HistoryDialog
+  const ModuleRecord* modules = nullptr;       // SelectSourceFile
+  const CodeRowInfo* codeRows = nullptr;       // FindText: copy of the pane's row table
+  const std::uint8_t* rowKinds = nullptr;      // FindText: copy of the row kinds
+  char* editText = nullptr;                    // HistoryDialog
 };
 
 struct GuiRequestRecord {
@@ -221,10 +220,10 @@ enum : std::uint32_t {
   IdeRunGo = 4,
   IdeRunTrace = 5,
   IdeUserBreak = 6,
-  IdeSetBreak = 7,           // parameter address
-  IdeClearBreak = 8,         // parameter address
-  IdeRefreshData = 9,        // after a memory or register write
-  IdeRefreshAfterPc = 10,    // after a write of the PC
+  IdeSetBreak = 7,         // parameter address
+  IdeClearBreak = 8,       // parameter address
+  IdeRefreshData = 9,      // after a memory or register write
+  IdeRefreshAfterPc = 10,  // after a write of the PC
   IdeRequestInService = 0xFF,
 };
 constexpr std::size_t IdeRequestTextSize = 1024;

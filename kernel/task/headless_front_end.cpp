@@ -3,8 +3,8 @@
 #include <cstring>
 #include <sstream>
 
-#include "kernel/task/command_task.h"
 #include "kernel/services/error_report.h"
+#include "kernel/task/command_task.h"
 
 namespace melotax {
 
@@ -81,8 +81,9 @@ void HeadlessFrontEnd::SetClock(std::uint32_t ticks, LocalTime now) {
 void HeadlessFrontEnd::Advance(std::uint32_t ms) { ticks_ += ms; }
 
 LocalTime HeadlessFrontEnd::Now() {
-  std::uint64_t ms = ((static_cast<std::uint64_t>(startTime_.hours) * 60 + startTime_.minutes) * 60 +
-                      startTime_.seconds) * 1000 + startTime_.milliseconds + (ticks_ - startTicks_);
+  std::uint64_t ms =
+      ((static_cast<std::uint64_t>(startTime_.hours) * 60 + startTime_.minutes) * 60 + startTime_.seconds) * 1000 +
+      startTime_.milliseconds + (ticks_ - startTicks_);
   ms %= 24ull * 60 * 60 * 1000;
   return {static_cast<int>(ms / 3600000), static_cast<int>(ms / 60000 % 60), static_cast<int>(ms / 1000 % 60),
           static_cast<int>(ms % 1000)};
@@ -108,14 +109,29 @@ void HeadlessFrontEnd::ServeGuiRequest(GuiRequestRecord& request) {
 void HeadlessFrontEnd::ServeByDefault(GuiRequestRecord& request) {
   auto& w = request.params.w;
   switch (request.code) {
-    case GuiRequestCode::SelectSourceFile: w[0] = (w[0] & 0xFFFF) | 0xFFFF0000u; break;  // cancel
-    case GuiRequestCode::FindText: w[12] = 0; break;                                       // not found
-    case GuiRequestCode::AskCodeTakeover: w[3] = 0; break;
-    case GuiRequestCode::ErrorBox: PresentErrorBox(); break;
-    case GuiRequestCode::HistoryDialog: ListAndCancel(request); break;
-    case GuiRequestCode::SetClipboard: clipboard_ = MessageTextString(); break;
-    case GuiRequestCode::CloseFrame: closeRequested_ = true; break;
-    default: break;  // windows that do not exist here need no refresh
+    case GuiRequestCode::SelectSourceFile:
+      w[0] = (w[0] & 0xFFFF) | 0xFFFF0000u;
+      break;  // cancel
+    case GuiRequestCode::FindText:
+      w[12] = 0;
+      break;  // not found
+    case GuiRequestCode::AskCodeTakeover:
+      w[3] = 0;
+      break;
+    case GuiRequestCode::ErrorBox:
+      PresentErrorBox();
+      break;
+    case GuiRequestCode::HistoryDialog:
+      ListAndCancel(request);
+      break;
+    case GuiRequestCode::SetClipboard:
+      clipboard_ = MessageTextString();
+      break;
+    case GuiRequestCode::CloseFrame:
+      closeRequested_ = true;
+      break;
+    default:
+      break;  // windows that do not exist here need no refresh
   }
 }
 
@@ -133,8 +149,7 @@ void HeadlessFrontEnd::ListAndCancel(GuiRequestRecord& request) {
   request.params.editText = nullptr;
 }
 
-bool HeadlessFrontEnd::ShowBox(std::string_view text, std::string_view caption, BoxButtons buttons,
-                                  BoxIcon) {
+bool HeadlessFrontEnd::ShowBox(std::string_view text, std::string_view caption, BoxButtons buttons, BoxIcon) {
   boxes_.emplace_back(text);
   bool ok = true;
   if (buttons == BoxButtons::OkCancel && !boxAnswers_.empty()) {

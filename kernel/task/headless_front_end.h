@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "kernel/task/handoff.h"
 #include "kernel/services/host_services.h"
+#include "kernel/task/handoff.h"
 
 namespace melotax {
 
@@ -52,8 +52,7 @@ class HeadlessFrontEnd : public GuiRequestServer, public HostServices {
   void ServeGuiRequest(GuiRequestRecord& request) override;
 
   // HostServices
-  bool ShowBox(std::string_view text, std::string_view caption, BoxButtons buttons,
-                  BoxIcon icon) override;
+  bool ShowBox(std::string_view text, std::string_view caption, BoxButtons buttons, BoxIcon icon) override;
   void Beep() override;
   std::uint32_t Ticks() override { return ticks_; }
   LocalTime Now() override;

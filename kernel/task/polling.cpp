@@ -1,11 +1,11 @@
 #include "kernel/task/polling.h"
 
+#include "kernel/input/key_input.h"
+#include "kernel/services/file_services.h"
+#include "kernel/services/subsystem_hooks.h"
 #include "kernel/task/command_task.h"
 #include "kernel/task/error_trap.h"
-#include "kernel/services/file_services.h"
 #include "kernel/task/handoff.h"
-#include "kernel/input/key_input.h"
-#include "kernel/services/subsystem_hooks.h"
 
 namespace melotax {
 

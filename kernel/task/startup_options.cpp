@@ -71,17 +71,23 @@ class OptionReader {
   // or '!' (decimal). Returns false when no digit follows.
   bool Number(std::uint32_t& value) {
     unsigned radix = 10;
-    if (*p_ == '$') radix = 16, ++p_;
-    else if (*p_ == '@') radix = 2, ++p_;
-    else if (*p_ == '!') ++p_;
+    if (*p_ == '$')
+      radix = 16, ++p_;
+    else if (*p_ == '@')
+      radix = 2, ++p_;
+    else if (*p_ == '!')
+      ++p_;
     bool any = false;
     std::uint32_t result = 0;
     for (;; ++p_) {
       const int ch = std::toupper(static_cast<unsigned char>(*p_));
       unsigned digit = 0;
-      if (ch >= '0' && ch <= '9') digit = static_cast<unsigned>(ch - '0');
-      else if (ch >= 'A' && ch <= 'F') digit = static_cast<unsigned>(ch - 'A' + 10);
-      else break;
+      if (ch >= '0' && ch <= '9')
+        digit = static_cast<unsigned>(ch - '0');
+      else if (ch >= 'A' && ch <= 'F')
+        digit = static_cast<unsigned>(ch - 'A' + 10);
+      else
+        break;
       if (digit >= radix) break;
       result = result * radix + digit;
       any = true;
@@ -147,8 +153,10 @@ void ReadToolchain(OptionReader& in) {
   } else if (in.Match("C")) {
     ToolchainKind = 1;
     std::uint32_t ignored = 0;
-    if (in.Peek() == '4') in.Advance();
-    else if (in.Peek() == ',') in.Advance(), in.Number(ignored);
+    if (in.Peek() == '4')
+      in.Advance();
+    else if (in.Peek() == ',')
+      in.Advance(), in.Number(ignored);
   } else if (in.Match("D")) {
     ToolchainKind = 8;
   } else if (in.Match("GX")) {
@@ -181,7 +189,8 @@ void ReadTargetModel(OptionReader& in) {
 bool ReadOption(OptionReader& in) {
   const char* cursor = in.position();
   switch (ReadLinkOptionWord(cursor, StartupLinkOptions)) {
-    case LinkOptionWord::Illegal: return false;
+    case LinkOptionWord::Illegal:
+      return false;
     case LinkOptionWord::Taken:
       // -LOG is also the key record file.
       if (in.Match("LOG")) {
@@ -192,7 +201,8 @@ bool ReadOption(OptionReader& in) {
         in.Advance(static_cast<std::size_t>(cursor - in.position()));
       }
       return true;
-    case LinkOptionWord::NotLinkOption: break;
+    case LinkOptionWord::NotLinkOption:
+      break;
   }
   const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(in.Peek())));
   in.Advance();
@@ -216,10 +226,17 @@ bool ReadOption(OptionReader& in) {
       if (ext.size() > 1) DefaultSourceExt = ext;
       return true;
     }
-    case 'J': JapaneseText = 1; return true;
-    case 'M': ReadTargetModel(in); return true;
-    case 'N': return true;
-    case 'Q': SetupAtExitFlag = 1; return true;
+    case 'J':
+      JapaneseText = 1;
+      return true;
+    case 'M':
+      ReadTargetModel(in);
+      return true;
+    case 'N':
+      return true;
+    case 'Q':
+      SetupAtExitFlag = 1;
+      return true;
     case 'S':
       if (!in.Match("D")) return false;
       return ReadStartupText(in);
@@ -234,8 +251,11 @@ bool ReadOption(OptionReader& in) {
       }
       return true;  // -TSR and other -T words are accepted without effect
     }
-    case 'X': ReadToolchain(in); return true;
-    default: return false;  // D, F, H, O, R, U, V, W and letters outside B to X
+    case 'X':
+      ReadToolchain(in);
+      return true;
+    default:
+      return false;  // D, F, H, O, R, U, V, W and letters outside B to X
   }
 }
 

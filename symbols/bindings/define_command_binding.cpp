@@ -14,16 +14,16 @@ constexpr MessageId kMsgSymbolAreaFull = 45;
 }
 
 void DefineCommand() {
-    SkipBlanks();
-    std::string_view argument(ParseCursor);
-    ParseCursor += argument.size();  // the macro takes the rest of the line
-    DefineMacros& defines = Symbols().defines;
-    if (argument.empty()) {
-        ConsolePuts(defines.ListText().c_str());
-        return;
-    }
-    int result = defines.Define(argument);
-    if (result) CmdError(result == 45 ? kMsgSymbolAreaFull : MessageId{MsgDataError});
+  SkipBlanks();
+  std::string_view argument(ParseCursor);
+  ParseCursor += argument.size();  // the macro takes the rest of the line
+  DefineMacros& defines = Symbols().defines;
+  if (argument.empty()) {
+    ConsolePuts(defines.ListText().c_str());
+    return;
+  }
+  int result = defines.Define(argument);
+  if (result) CmdError(result == 45 ? kMsgSymbolAreaFull : MessageId{MsgDataError});
 }
 
 }  // namespace melotax

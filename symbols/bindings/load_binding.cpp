@@ -3,15 +3,15 @@
 #include <fstream>
 #include <memory>
 
+#include "kernel/input/key_input.h"
 #include "kernel/macro/arguments.h"
 #include "kernel/macro/command_table.h"
 #include "kernel/screen/console.h"
 #include "kernel/services/error_report.h"
 #include "kernel/services/file_services.h"
-#include "kernel/task/handoff.h"
-#include "kernel/input/key_input.h"
-#include "kernel/task/startup_options.h"
 #include "kernel/services/subsystem_hooks.h"
+#include "kernel/task/handoff.h"
+#include "kernel/task/startup_options.h"
 #include "symbols/bindings/kernel_binding.h"
 
 namespace melotax {
@@ -24,101 +24,103 @@ constexpr uint8_t kLoadCommandCode = 0xAF;
 constexpr unsigned kPcRegister = 32;
 
 class KernelTarget : public LoadTarget {
-public:
-    bool WriteBlock(uint32_t address, const uint8_t* data, uint32_t count) override {
-        return EvalTargetHooks.writeTarget(address, data, count);
-    }
-    void SetPc(uint32_t pc) override { EvalTargetHooks.writeRegister(kPcRegister, pc); }
+ public:
+  bool WriteBlock(uint32_t address, const uint8_t* data, uint32_t count) override {
+    return EvalTargetHooks.writeTarget(address, data, count);
+  }
+  void SetPc(uint32_t pc) override { EvalTargetHooks.writeRegister(kPcRegister, pc); }
 };
 
 class KernelConsole : public LoadConsole {
-public:
-    void Print(std::string_view text) override {
-        for (char c : text) ConsolePutc(c);
-    }
-    void YieldToGui() override { melotax::YieldToGui(); }
-    int WaitKey() override { return melotax::WaitKey(); }
-    bool EscPressed() override { return PollKey() == kKeyEsc; }
+ public:
+  void Print(std::string_view text) override {
+    for (char c : text) ConsolePutc(c);
+  }
+  void YieldToGui() override { melotax::YieldToGui(); }
+  int WaitKey() override { return melotax::WaitKey(); }
+  bool EscPressed() override { return PollKey() == kKeyEsc; }
 };
 
 class KernelServices : public LoadServices {
-public:
-    void ReportMessage(int id) override { CmdError(MessageId(id)); }
-    void ShowStatusMessage(int id, int kind) override { SetError(uint16_t(id), ErrorKind(kind)); }
-    void ClearStatusError() override { ErrorWord = 0; }
-    bool TargetRunning() override { return TargetRunState & 1; }
-    uint32_t Pc() override { return EvalTargetHooks.readRegister(kPcRegister); }
-    void CloseSourceFiles() override { Hooks.CloseSourceFile(); }
-    bool CanOpen(const std::string& path) override {
-        return std::ifstream(ResolveFileName(path), std::ios::binary).good();
-    }
-    // The working directory is the process's own, so relative names already start there.
-    std::string PrefixWorkDir(const std::string& path) override { return path; }
-    void SetWorkDir(const std::string& directory) override {
-        if (!directory.empty()) SetWorkDirectory(directory.c_str());
-    }
-    void SaveSettings() override { Hooks.SaveDatFile(); }
-    void LoadSettings() override { Hooks.LoadDatFile(); }
-    void SaveBreakPointsQuietly() override { LoadHooks.saveBreakPointsQuietly(); }
-    void ClearAllBreakpoints() override { LoadHooks.clearAllBreakpoints(); }
-    void SystemCallServiceOff() override { LoadHooks.systemCallServiceOff(); }
-    void DeleteAllWatches() override { LoadHooks.deleteAllWatches(); }
-    std::optional<uint32_t> EvaluateArgument(const std::string& text) override {
-        uint16_t saved = ErrorFlag;
-        ErrorFlag = 0;
-        const char* end = nullptr;
-        uint32_t value = EvaluateNumber(text.c_str(), &end);
-        bool ok = ErrorFlag == 0;
-        ErrorFlag = saved;
-        return ok ? std::optional<uint32_t>(value) : std::nullopt;
-    }
-    uint32_t SystemCallEntry() override { return LoadHooks.systemCallEntry(); }
-    void MoveSystemCallEntry(uint32_t entry) override { LoadHooks.moveSystemCallEntry(entry); }
-    void ShowSourceAtPc() override { LoadHooks.showSourceAtPc(); }
-    void ShowCodeAt(uint32_t address) override { LoadHooks.showCodeAt(address); }
-    void RequestRepaint() override { Hooks.RequestRepaint(); }
-    void UnlockCodeWindows() override { PostGuiRequest(GuiRequestCode::UnlockCodeWindows); }
-    void NotifyIdeStatus(int status) override { LoadHooks.notifyIdeStatus(status); }
+ public:
+  void ReportMessage(int id) override { CmdError(MessageId(id)); }
+  void ShowStatusMessage(int id, int kind) override { SetError(uint16_t(id), ErrorKind(kind)); }
+  void ClearStatusError() override { ErrorWord = 0; }
+  bool TargetRunning() override { return TargetRunState & 1; }
+  uint32_t Pc() override { return EvalTargetHooks.readRegister(kPcRegister); }
+  void CloseSourceFiles() override { Hooks.CloseSourceFile(); }
+  bool CanOpen(const std::string& path) override {
+    return std::ifstream(ResolveFileName(path), std::ios::binary).good();
+  }
+  // The working directory is the process's own, so relative names already start there.
+  std::string PrefixWorkDir(const std::string& path) override { return path; }
+  void SetWorkDir(const std::string& directory) override {
+    if (!directory.empty()) SetWorkDirectory(directory.c_str());
+  }
+  void SaveSettings() override { Hooks.SaveDatFile(); }
+  void LoadSettings() override { Hooks.LoadDatFile(); }
+  void SaveBreakPointsQuietly() override { LoadHooks.saveBreakPointsQuietly(); }
+  void ClearAllBreakpoints() override { LoadHooks.clearAllBreakpoints(); }
+  void SystemCallServiceOff() override { LoadHooks.systemCallServiceOff(); }
+  void DeleteAllWatches() override { LoadHooks.deleteAllWatches(); }
+  std::optional<uint32_t> EvaluateArgument(const std::string& text) override {
+    uint16_t saved = ErrorFlag;
+    ErrorFlag = 0;
+    const char* end = nullptr;
+    uint32_t value = EvaluateNumber(text.c_str(), &end);
+    bool ok = ErrorFlag == 0;
+    ErrorFlag = saved;
+    return ok ? std::optional<uint32_t>(value) : std::nullopt;
+  }
+  uint32_t SystemCallEntry() override { return LoadHooks.systemCallEntry(); }
+  void MoveSystemCallEntry(uint32_t entry) override { LoadHooks.moveSystemCallEntry(entry); }
+  void ShowSourceAtPc() override { LoadHooks.showSourceAtPc(); }
+  void ShowCodeAt(uint32_t address) override { LoadHooks.showCodeAt(address); }
+  void RequestRepaint() override { Hooks.RequestRepaint(); }
+  void UnlockCodeWindows() override { PostGuiRequest(GuiRequestCode::UnlockCodeWindows); }
+  void NotifyIdeStatus(int status) override { LoadHooks.notifyIdeStatus(status); }
 };
 
 struct Binding {
-    explicit Binding(SymbolDb& database)
-        : db(&database), command(database, target, console, services, LoadHooks.progressDialog) {}
-    SymbolDb* db;
-    KernelTarget target;
-    KernelConsole console;
-    KernelServices services;
-    LoadCommand command;
+  explicit Binding(SymbolDb& database)
+      : db(&database), command(database, target, console, services, LoadHooks.progressDialog) {}
+  SymbolDb* db;
+  KernelTarget target;
+  KernelConsole console;
+  KernelServices services;
+  LoadCommand command;
 };
 
 // The command works on the symbol database of the day (start-up may make a new one).
 Binding& TheBinding() {
-    static std::unique_ptr<Binding> binding;
-    if (!binding || binding->db != &Symbols()) binding = std::make_unique<Binding>(Symbols());
-    return *binding;
+  static std::unique_ptr<Binding> binding;
+  if (!binding || binding->db != &Symbols()) binding = std::make_unique<Binding>(Symbols());
+  return *binding;
 }
 
 // Runs the command with the kernel's program name and start-up flag.
 void RunLoad(std::string_view argument, bool codeOnly, bool fromDialog) {
-    LoadCommand& command = TheBinding().command;
-    command.settings.toolchain = uint8_t(ToolchainKind);
-    command.settings.readers = LoadHooks.readers;
-    command.programFile = ProgramFile;
-    command.loadAtStart = LoadAtStart != 0;
-    if (fromDialog) command.RunFromDialog(argument, codeOnly);
-    else command.Run(argument, codeOnly);
-    ProgramFile = command.programFile;
-    LoadAtStart = command.loadAtStart ? 1 : 0;
-    ErrorFlag = command.errorFlag;
+  LoadCommand& command = TheBinding().command;
+  command.settings.toolchain = uint8_t(ToolchainKind);
+  command.settings.readers = LoadHooks.readers;
+  command.programFile = ProgramFile;
+  command.loadAtStart = LoadAtStart != 0;
+  if (fromDialog)
+    command.RunFromDialog(argument, codeOnly);
+  else
+    command.Run(argument, codeOnly);
+  ProgramFile = command.programFile;
+  LoadAtStart = command.loadAtStart ? 1 : 0;
+  ErrorFlag = command.errorFlag;
 }
 
 // L and LP: the LP form is an L whose argument starts with a lone 'P'.
 void LoadCommandHandler() {
-    std::string_view argument(ParseCursor ? ParseCursor : "");
-    bool codeOnly = argument.size() >= 1 && (argument[0] == 'P' || argument[0] == 'p') &&
-                    (argument.size() == 1 || argument[1] == ' ' || argument[1] == '\t');
-    if (codeOnly) argument.remove_prefix(1);
-    RunLoad(argument, codeOnly, false);
+  std::string_view argument(ParseCursor ? ParseCursor : "");
+  bool codeOnly = argument.size() >= 1 && (argument[0] == 'P' || argument[0] == 'p') &&
+                  (argument.size() == 1 || argument[1] == ' ' || argument[1] == '\t');
+  if (codeOnly) argument.remove_prefix(1);
+  RunLoad(argument, codeOnly, false);
 }
 
 }  // namespace

@@ -14,18 +14,18 @@
 namespace melotax {
 
 struct LoadCommandHooks {
-    std::function<void()> saveBreakPointsQuietly = [] {};
-    std::function<void()> clearAllBreakpoints = [] {};   // BC *
-    std::function<void()> systemCallServiceOff = [] {};  // SYSC OFF
-    std::function<void()> deleteAllWatches = [] {};      // Y *
-    std::function<uint32_t()> systemCallEntry = [] { return 0u; };
-    // Lifts the system breakpoint at the old entry and plants it at the new one.
-    std::function<void(uint32_t entry)> moveSystemCallEntry = [](uint32_t) {};
-    std::function<void()> showSourceAtPc = [] {};
-    std::function<void(uint32_t address)> showCodeAt = [](uint32_t) {};
-    std::function<void(int status)> notifyIdeStatus = [](int) {};
-    LoadProgressDialog* progressDialog = nullptr;  // set by the window front end
-    ObjectReaders readers;  // COFF, DWARF 1, VDEBUG and source-info readers, when built
+  std::function<void()> saveBreakPointsQuietly = [] {};
+  std::function<void()> clearAllBreakpoints = [] {};   // BC *
+  std::function<void()> systemCallServiceOff = [] {};  // SYSC OFF
+  std::function<void()> deleteAllWatches = [] {};      // Y *
+  std::function<uint32_t()> systemCallEntry = [] { return 0u; };
+  // Lifts the system breakpoint at the old entry and plants it at the new one.
+  std::function<void(uint32_t entry)> moveSystemCallEntry = [](uint32_t) {};
+  std::function<void()> showSourceAtPc = [] {};
+  std::function<void(uint32_t address)> showCodeAt = [](uint32_t) {};
+  std::function<void(int status)> notifyIdeStatus = [](int) {};
+  LoadProgressDialog* progressDialog = nullptr;  // set by the window front end
+  ObjectReaders readers;                         // COFF, DWARF 1, VDEBUG and source-info readers, when built
 };
 extern LoadCommandHooks LoadHooks;
 

@@ -3,14 +3,14 @@
 #include <cstring>
 #include <string>
 
-#include "kernel/macro/arguments.h"
-#include "kernel/macro/command_table.h"
-#include "kernel/screen/console.h"
-#include "kernel/services/error_report.h"
 #include "kernel/input/key_input.h"
 #include "kernel/input/line_editor.h"
+#include "kernel/macro/arguments.h"
+#include "kernel/macro/command_table.h"
 #include "kernel/macro/statement.h"
+#include "kernel/screen/console.h"
 #include "kernel/screen/text_screen.h"
+#include "kernel/services/error_report.h"
 #include "symbols/bindings/kernel_binding.h"
 #include "symbols/bindings/listing_pager.h"
 #include "symbols/bindings/query_text.h"
@@ -30,139 +30,144 @@ constexpr unsigned kPcRegister = 32;
 constexpr int kEraseColumns = 35;
 
 enum : MessageId {
-    MsgBadAddress = 0, MsgPagingQuestion = 25, MsgNoDebugInformation = 43, MsgSymbolAreaFull = 45,
-    MsgCExpressionError = 49, MsgSideEffect = 73, MsgNoCVariable = 74,
+  MsgBadAddress = 0,
+  MsgPagingQuestion = 25,
+  MsgNoDebugInformation = 43,
+  MsgSymbolAreaFull = 45,
+  MsgCExpressionError = 49,
+  MsgSideEffect = 73,
+  MsgNoCVariable = 74,
 };
 
 // The console; a captured line (a window's line) is full at the capture limit.
 class ConsoleSink : public ValueTextSink {
-public:
-    void Put(std::string_view text) override {
-        for (char c : text) {
-            ConsolePutc(c);
-            column_ = c == '\n' ? 0 : column_ + 1;
-        }
+ public:
+  void Put(std::string_view text) override {
+    for (char c : text) {
+      ConsolePutc(c);
+      column_ = c == '\n' ? 0 : column_ + 1;
     }
-    bool RowFull() const override {
-        if (ConsoleCaptureActive()) return column_ >= kCaptureLimit;
-        return WindowColumns != 0 && CursorColumn + 1u >= WindowColumns;
-    }
+  }
+  bool RowFull() const override {
+    if (ConsoleCaptureActive()) return column_ >= kCaptureLimit;
+    return WindowColumns != 0 && CursorColumn + 1u >= WindowColumns;
+  }
 
-private:
-    int column_ = 0;
+ private:
+  int column_ = 0;
 };
 
 ListingPager& Pager() {
-    static ListingPager pager(PagerHooks{
-        .outputCopied = [] { return ConsoleOutputCopied(); },
-        .breakKey = [] { return CheckBreakKey() != 0; },
-        .askContinue = &AskContinue,
-        .paneHeight = [] { return uint32_t(CmdRows); },
-        .lineBreak = [] { ConsolePutc('\n'); },
-        .stopped = [] { LastOutChar = '\n'; },
-    });
-    return pager;
+  static ListingPager pager(PagerHooks{
+      .outputCopied = [] { return ConsoleOutputCopied(); },
+      .breakKey = [] { return CheckBreakKey() != 0; },
+      .askContinue = &AskContinue,
+      .paneHeight = [] { return uint32_t(CmdRows); },
+      .lineBreak = [] { ConsolePutc('\n'); },
+      .stopped = [] { LastOutChar = '\n'; },
+  });
+  return pager;
 }
 
 // The line break before a listing line: paged in the command pane, plain elsewhere.
 bool ListingNewLine() {
-    if (CurrentScreenWindow == ScreenConsole) return Pager().Pause();
-    ConsolePutc('\n');
-    return false;
+  if (CurrentScreenWindow == ScreenConsole) return Pager().Pause();
+  ConsolePutc('\n');
+  return false;
 }
 
 // The text after the command name, without surrounding blanks.
 std::string ArgumentText(const char* from) {
-    std::string text(SkipBlanksPtr(from));
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.pop_back();
-    return text;
+  std::string text(SkipBlanksPtr(from));
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.pop_back();
+  return text;
 }
 
 // Splits a scope address off the argument; without one the scope is the PC.
 bool ParseScopeSuffix(uint32_t& scope, bool& isPc) {
-    std::string_view rest(ParseCursor);
-    std::optional<size_t> comma = FindScopeComma(rest);
-    isPc = !comma;
-    if (!comma) {
-        scope = EvaluatorEnvironment().ReadRegister(kPcRegister);
-        return true;
-    }
-    char* at = ParseCursor + *comma;
-    *at = '\0';
-    char* saved = ParseCursor;
-    ParseCursor = at + 1;
-    ErrorFlag = 0;
-    scope = GetLongArg();
-    ParseCursor = saved;
-    if (ErrorFlag) {
-        CmdError(MsgBadAddress);
-        return false;
-    }
+  std::string_view rest(ParseCursor);
+  std::optional<size_t> comma = FindScopeComma(rest);
+  isPc = !comma;
+  if (!comma) {
+    scope = EvaluatorEnvironment().ReadRegister(kPcRegister);
     return true;
+  }
+  char* at = ParseCursor + *comma;
+  *at = '\0';
+  char* saved = ParseCursor;
+  ParseCursor = at + 1;
+  ErrorFlag = 0;
+  scope = GetLongArg();
+  ParseCursor = saved;
+  if (ErrorFlag) {
+    CmdError(MsgBadAddress);
+    return false;
+  }
+  return true;
 }
 
 bool InvokedAsVal() {
-    const char* name = SkipBlanksPtr(static_cast<const char*>(CommandLine));
-    return *name != '?';
+  const char* name = SkipBlanksPtr(static_cast<const char*>(CommandLine));
+  return *name != '?';
 }
 
 }  // namespace
 
 bool AskContinue() {
-    PrintMessage(MsgPagingQuestion);
-    int key = 0;
-    do {
-        PlaceCaret();
-        key = GetKey();
-    } while (key == 0);
-    ConsolePutc('\r');
-    for (int i = 0; i < kEraseColumns; ++i) ConsolePutc(' ');
-    ConsolePutc('\r');
-    return key == kKeyCtrlC || key == kKeyEsc;
+  PrintMessage(MsgPagingQuestion);
+  int key = 0;
+  do {
+    PlaceCaret();
+    key = GetKey();
+  } while (key == 0);
+  ConsolePutc('\r');
+  for (int i = 0; i < kEraseColumns; ++i) ConsolePutc(' ');
+  ConsolePutc('\r');
+  return key == kKeyCtrlC || key == kKeyEsc;
 }
 
 void QueryCommand() {
-    bool allowAssignment = InvokedAsVal();
-    uint32_t scope = 0;
-    bool scopeIsPc = true;
-    if (!ParseScopeSuffix(scope, scopeIsPc)) return;
-    std::string text = ArgumentText(ParseCursor);
-    Pager().Reset();
+  bool allowAssignment = InvokedAsVal();
+  uint32_t scope = 0;
+  bool scopeIsPc = true;
+  if (!ParseScopeSuffix(scope, scopeIsPc)) return;
+  std::string text = ArgumentText(ParseCursor);
+  Pager().Reset();
 
-    Evaluator& evaluator = ExpressionEvaluator();
-    ConsoleSink console;
-    ValueFormatter formatter(Symbols(), EvaluatorEnvironment(), evaluator.Access(), console);
-    if (!text.empty()) {
-        ValueRecord value;
-        uint16_t result = evaluator.EvaluateExpression(value, scope, text, allowAssignment);
-        if (result == kEvalOk) {
-            if (value.type == kPlainNumber || value.type == kNoType) value.type = BasicType(kInt);
-            ConsolePutc('\n');
-            console.Put(Symbols().types.TypeCast(value.type));
-            console.Put(" ");
-            formatter.PrintValue(value, kListingNormal);
-            return;
-        }
-        if (result == kEvalTableFull) return CmdError(MsgSymbolAreaFull);
-        if (result == kEvalSideEffect) return CmdError(MsgSideEffect);
-        if (IsPlainName(text)) return CmdError(MsgCExpressionError);
+  Evaluator& evaluator = ExpressionEvaluator();
+  ConsoleSink console;
+  ValueFormatter formatter(Symbols(), EvaluatorEnvironment(), evaluator.Access(), console);
+  if (!text.empty()) {
+    ValueRecord value;
+    uint16_t result = evaluator.EvaluateExpression(value, scope, text, allowAssignment);
+    if (result == kEvalOk) {
+      if (value.type == kPlainNumber || value.type == kNoType) value.type = BasicType(kInt);
+      ConsolePutc('\n');
+      console.Put(Symbols().types.TypeCast(value.type));
+      console.Put(" ");
+      formatter.PrintValue(value, kListingNormal);
+      return;
     }
-    SymbolLister lister(Symbols(), EvaluatorEnvironment(), evaluator.Access(), formatter, console, &ListingNewLine);
-    if (lister.ListSymbolsByPattern(text, scope, scopeIsPc) == 0) CmdError(MsgNoCVariable);
+    if (result == kEvalTableFull) return CmdError(MsgSymbolAreaFull);
+    if (result == kEvalSideEffect) return CmdError(MsgSideEffect);
+    if (IsPlainName(text)) return CmdError(MsgCExpressionError);
+  }
+  SymbolLister lister(Symbols(), EvaluatorEnvironment(), evaluator.Access(), formatter, console, &ListingNewLine);
+  if (lister.ListSymbolsByPattern(text, scope, scopeIsPc) == 0) CmdError(MsgNoCVariable);
 }
 
 void XCommand() {
-    SymbolDb& db = Symbols();
-    if (db.globals.Count() == 0) PrintMessage(MsgNoDebugInformation);
-    Pager().Reset();
-    ConsoleSink console;
-    SymbolDumper dumper(db, console, &ListingNewLine);
-    dumper.Dump(ArgumentText(ParseCursor));
+  SymbolDb& db = Symbols();
+  if (db.globals.Count() == 0) PrintMessage(MsgNoDebugInformation);
+  Pager().Reset();
+  ConsoleSink console;
+  SymbolDumper dumper(db, console, &ListingNewLine);
+  dumper.Dump(ArgumentText(ParseCursor));
 }
 
 void InstallQueryCommands() {
-    SetCommandHandler(kQueryCommandCode, &QueryCommand);
-    SetCommandHandler(kXCommandCode, &XCommand);
+  SetCommandHandler(kQueryCommandCode, &QueryCommand);
+  SetCommandHandler(kXCommandCode, &XCommand);
 }
 
 }  // namespace melotax

@@ -7,58 +7,57 @@
 #include <string>
 #include <string_view>
 
-#include "symbols/eval/eval_environment.h"
 #include "symbols/database/symbol_db.h"
+#include "symbols/eval/eval_environment.h"
 #include "symbols/eval/value_format.h"
 #include "symbols/eval/value_text_sink.h"
 
 namespace melotax {
 
 enum ListingMode : int {
-    kListingNormal = 0,
-    kListingBacktrace = 2,  // name=value pairs on one line, values compact
+  kListingNormal = 0,
+  kListingBacktrace = 2,  // name=value pairs on one line, values compact
 };
 
 enum class ListLineResult { Skipped, Stop, Listed };
 
 class SymbolLister {
-public:
-    // newLine emits the break before a listing line; true: the listing stops.
-    SymbolLister(SymbolDb& db, EvalEnvironment& env, ValueAccess& access, ValueFormatter& formatter,
-                 ValueTextSink& out, std::function<bool()> newLine)
-        : db_(&db), env_(&env), access_(&access), formatter_(&formatter), out_(&out),
-          newLine_(std::move(newLine)) {}
+ public:
+  // newLine emits the break before a listing line; true: the listing stops.
+  SymbolLister(SymbolDb& db, EvalEnvironment& env, ValueAccess& access, ValueFormatter& formatter, ValueTextSink& out,
+               std::function<bool()> newLine)
+      : db_(&db), env_(&env), access_(&access), formatter_(&formatter), out_(&out), newLine_(std::move(newLine)) {}
 
-    int listingMode = kListingNormal;
+  int listingMode = kListingNormal;
 
-    // The variables of the blocks around the scope, then, when the pattern is
-    // not empty and the scope is the PC, the module statics and the globals.
-    // Lines listed.
-    uint32_t ListSymbolsByPattern(std::string_view pattern, uint32_t scope, bool scopeIsPc);
-    enum BlockResult { kBlocksListed = 0, kBlocksStopped = 1, kNoFrame = 2 };
-    BlockResult ListBlockSymbols(uint32_t scope, std::string_view pattern);
-    // All return true when the listing was stopped.
-    bool ListScopeSymbols(uint32_t block, const ActiveFrame& frame, std::string_view pattern);
-    bool ListStaticSymbols(uint32_t scope, std::string_view pattern);
-    bool ListGlobalSymbols(std::string_view pattern);
+  // The variables of the blocks around the scope, then, when the pattern is
+  // not empty and the scope is the PC, the module statics and the globals.
+  // Lines listed.
+  uint32_t ListSymbolsByPattern(std::string_view pattern, uint32_t scope, bool scopeIsPc);
+  enum BlockResult { kBlocksListed = 0, kBlocksStopped = 1, kNoFrame = 2 };
+  BlockResult ListBlockSymbols(uint32_t scope, std::string_view pattern);
+  // All return true when the listing was stopped.
+  bool ListScopeSymbols(uint32_t block, const ActiveFrame& frame, std::string_view pattern);
+  bool ListStaticSymbols(uint32_t scope, std::string_view pattern);
+  bool ListGlobalSymbols(std::string_view pattern);
 
-    ListLineResult PrintSymbolLine(const ValueRecord& v, std::string_view pattern, const std::string& name);
-    // The type cast, a blank, the name, " = " and the value, or "????".
-    void PrintListLine(const ValueRecord& v, const std::string& name, bool valid);
+  ListLineResult PrintSymbolLine(const ValueRecord& v, std::string_view pattern, const std::string& name);
+  // The type cast, a blank, the name, " = " and the value, or "????".
+  void PrintListLine(const ValueRecord& v, const std::string& name, bool valid);
 
-    uint32_t Listed() const { return listed_; }
+  uint32_t Listed() const { return listed_; }
 
-private:
-    bool HasSize(TypeIndex type) const { return db_->types.SizeOf(type) != 0; }
+ private:
+  bool HasSize(TypeIndex type) const { return db_->types.SizeOf(type) != 0; }
 
-    SymbolDb* db_;
-    EvalEnvironment* env_;
-    ValueAccess* access_;
-    ValueFormatter* formatter_;
-    ValueTextSink* out_;
-    std::function<bool()> newLine_;
-    uint32_t listed_ = 0;
-    bool firstInLine_ = true;
+  SymbolDb* db_;
+  EvalEnvironment* env_;
+  ValueAccess* access_;
+  ValueFormatter* formatter_;
+  ValueTextSink* out_;
+  std::function<bool()> newLine_;
+  uint32_t listed_ = 0;
+  bool firstInLine_ = true;
 };
 
 }  // namespace melotax

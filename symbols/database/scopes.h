@@ -14,96 +14,101 @@
 namespace melotax {
 
 enum ScopeKind : uint16_t {
-    kUnitScope = 1, kBlockScope = 2, kStaticVariable = 3, kFrameVariable = 4,
-    kRegisterVariable = 5, kFixedVariable = 6, kBlockEnd = 255
+  kUnitScope = 1,
+  kBlockScope = 2,
+  kStaticVariable = 3,
+  kFrameVariable = 4,
+  kRegisterVariable = 5,
+  kFixedVariable = 6,
+  kBlockEnd = 255
 };
 
 struct ScopeRecord {
-    uint16_t kind;
-    uint32_t value;         // range start, address, frame offset or register number
-    TypeIndex type;
-    uint32_t rangeLength;   // range length, or the range list's pool handle when value is all ones
-    uint32_t link;          // units: 1-based next unit; blocks: 0-based next block of the unit
-    NameHandle name;
-    uint32_t baseRegisterPlus1;  // frame variables of DWARF programs: register the offset is from
+  uint16_t kind;
+  uint32_t value;  // range start, address, frame offset or register number
+  TypeIndex type;
+  uint32_t rangeLength;  // range length, or the range list's pool handle when value is all ones
+  uint32_t link;         // units: 1-based next unit; blocks: 0-based next block of the unit
+  NameHandle name;
+  uint32_t baseRegisterPlus1;  // frame variables of DWARF programs: register the offset is from
 };
 
 struct ScopeRange {
-    uint32_t start = 0;
-    uint32_t length = 0;
+  uint32_t start = 0;
+  uint32_t length = 0;
 };
 
 // The frame of the function that contains a code address on the current call
 // chain, as the call-stack walker finds it.
 struct ActiveFrame {
-    uint32_t pc = 0;              // the frame's PC, whose innermost block is searched
-    uint32_t frameBase = 0;       // base for frame variables
-    bool parameterSlots = false;  // at the function's first instruction
-    uint32_t argumentCount = 0;
+  uint32_t pc = 0;              // the frame's PC, whose innermost block is searched
+  uint32_t frameBase = 0;       // base for frame variables
+  bool parameterSlots = false;  // at the function's first instruction
+  uint32_t argumentCount = 0;
 };
 
 class FrameSource {
-public:
-    virtual ~FrameSource() = default;
-    virtual std::optional<ActiveFrame> FindActiveFrame(uint32_t codeAddress) = 0;
+ public:
+  virtual ~FrameSource() = default;
+  virtual std::optional<ActiveFrame> FindActiveFrame(uint32_t codeAddress) = 0;
 };
 
 // Where a parameter lies at a function's first instruction.
 struct ParameterLocation {
-    bool inRegister = false;
-    uint32_t value = 0;  // register number or stack address
+  bool inRegister = false;
+  uint32_t value = 0;  // register number or stack address
 };
 
 struct LocalHit {
-    uint32_t index = 0;  // 0-based record index; 0 = none
-    ActiveFrame frame;
-    std::optional<ParameterLocation> parameter;
+  uint32_t index = 0;  // 0-based record index; 0 = none
+  ActiveFrame frame;
+  std::optional<ParameterLocation> parameter;
 };
 
 class ScopeTable {
-public:
-    static constexpr uint32_t kPerPage = SymbolArena::kPageBytes / sizeof(ScopeRecord);
-    static constexpr uint32_t kRangeList = 0xFFFFFFFF;
+ public:
+  static constexpr uint32_t kPerPage = SymbolArena::kPageBytes / sizeof(ScopeRecord);
+  static constexpr uint32_t kRangeList = 0xFFFFFFFF;
 
-    ScopeTable(SymbolArena& arena, StringPool& pool, const TypeTable& types, const SymbolSettings& settings,
-               unsigned limit);
+  ScopeTable(SymbolArena& arena, StringPool& pool, const TypeTable& types, const SymbolSettings& settings,
+             unsigned limit);
 
-    // Builders: 0 success, 1 full (AddRange: 3 when the pool is full).
-    int AddRecord(const ScopeRecord& record);
-    int AddRange(uint32_t recordIndex, uint32_t low, uint32_t high);
-    void Clear();
-    void Truncate(uint32_t count) { records_.Truncate(count); }
+  // Builders: 0 success, 1 full (AddRange: 3 when the pool is full).
+  int AddRecord(const ScopeRecord& record);
+  int AddRange(uint32_t recordIndex, uint32_t low, uint32_t high);
+  void Clear();
+  void Truncate(uint32_t count) { records_.Truncate(count); }
 
-    uint32_t Count() const { return records_.Count(); }
-    const ScopeRecord& Record(uint32_t index) const { return records_.At(index); }  // 0-based
-    std::string RecordName(uint32_t index) const;  // with the placeholder resolved
+  uint32_t Count() const { return records_.Count(); }
+  const ScopeRecord& Record(uint32_t index) const { return records_.At(index); }  // 0-based
+  std::string RecordName(uint32_t index) const;                                   // with the placeholder resolved
 
-    bool AddressInRanges(uint32_t address, uint32_t start, uint32_t length) const;
-    uint32_t FindScopeRecord(uint32_t start, uint16_t kind, uint32_t address);  // 1-based or 0
-    uint32_t InnermostScopeOf(uint32_t address);
-    uint32_t OuterScope(uint32_t block);
-    ScopeRange LastScopeRange() const { return lastRange_; }
+  bool AddressInRanges(uint32_t address, uint32_t start, uint32_t length) const;
+  uint32_t FindScopeRecord(uint32_t start, uint16_t kind, uint32_t address);  // 1-based or 0
+  uint32_t InnermostScopeOf(uint32_t address);
+  uint32_t OuterScope(uint32_t block);
+  ScopeRange LastScopeRange() const { return lastRange_; }
 
-    LocalHit FindLocalByName(std::string_view name, uint32_t codeAddress, FrameSource& frames);
-    uint32_t FindStaticByName(std::string_view name, uint32_t codeAddress);
-    uint32_t FindStaticByAddress(uint32_t codeAddress, uint32_t dataAddress);
-    // mode 128: frame variable by offset; 129: static by address; else register variable.
-    uint32_t FindOperandVariable(uint32_t codeAddress, uint32_t value, int mode, uint32_t* distance = nullptr);
-    std::string ResolveDefaultName(std::string name, TypeIndex type) const;
+  LocalHit FindLocalByName(std::string_view name, uint32_t codeAddress, FrameSource& frames);
+  uint32_t FindStaticByName(std::string_view name, uint32_t codeAddress);
+  uint32_t FindStaticByAddress(uint32_t codeAddress, uint32_t dataAddress);
+  // mode 128: frame variable by offset; 129: static by address; else register variable.
+  uint32_t FindOperandVariable(uint32_t codeAddress, uint32_t value, int mode, uint32_t* distance = nullptr);
+  std::string ResolveDefaultName(std::string name, TypeIndex type) const;
 
-private:
-    ScopeRecord& At(uint32_t index) { return records_.At(index); }
-    uint32_t NextInChain(uint32_t index, uint16_t kind) const;
+ private:
+  ScopeRecord& At(uint32_t index) { return records_.At(index); }
+  uint32_t NextInChain(uint32_t index, uint16_t kind) const;
 
-    StringPool* pool_;
-    const TypeTable* types_;
-    const SymbolSettings* settings_;
-    PagedTable<ScopeRecord, kPerPage> records_;
-    uint32_t lastUnit_ = 0;    // 1-based
-    uint32_t lastBlock_ = 0;   // 1-based, of the open unit
-    ScopeRange lastRange_;
-    uint32_t outermost_ = 0;   // 1-based block of the last block search
-    uint32_t outermostAddress_ = 0;
+  StringPool* pool_;
+  const TypeTable* types_;
+  const SymbolSettings* settings_;
+  PagedTable<ScopeRecord, kPerPage> records_;
+  uint32_t lastUnit_ = 0;   // 1-based
+  uint32_t lastBlock_ = 0;  // 1-based, of the open unit
+  ScopeRange lastRange_;
+  uint32_t outermost_ = 0;  // 1-based block of the last block search
+  uint32_t outermostAddress_ = 0;
 };
 
 }  // namespace melotax

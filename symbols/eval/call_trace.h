@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "symbols/eval/eval_environment.h"
 #include "symbols/database/symbol_db.h"
+#include "symbols/eval/eval_environment.h"
 
 namespace melotax {
 

@@ -10,9 +10,9 @@ constexpr int kMaxNesting = 64;
 
 // Keeps the binding level of the operand slot while its contents change.
 inline void Replace(ValueRecord& v, const ValueRecord& with) {
-    uint32_t precedence = v.precedence;
-    v = with;
-    v.precedence = precedence;
+  uint32_t precedence = v.precedence;
+  v = with;
+  v.precedence = precedence;
 }
 
 }  // namespace melotax::eval

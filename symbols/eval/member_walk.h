@@ -12,9 +12,9 @@
 namespace melotax {
 
 struct MemberEntry {
-    std::string name;
-    std::string baseName;  // the base class the member comes from; empty for the value's own
-    ValueRecord value;     // the member as a located operand
+  std::string name;
+  std::string baseName;  // the base class the member comes from; empty for the value's own
+  ValueRecord value;     // the member as a located operand
 };
 
 enum MemberWalkResult : int { kMemberMalformed = -1, kNoMember = 0, kMemberFound = 1 };

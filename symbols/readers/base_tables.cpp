@@ -1,7 +1,7 @@
 #include "symbols/readers/base_tables.h"
 
-#include "symbols/readers/object_file.h"
 #include "symbols/database/text_util.h"
+#include "symbols/readers/object_file.h"
 
 namespace melotax {
 
@@ -15,38 +15,38 @@ uint32_t Le32(const uint8_t* p) { return uint32_t(Le16(p)) | uint32_t(Le16(p + 2
 }  // namespace
 
 std::string BaseTablePath(const std::string& directorySetting, const std::string& programName) {
-    std::string directory = directorySetting;
-    if (directory.empty()) {
-        directory = programName.substr(0, programName.size() - PathTail(programName).size());
-    } else if (char last = directory.back(); last != '/' && last != ':' && last != '\\') {
-        directory += '\\';
-    }
-    return directory + kBaseTableFileName;
+  std::string directory = directorySetting;
+  if (directory.empty()) {
+    directory = programName.substr(0, programName.size() - PathTail(programName).size());
+  } else if (char last = directory.back(); last != '/' && last != ':' && last != '\\') {
+    directory += '\\';
+  }
+  return directory + kBaseTableFileName;
 }
 
 bool LoadElfBaseTables(LoadContext& ctx, const std::string& programName) {
-    std::optional<std::vector<uint8_t>> file = ObjectFile::ReadWhole(BaseTablePath(ctx.baseTableDirectory, programName));
-    if (!file) return false;
-    const std::vector<uint8_t>& b = *file;
-    if (b.size() < kHeaderBytes) FailFormat(std::string(kBaseTableFileName) + " is shorter than its header");
-    size_t typePages = Le16(&b[2]), slotsPerPage = Le16(&b[4]);
-    uint32_t typeCount = Le32(&b[6]);
-    uint32_t poolFill = Le16(&b[10]);
-    size_t poolPages = Le16(&b[12]);
-    size_t filePoolPages = poolPages > kLeadingPoolPages ? poolPages - kLeadingPoolPages : 0;
-    if (slotsPerPage != TypeTable::kSlotsPerPage && typePages != 0)
-        FailFormat(std::string(kBaseTableFileName) + " has pages of another size");
-    if (b.size() < kHeaderBytes + (typePages + filePoolPages) * kPageBytes)
-        FailFormat(std::string(kBaseTableFileName) + " is shorter than its pages");
-    if (typeCount > typePages * TypeTable::kSlotsPerPage)
-        FailFormat(std::string(kBaseTableFileName) + " counts more types than its pages hold");
-    const uint8_t* pages = b.data() + kHeaderBytes;
-    if (!ctx.db.types.LoadPages(pages, typePages, typeCount) ||
-        !ctx.db.pool.LoadPages(kLeadingPoolPages, pages + typePages * kPageBytes, filePoolPages, poolFill)) {
-        FailFull("no room for the base tables");
-    }
-    ctx.baseTypeCount = typeCount;
-    return true;
+  std::optional<std::vector<uint8_t>> file = ObjectFile::ReadWhole(BaseTablePath(ctx.baseTableDirectory, programName));
+  if (!file) return false;
+  const std::vector<uint8_t>& b = *file;
+  if (b.size() < kHeaderBytes) FailFormat(std::string(kBaseTableFileName) + " is shorter than its header");
+  size_t typePages = Le16(&b[2]), slotsPerPage = Le16(&b[4]);
+  uint32_t typeCount = Le32(&b[6]);
+  uint32_t poolFill = Le16(&b[10]);
+  size_t poolPages = Le16(&b[12]);
+  size_t filePoolPages = poolPages > kLeadingPoolPages ? poolPages - kLeadingPoolPages : 0;
+  if (slotsPerPage != TypeTable::kSlotsPerPage && typePages != 0)
+    FailFormat(std::string(kBaseTableFileName) + " has pages of another size");
+  if (b.size() < kHeaderBytes + (typePages + filePoolPages) * kPageBytes)
+    FailFormat(std::string(kBaseTableFileName) + " is shorter than its pages");
+  if (typeCount > typePages * TypeTable::kSlotsPerPage)
+    FailFormat(std::string(kBaseTableFileName) + " counts more types than its pages hold");
+  const uint8_t* pages = b.data() + kHeaderBytes;
+  if (!ctx.db.types.LoadPages(pages, typePages, typeCount) ||
+      !ctx.db.pool.LoadPages(kLeadingPoolPages, pages + typePages * kPageBytes, filePoolPages, poolFill)) {
+    FailFull("no room for the base tables");
+  }
+  ctx.baseTypeCount = typeCount;
+  return true;
 }
 
 }  // namespace melotax

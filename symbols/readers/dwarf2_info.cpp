@@ -7,426 +7,467 @@ namespace melotax {
 namespace dwarf2 {
 
 void InfoReader::CloseOpenEntries() {
-    while (!open_.empty()) {
-        OpenEntry last = open_.back();
-        open_.pop_back();
-        Close(last);
-    }
+  while (!open_.empty()) {
+    OpenEntry last = open_.back();
+    open_.pop_back();
+    Close(last);
+  }
 }
 
 size_t InfoReader::ReadUnit(size_t pos) {
-    DwarfCursor header(info_.subspan(pos), little_, ".debug_info");
-    uint32_t length = header.U32();
-    if (length >= 0xFFFFFFF0) FailFormat("64-bit DWARF units cannot be read");
-    if (length > header.Remaining()) FailFormat("a compilation unit runs past the end of .debug_info");
-    uint16_t version = header.U16();
-    uint32_t abbrevOffset = header.U32();
-    uint8_t addressSize = header.U8();
-    if (version < 2 || version > 4) FailFormat("unsupported DWARF version " + std::to_string(version));
-    if (addressSize != 4) FailFormat("address size " + std::to_string(addressSize) + " (only 4 can be read)");
+  DwarfCursor header(info_.subspan(pos), little_, ".debug_info");
+  uint32_t length = header.U32();
+  if (length >= 0xFFFFFFF0) FailFormat("64-bit DWARF units cannot be read");
+  if (length > header.Remaining()) FailFormat("a compilation unit runs past the end of .debug_info");
+  uint16_t version = header.U16();
+  uint32_t abbrevOffset = header.U32();
+  uint8_t addressSize = header.U8();
+  if (version < 2 || version > 4) FailFormat("unsupported DWARF version " + std::to_string(version));
+  if (addressSize != 4) FailFormat("address size " + std::to_string(addressSize) + " (only 4 can be read)");
 
-    unitOffset_ = uint32_t(pos);
-    unitSize_ = length + 4;
-    auto table = abbrevTables_.find(abbrevOffset);
-    if (table == abbrevTables_.end()) {
-        bool strict = ctx_.toolchain != kToolchainC;
-        table = abbrevTables_.emplace(abbrevOffset, ReadAbbrevTable(abbrevSection_, abbrevOffset, little_, strict))
-                    .first;
-    }
-    abbrevs_ = &table->second;
-    if (!map_.Cover(unitSize_)) FailFull("no room for the type map of a compilation unit");
+  unitOffset_ = uint32_t(pos);
+  unitSize_ = length + 4;
+  auto table = abbrevTables_.find(abbrevOffset);
+  if (table == abbrevTables_.end()) {
+    bool strict = ctx_.toolchain != kToolchainC;
+    table = abbrevTables_.emplace(abbrevOffset, ReadAbbrevTable(abbrevSection_, abbrevOffset, little_, strict)).first;
+  }
+  abbrevs_ = &table->second;
+  if (!map_.Cover(unitSize_)) FailFull("no room for the type map of a compilation unit");
 
-    unit_ = info_.subspan(pos, unitSize_);
-    DwarfCursor c(unit_, little_, "a compilation unit");
-    c.Seek(11);
-    while (!c.AtEnd()) ReadEntry(c);
-    CloseOpenEntries();  // a unit may leave out its final terminators
-    if (root_) FinishUnit();
-    CheckValueChains();
-    return pos + unitSize_;
+  unit_ = info_.subspan(pos, unitSize_);
+  DwarfCursor c(unit_, little_, "a compilation unit");
+  c.Seek(11);
+  while (!c.AtEnd()) ReadEntry(c);
+  CloseOpenEntries();  // a unit may leave out its final terminators
+  if (root_) FinishUnit();
+  CheckValueChains();
+  return pos + unitSize_;
 }
 
 void InfoReader::ReadEntry(DwarfCursor& c) {
-    uint32_t offset = uint32_t(c.Pos());
-    uint32_t code = c.Uleb();
-    if (code == 0) {
-        if (!open_.empty()) {
-            OpenEntry last = open_.back();
-            open_.pop_back();
-            Close(last);
-        }
-        return;
+  uint32_t offset = uint32_t(c.Pos());
+  uint32_t code = c.Uleb();
+  if (code == 0) {
+    if (!open_.empty()) {
+      OpenEntry last = open_.back();
+      open_.pop_back();
+      Close(last);
     }
-    bool skipping = !open_.empty() && open_.back().skip;
-    if (code == kBaseTableCode) {
-        uint32_t index = c.U32();
-        if (index >= kFirstDerivedType + ctx_.baseTypeCount)
-            FailFormat("a base-table type reference lies beyond the base tables");
-        if (!skipping) StoreForEntry(offset, TypeRefDescriptor(index));
-        return;
-    }
-    auto found = abbrevs_->find(code);
-    if (found == abbrevs_->end()) FailFormat("abbreviation number " + std::to_string(code) + " is not defined");
-    const Dwarf2Abbrev& abbrev = found->second;
-    Entry e;
-    ReadAttributes(c, abbrev, e);
-    CompleteFromOrigin(e, 0);
+    return;
+  }
+  bool skipping = !open_.empty() && open_.back().skip;
+  if (code == kBaseTableCode) {
+    uint32_t index = c.U32();
+    if (index >= kFirstDerivedType + ctx_.baseTypeCount)
+      FailFormat("a base-table type reference lies beyond the base tables");
+    if (!skipping) StoreForEntry(offset, TypeRefDescriptor(index));
+    return;
+  }
+  auto found = abbrevs_->find(code);
+  if (found == abbrevs_->end()) FailFormat("abbreviation number " + std::to_string(code) + " is not defined");
+  const Dwarf2Abbrev& abbrev = found->second;
+  Entry e;
+  ReadAttributes(c, abbrev, e);
+  CompleteFromOrigin(e, 0);
 
-    OpenEntry open;
-    open.tag = abbrev.tag;
-    if (abbrev.tag == dw::kCompileUnit) {
-        CloseOpenEntries();  // a unit inside another ends everything the other left open
-        skipping = false;
-    }
-    if (skipping) {
-        open.skip = true;
-        if (abbrev.children) open_.push_back(open);
-        return;
-    }
-    switch (abbrev.tag) {
-    case dw::kCompileUnit: open = OpenUnit(e); break;
+  OpenEntry open;
+  open.tag = abbrev.tag;
+  if (abbrev.tag == dw::kCompileUnit) {
+    CloseOpenEntries();  // a unit inside another ends everything the other left open
+    skipping = false;
+  }
+  if (skipping) {
+    open.skip = true;
+    if (abbrev.children) open_.push_back(open);
+    return;
+  }
+  switch (abbrev.tag) {
+    case dw::kCompileUnit:
+      open = OpenUnit(e);
+      break;
     case dw::kSubprogram:
-    case dw::kInlinedSubroutine: open = OpenFunction(offset, e, true); break;
-    case dw::kSubroutineType: open = OpenFunction(offset, e, false); break;
+    case dw::kInlinedSubroutine:
+      open = OpenFunction(offset, e, true);
+      break;
+    case dw::kSubroutineType:
+      open = OpenFunction(offset, e, false);
+      break;
     case dw::kLexicalBlock:
-        if (InsideFunctionBlock() && e.lowPc != kNone) {
-            auto node = std::make_unique<BlockNode>();
-            node->record = {kBlockScope, e.lowPc, kNoType, e.highPc > e.lowPc && e.highPc != kNone ? e.highPc - e.lowPc : 0,
-                            0, 0, 0};
-            open.block = node.get();
-            ScopeForVariables()->children.push_back(std::move(node));
-        }
-        break;
+      if (InsideFunctionBlock() && e.lowPc != kNone) {
+        auto node = std::make_unique<BlockNode>();
+        node->record = {kBlockScope, e.lowPc, kNoType, e.highPc > e.lowPc && e.highPc != kNone ? e.highPc - e.lowPc : 0,
+                        0,           0,       0};
+        open.block = node.get();
+        ScopeForVariables()->children.push_back(std::move(node));
+      }
+      break;
     case dw::kVariable:
-    case dw::kFormalParameter: AddVariable(offset, abbrev.tag, e); break;
+    case dw::kFormalParameter:
+      AddVariable(offset, abbrev.tag, e);
+      break;
     case dw::kBaseType: {
-        TypeIndex basic = BaseTypeOf(e.encoding, e.byteSize);
-        StoreForEntry(offset, TypeRefDescriptor(basic));
-        break;
+      TypeIndex basic = BaseTypeOf(e.encoding, e.byteSize);
+      StoreForEntry(offset, TypeRefDescriptor(basic));
+      break;
     }
     case dw::kPointerType:
     case dw::kReferenceType: {
-        std::string d{char(desc::kPointer), abbrev.tag == dw::kPointerType ? 's' : 'u'};
-        AppendTypeRef(d, e.hasType ? e.type : kIntType);
-        StoreForEntry(offset, d);
-        break;
+      std::string d{char(desc::kPointer), abbrev.tag == dw::kPointerType ? 's' : 'u'};
+      AppendTypeRef(d, e.hasType ? e.type : kIntType);
+      StoreForEntry(offset, d);
+      break;
     }
-    case dw::kTypedef: StoreForEntry(offset, TypeRefDescriptor(e.type)); break;
+    case dw::kTypedef:
+      StoreForEntry(offset, TypeRefDescriptor(e.type));
+      break;
     case dw::kConstType:
-    case dw::kVolatileType: StoreForEntry(offset, TypeRefDescriptor(e.hasType ? e.type : kIntType)); break;
+    case dw::kVolatileType:
+      StoreForEntry(offset, TypeRefDescriptor(e.hasType ? e.type : kIntType));
+      break;
     case dw::kArrayType:
-        open.array = true;
-        open.arrayIndex = map_.IndexFor(offset, db_.types);
-        open.element = e.type;
-        open.dimsStart = dims_.size();
-        break;
+      open.array = true;
+      open.arrayIndex = map_.IndexFor(offset, db_.types);
+      open.element = e.type;
+      open.dimsStart = dims_.size();
+      break;
     case dw::kSubrangeType:
-        if (!open_.empty() && open_.back().array) dims_.push_back(e.upperBound + 1);
-        break;
+      if (!open_.empty() && open_.back().array) dims_.push_back(e.upperBound + 1);
+      break;
     case dw::kStructureType:
     case dw::kUnionType:
-    case dw::kClassType: open = OpenStructure(offset, abbrev.tag, e, abbrev.children); break;
-    case dw::kMember: AddMember(e, false); break;
+    case dw::kClassType:
+      open = OpenStructure(offset, abbrev.tag, e, abbrev.children);
+      break;
+    case dw::kMember:
+      AddMember(e, false);
+      break;
     case dw::kInheritance:
-        if (e.bitOffset == kNone) AddMember(e, true);
-        break;
-    case dw::kEnumerationType: open = OpenEnumeration(offset, e); break;
+      if (e.bitOffset == kNone) AddMember(e, true);
+      break;
+    case dw::kEnumerationType:
+      open = OpenEnumeration(offset, e);
+      break;
     case dw::kEnumerator:
-        if (!builders_.empty() && builders_.back().countPos == 0 && builders_.back().bytes.size() < kMemberRoom) {
-            AppendName(builders_.back().bytes, StripUnderscore(e.name));
-            builders_.back().bytes += NumberField(e.constValue);
-        }
-        break;
-    default: break;  // labels, unspecified parameters and the rest build nothing
-    }
-    open.tag = abbrev.tag;
-    if (abbrev.children) open_.push_back(open);
-    else Close(open);
+      if (!builders_.empty() && builders_.back().countPos == 0 && builders_.back().bytes.size() < kMemberRoom) {
+        AppendName(builders_.back().bytes, StripUnderscore(e.name));
+        builders_.back().bytes += NumberField(e.constValue);
+      }
+      break;
+    default:
+      break;  // labels, unspecified parameters and the rest build nothing
+  }
+  open.tag = abbrev.tag;
+  if (abbrev.children)
+    open_.push_back(open);
+  else
+    Close(open);
 }
 
 void InfoReader::ReadAttributes(DwarfCursor& c, const Dwarf2Abbrev& abbrev, Entry& e) {
-    bool cToolchain = ctx_.toolchain == kToolchainC;
-    for (const auto& [attribute, form] : abbrev.specs) {
-        if (!Dwarf2AttributeKnown(attribute, cToolchain))
-            FailFormat("attribute number " + std::to_string(attribute) + " cannot be read");
-        if (form == 0) FailFormat("an attribute has form 0");
-        Dwarf2Value v = ReadDwarf2Form(c, form, strings_);
-        if (attribute < 0x4E) Apply(attribute, v, e);
-    }
+  bool cToolchain = ctx_.toolchain == kToolchainC;
+  for (const auto& [attribute, form] : abbrev.specs) {
+    if (!Dwarf2AttributeKnown(attribute, cToolchain))
+      FailFormat("attribute number " + std::to_string(attribute) + " cannot be read");
+    if (form == 0) FailFormat("an attribute has form 0");
+    Dwarf2Value v = ReadDwarf2Form(c, form, strings_);
+    if (attribute < 0x4E) Apply(attribute, v, e);
+  }
 }
 
 // A definition that completes a declaration (or an instance of an abstract
 // function) takes the name, type and linkage the declaration gives.
 void InfoReader::CompleteFromOrigin(Entry& e, int depth) {
-    if (e.origin == kNone) return;
-    if (e.origin >= unitSize_) FailFormat("a reference points outside its compilation unit");
-    if (depth > 8) FailFormat("declarations refer to each other in a circle");
-    DwarfCursor c(unit_, little_, "a compilation unit");
-    c.Seek(e.origin);
-    uint32_t code = c.Uleb();
-    auto found = abbrevs_->find(code);
-    Entry o;
-    if (code != 0 && code != kBaseTableCode && found != abbrevs_->end()) {
-        ReadAttributes(c, found->second, o);
-        CompleteFromOrigin(o, depth + 1);
-    }
-    if (!e.hasName) {
-        e.name = o.hasName ? o.name : std::string_view("%%S");
-        e.hasName = true;
-    }
-    if (!e.hasType && o.hasType) {
-        e.type = o.type;
-        e.hasType = true;
-    }
-    e.external = e.external || o.external;
+  if (e.origin == kNone) return;
+  if (e.origin >= unitSize_) FailFormat("a reference points outside its compilation unit");
+  if (depth > 8) FailFormat("declarations refer to each other in a circle");
+  DwarfCursor c(unit_, little_, "a compilation unit");
+  c.Seek(e.origin);
+  uint32_t code = c.Uleb();
+  auto found = abbrevs_->find(code);
+  Entry o;
+  if (code != 0 && code != kBaseTableCode && found != abbrevs_->end()) {
+    ReadAttributes(c, found->second, o);
+    CompleteFromOrigin(o, depth + 1);
+  }
+  if (!e.hasName) {
+    e.name = o.hasName ? o.name : std::string_view("%%S");
+    e.hasName = true;
+  }
+  if (!e.hasType && o.hasType) {
+    e.type = o.type;
+    e.hasType = true;
+  }
+  e.external = e.external || o.external;
 }
 
 TypeIndex InfoReader::Reference(uint32_t value, uint32_t form) {
-    uint32_t slot = value;
-    if (form == dw::kFormRefAddr) {
-        if (value < unitOffset_ || value - unitOffset_ >= unitSize_) return kNoType;  // another unit's entry
-        slot = value - unitOffset_;
-    } else if (value >= unitSize_) {
-        FailFormat("a reference points outside its compilation unit");
-    }
-    return map_.IndexFor(slot, db_.types);
+  uint32_t slot = value;
+  if (form == dw::kFormRefAddr) {
+    if (value < unitOffset_ || value - unitOffset_ >= unitSize_) return kNoType;  // another unit's entry
+    slot = value - unitOffset_;
+  } else if (value >= unitSize_) {
+    FailFormat("a reference points outside its compilation unit");
+  }
+  return map_.IndexFor(slot, db_.types);
 }
 
 void InfoReader::Apply(uint32_t attribute, const Dwarf2Value& v, Entry& e) {
-    bool number = v.kind == Dwarf2Value::Number;
-    switch (attribute) {
+  bool number = v.kind == Dwarf2Value::Number;
+  switch (attribute) {
     case dw::kName:
-        if (v.kind == Dwarf2Value::Text) {
-            e.name = v.text;
-            e.hasName = true;
-        }
-        break;
+      if (v.kind == Dwarf2Value::Text) {
+        e.name = v.text;
+        e.hasName = true;
+      }
+      break;
     case dw::kCompDir:
-        if (v.kind == Dwarf2Value::Text) e.compDir = v.text;
-        break;
+      if (v.kind == Dwarf2Value::Text) e.compDir = v.text;
+      break;
     case dw::kLowPc:
-        if (v.form == 0x01) e.lowPc = v.number;
-        break;
+      if (v.form == 0x01) e.lowPc = v.number;
+      break;
     case dw::kHighPc:
-        if (v.form == 0x01) e.highPc = v.number;
-        break;
+      if (v.form == 0x01) e.highPc = v.number;
+      break;
     case dw::kLocation:
     case dw::kDataMemberLocation:
-        if (v.kind == Dwarf2Value::Block) e.location = Evaluate(v.block);
-        else if (attribute == dw::kLocation && (v.form == dw::kFormData4 || v.form == dw::kFormRef4))
-            e.location = EvaluateListEntry(v.number);
-        else if (number) e.location.value = v.number;  // a constant member offset
-        break;
-    case dw::kByteSize: if (number) e.byteSize = v.number; break;
-    case dw::kUpperBound: if (number) e.upperBound = v.number; break;
-    case dw::kCount: if (number) e.upperBound = v.number - 1; break;
-    case dw::kBitOffset: if (number) e.bitOffset = v.number; break;
-    case dw::kEncoding: if (number) e.encoding = v.number; break;
-    case dw::kExternal: e.external = number && v.number != 0; break;
-    case dw::kBitSize: if (number) e.bitSize = v.number; break;
-    case dw::kConstValue: if (number) e.constValue = v.number; break;
-    case dw::kStmtList: if (number) e.stmtList = v.number; break;
+      if (v.kind == Dwarf2Value::Block)
+        e.location = Evaluate(v.block);
+      else if (attribute == dw::kLocation && (v.form == dw::kFormData4 || v.form == dw::kFormRef4))
+        e.location = EvaluateListEntry(v.number);
+      else if (number)
+        e.location.value = v.number;  // a constant member offset
+      break;
+    case dw::kByteSize:
+      if (number) e.byteSize = v.number;
+      break;
+    case dw::kUpperBound:
+      if (number) e.upperBound = v.number;
+      break;
+    case dw::kCount:
+      if (number) e.upperBound = v.number - 1;
+      break;
+    case dw::kBitOffset:
+      if (number) e.bitOffset = v.number;
+      break;
+    case dw::kEncoding:
+      if (number) e.encoding = v.number;
+      break;
+    case dw::kExternal:
+      e.external = number && v.number != 0;
+      break;
+    case dw::kBitSize:
+      if (number) e.bitSize = v.number;
+      break;
+    case dw::kConstValue:
+      if (number) e.constValue = v.number;
+      break;
+    case dw::kStmtList:
+      if (number) e.stmtList = v.number;
+      break;
     case dw::kType:
     case dw::kDeclarationRef:
     case dw::kAbstractOrigin:
-        if (v.form < dw::kFormRefAddr || v.form > dw::kFormRefUdata || v.form == 0x14) {
-            FailFormat("a type reference has a form that is not a reference");
-        }
-        if (attribute == dw::kType) {
-            e.type = Reference(v.number, v.form);
-            e.hasType = e.type != kNoType;
-        } else if (v.form != dw::kFormRefAddr) {
-            e.origin = v.number;
-        } else if (v.number >= unitOffset_ && v.number - unitOffset_ < unitSize_) {
-            e.origin = v.number - unitOffset_;
-        }
-        break;
-    default: break;
-    }
+      if (v.form < dw::kFormRefAddr || v.form > dw::kFormRefUdata || v.form == 0x14) {
+        FailFormat("a type reference has a form that is not a reference");
+      }
+      if (attribute == dw::kType) {
+        e.type = Reference(v.number, v.form);
+        e.hasType = e.type != kNoType;
+      } else if (v.form != dw::kFormRefAddr) {
+        e.origin = v.number;
+      } else if (v.number >= unitOffset_ && v.number - unitOffset_ < unitSize_) {
+        e.origin = v.number - unitOffset_;
+      }
+      break;
+    default:
+      break;
+  }
 }
 
 Location InfoReader::Evaluate(std::span<const uint8_t> expression) const {
-    DwarfCursor c(expression, little_, "a location expression");
-    Location l;
-    while (!c.AtEnd()) {
-        uint8_t op = c.U8();
-        if (op == 0x03) {
-            l.kind = kStaticVariable;
-            l.value = c.U32();
-        } else if (op >= 0x50 && op <= 0x6F) {
-            l.kind = kRegisterVariable;
-            l.value = op - 0x50;
-        } else if (op == 0x90) {
-            l.kind = kRegisterVariable;
-            l.value = c.Uleb();
-        } else if (op >= 0x70 && op <= 0x8F) {
-            l.baseRegisterPlus1 = op - 0x70 + 1u;
-            l.value = uint32_t(c.Sleb());
-        } else if (op == 0x91 || op == 0x11) {
-            l.value = uint32_t(c.Sleb());
-        } else if (op == 0x10 || op == 0x23) {
-            l.value = c.Uleb();
-        } else if (op == 0x93) {
-            c.Uleb();
-            l.seen = true;
-            return l;
-        } else if (op == 0x06 || (op >= 0x08 && op <= 0x0F) || (op >= 0x12 && op <= 0x22) ||
-                   (op >= 0x24 && op <= 0x4F) || op == 0x92 || op == 0x94 || op == 0x95) {
-            char text[8];
-            std::snprintf(text, sizeof text, "0x%02X", op);
-            FailFormat(std::string("location operation ") + text + " cannot be evaluated");
-        } else {
-            continue;  // no effect on where a variable lies
-        }
-        l.seen = true;
+  DwarfCursor c(expression, little_, "a location expression");
+  Location l;
+  while (!c.AtEnd()) {
+    uint8_t op = c.U8();
+    if (op == 0x03) {
+      l.kind = kStaticVariable;
+      l.value = c.U32();
+    } else if (op >= 0x50 && op <= 0x6F) {
+      l.kind = kRegisterVariable;
+      l.value = op - 0x50;
+    } else if (op == 0x90) {
+      l.kind = kRegisterVariable;
+      l.value = c.Uleb();
+    } else if (op >= 0x70 && op <= 0x8F) {
+      l.baseRegisterPlus1 = op - 0x70 + 1u;
+      l.value = uint32_t(c.Sleb());
+    } else if (op == 0x91 || op == 0x11) {
+      l.value = uint32_t(c.Sleb());
+    } else if (op == 0x10 || op == 0x23) {
+      l.value = c.Uleb();
+    } else if (op == 0x93) {
+      c.Uleb();
+      l.seen = true;
+      return l;
+    } else if (op == 0x06 || (op >= 0x08 && op <= 0x0F) || (op >= 0x12 && op <= 0x22) || (op >= 0x24 && op <= 0x4F) ||
+               op == 0x92 || op == 0x94 || op == 0x95) {
+      char text[8];
+      std::snprintf(text, sizeof text, "0x%02X", op);
+      FailFormat(std::string("location operation ") + text + " cannot be evaluated");
+    } else {
+      continue;  // no effect on where a variable lies
     }
-    return l;
+    l.seen = true;
+  }
+  return l;
 }
 
 // The first entry of a location list: where the variable lies at its start.
 Location InfoReader::EvaluateListEntry(uint32_t offset) const {
-    if (offset >= loc_.size()) FailFormat("a location list offset lies outside .debug_loc");
-    DwarfCursor c(loc_, little_, ".debug_loc");
-    c.Seek(offset);
-    for (;;) {
-        uint32_t begin = c.U32(), end = c.U32();
-        if (begin == 0 && end == 0) return {};
-        if (begin == kNone) continue;  // a base address selection
-        uint16_t length = c.U16();
-        return Evaluate(c.Block(length));
-    }
+  if (offset >= loc_.size()) FailFormat("a location list offset lies outside .debug_loc");
+  DwarfCursor c(loc_, little_, ".debug_loc");
+  c.Seek(offset);
+  for (;;) {
+    uint32_t begin = c.U32(), end = c.U32();
+    if (begin == 0 && end == 0) return {};
+    if (begin == kNone) continue;  // a base address selection
+    uint16_t length = c.U16();
+    return Evaluate(c.Block(length));
+  }
 }
 
 BlockNode* InfoReader::ScopeForVariables() const {
-    for (auto it = open_.rbegin(); it != open_.rend(); ++it) {
-        if (it->opaque) return nullptr;
-        if (it->block) return it->block;
-    }
-    return root_.get();
+  for (auto it = open_.rbegin(); it != open_.rend(); ++it) {
+    if (it->opaque) return nullptr;
+    if (it->block) return it->block;
+  }
+  return root_.get();
 }
 
 bool InfoReader::InsideFunctionBlock() const {
-    BlockNode* scope = ScopeForVariables();
-    return scope && scope != root_.get();
+  BlockNode* scope = ScopeForVariables();
+  return scope && scope != root_.get();
 }
 
 void InfoReader::WidenCodeRange(uint32_t low, uint32_t high) {
-    if (low == kNone || high == kNone || high <= low) return;
-    SymbolSettings& s = db_.settings;
-    if (s.codeRangeStart == 0 && s.codeRangeLength == 0) {
-        s.codeRangeStart = low;
-        s.codeRangeLength = high - low;
-        return;
-    }
-    uint64_t end = std::max<uint64_t>(uint64_t(s.codeRangeStart) + s.codeRangeLength, high);
-    s.codeRangeStart = std::min(s.codeRangeStart, low);
-    s.codeRangeLength = uint32_t(end - s.codeRangeStart);
+  if (low == kNone || high == kNone || high <= low) return;
+  SymbolSettings& s = db_.settings;
+  if (s.codeRangeStart == 0 && s.codeRangeLength == 0) {
+    s.codeRangeStart = low;
+    s.codeRangeLength = high - low;
+    return;
+  }
+  uint64_t end = std::max<uint64_t>(uint64_t(s.codeRangeStart) + s.codeRangeLength, high);
+  s.codeRangeStart = std::min(s.codeRangeStart, low);
+  s.codeRangeLength = uint32_t(end - s.codeRangeStart);
 }
 
 OpenEntry InfoReader::OpenUnit(const Entry& e) {
-    if (root_) FinishUnit();
-    root_ = std::make_unique<BlockNode>();
-    unitHasRange_ = e.lowPc != kNone && e.highPc != kNone && e.highPc > e.lowPc;
-    root_->record = {kUnitScope, unitHasRange_ ? e.lowPc : 0, kNoType, unitHasRange_ ? e.highPc - e.lowPc : 0, 0,
-                     Name(e.name), 0};
-    unitRanges_.clear();
-    WidenCodeRange(e.lowPc, e.highPc);
-    if (ctx_.toolchain == kToolchainGnu && db_.settings.gccExtFlag && !e.compDir.empty() && e.stmtList != kNone)
-        directories_[e.stmtList] = std::string(e.compDir);
-    OpenEntry open;
-    open.block = root_.get();
-    return open;
+  if (root_) FinishUnit();
+  root_ = std::make_unique<BlockNode>();
+  unitHasRange_ = e.lowPc != kNone && e.highPc != kNone && e.highPc > e.lowPc;
+  root_->record = {
+      kUnitScope, unitHasRange_ ? e.lowPc : 0, kNoType, unitHasRange_ ? e.highPc - e.lowPc : 0, 0, Name(e.name), 0};
+  unitRanges_.clear();
+  WidenCodeRange(e.lowPc, e.highPc);
+  if (ctx_.toolchain == kToolchainGnu && db_.settings.gccExtFlag && !e.compDir.empty() && e.stmtList != kNone)
+    directories_[e.stmtList] = std::string(e.compDir);
+  OpenEntry open;
+  open.block = root_.get();
+  return open;
 }
 
 OpenEntry InfoReader::OpenFunction(uint32_t offset, const Entry& e, bool withScope) {
-    OpenEntry open;
-    std::string name = db_.settings.underscoreRule ? std::string(e.name) : StripUnderscore(e.name);
-    bool skip = withScope && ctx_.toolchain == kToolchainGnu && e.lowPc == 0;
-    if (skip) {
-        open.skip = true;
-        return open;
-    }
-    FunctionBuilder f{map_.IndexFor(offset, db_.types), {char(desc::kFunction), char(128)}, true};
-    AppendTypeRef(f.bytes, e.hasType ? e.type : kIntType);
-    f.bytes += 'd';
-    f.bytes += '\0';
-    open.function = int(functions_.size());
-    functions_.push_back(std::move(f));
-    if (!withScope || e.lowPc == kNone) {
-        open.opaque = true;  // a declaration or a function type: no code, no variables
-        return open;
-    }
-    TypeIndex type = functions_.back().index;
-    if (ctx_.toolchain == kToolchainC) {
-        if (db_.globals.Add(name, e.lowPc, type) != 0) FailFull("no room for the global symbols");
-    } else if (!SetGlobalType(ctx_, type, e.lowPc, name)) {
-        if (BlockNode* scope = ScopeForVariables())
-            scope->variables.push_back({kStaticVariable, e.lowPc, type, 0, 0, Name(name), 0});
-    }
-    uint32_t high = e.highPc != kNone && e.highPc > e.lowPc ? e.highPc : e.lowPc;
-    auto node = std::make_unique<BlockNode>();
-    node->record = {kBlockScope, e.lowPc, kNoType, high - e.lowPc, 0, Name(name), 0};
-    open.block = node.get();
-    BlockNode* parent = ScopeForVariables();
-    if (!parent) parent = root_ ? root_.get() : nullptr;
-    if (!parent) FailFormat("a function lies outside any compilation unit");
-    parent->children.push_back(std::move(node));
-    if (!unitHasRange_) unitRanges_.emplace_back(e.lowPc, high);
-    WidenCodeRange(e.lowPc, high);
+  OpenEntry open;
+  std::string name = db_.settings.underscoreRule ? std::string(e.name) : StripUnderscore(e.name);
+  bool skip = withScope && ctx_.toolchain == kToolchainGnu && e.lowPc == 0;
+  if (skip) {
+    open.skip = true;
     return open;
+  }
+  FunctionBuilder f{map_.IndexFor(offset, db_.types), {char(desc::kFunction), char(128)}, true};
+  AppendTypeRef(f.bytes, e.hasType ? e.type : kIntType);
+  f.bytes += 'd';
+  f.bytes += '\0';
+  open.function = int(functions_.size());
+  functions_.push_back(std::move(f));
+  if (!withScope || e.lowPc == kNone) {
+    open.opaque = true;  // a declaration or a function type: no code, no variables
+    return open;
+  }
+  TypeIndex type = functions_.back().index;
+  if (ctx_.toolchain == kToolchainC) {
+    if (db_.globals.Add(name, e.lowPc, type) != 0) FailFull("no room for the global symbols");
+  } else if (!SetGlobalType(ctx_, type, e.lowPc, name)) {
+    if (BlockNode* scope = ScopeForVariables())
+      scope->variables.push_back({kStaticVariable, e.lowPc, type, 0, 0, Name(name), 0});
+  }
+  uint32_t high = e.highPc != kNone && e.highPc > e.lowPc ? e.highPc : e.lowPc;
+  auto node = std::make_unique<BlockNode>();
+  node->record = {kBlockScope, e.lowPc, kNoType, high - e.lowPc, 0, Name(name), 0};
+  open.block = node.get();
+  BlockNode* parent = ScopeForVariables();
+  if (!parent) parent = root_ ? root_.get() : nullptr;
+  if (!parent) FailFormat("a function lies outside any compilation unit");
+  parent->children.push_back(std::move(node));
+  if (!unitHasRange_) unitRanges_.emplace_back(e.lowPc, high);
+  WidenCodeRange(e.lowPc, high);
+  return open;
 }
 
 void InfoReader::AddVariable(uint32_t offset, uint32_t tag, const Entry& e) {
-    if (tag == dw::kFormalParameter && !open_.empty() && open_.back().function >= 0) {
-        std::string& bytes = functions_[size_t(open_.back().function)].bytes;
-        if (uint8_t(bytes.back()) < 255) bytes.back() = char(uint8_t(bytes.back()) + 1);
+  if (tag == dw::kFormalParameter && !open_.empty() && open_.back().function >= 0) {
+    std::string& bytes = functions_[size_t(open_.back().function)].bytes;
+    if (uint8_t(bytes.back()) < 255) bytes.back() = char(uint8_t(bytes.back()) + 1);
+  }
+  if (!e.location.seen) {
+    if (!e.hasType) return;
+    std::string d = TypeRefDescriptor(e.type);
+    if (e.hasName) {
+      d += char(desc::kDefaultName);
+      d += char(std::min<size_t>(e.name.size(), 255));
+      d += e.name.substr(0, 255);
     }
-    if (!e.location.seen) {
-        if (!e.hasType) return;
-        std::string d = TypeRefDescriptor(e.type);
-        if (e.hasName) {
-            d += char(desc::kDefaultName);
-            d += char(std::min<size_t>(e.name.size(), 255));
-            d += e.name.substr(0, 255);
-        }
-        StoreForEntry(offset, d);
-        return;
+    StoreForEntry(offset, d);
+    return;
+  }
+  if (!e.hasName || e.name.empty()) return;
+  if (ctx_.toolchain == kToolchainC && e.name.starts_with("__T")) return;
+  if (e.external) {
+    if (ctx_.toolchain == kToolchainC) {
+      if (db_.globals.Add(e.name, e.location.value, e.type) != 0) FailFull("no room for the global symbols");
+    } else {
+      SetGlobalType(ctx_, e.type, e.location.value, e.name);
     }
-    if (!e.hasName || e.name.empty()) return;
-    if (ctx_.toolchain == kToolchainC && e.name.starts_with("__T")) return;
-    if (e.external) {
-        if (ctx_.toolchain == kToolchainC) {
-            if (db_.globals.Add(e.name, e.location.value, e.type) != 0) FailFull("no room for the global symbols");
-        } else {
-            SetGlobalType(ctx_, e.type, e.location.value, e.name);
-        }
-        return;
-    }
-    BlockNode* scope = ScopeForVariables();
-    if (!scope) return;
-    scope->variables.push_back(
-        {e.location.kind, e.location.value, e.type, 0, 0, Name(e.name), e.location.baseRegisterPlus1});
+    return;
+  }
+  BlockNode* scope = ScopeForVariables();
+  if (!scope) return;
+  scope->variables.push_back(
+      {e.location.kind, e.location.value, e.type, 0, 0, Name(e.name), e.location.baseRegisterPlus1});
 }
 
 void InfoReader::EmitBlock(const BlockNode& node) {
-    if (db_.scopes.AddRecord(node.record) != 0) FailFull("no room for the scopes");
-    for (const ScopeRecord& v : node.variables)
-        if (db_.scopes.AddRecord(v) != 0) FailFull("no room for the scopes");
-    for (const auto& child : node.children) EmitBlock(*child);
-    if (node.record.kind == kBlockScope && db_.scopes.AddRecord({kBlockEnd, 0, kNoType, 0, 0, 0, 0}) != 0)
-        FailFull("no room for the scopes");
+  if (db_.scopes.AddRecord(node.record) != 0) FailFull("no room for the scopes");
+  for (const ScopeRecord& v : node.variables)
+    if (db_.scopes.AddRecord(v) != 0) FailFull("no room for the scopes");
+  for (const auto& child : node.children) EmitBlock(*child);
+  if (node.record.kind == kBlockScope && db_.scopes.AddRecord({kBlockEnd, 0, kNoType, 0, 0, 0, 0}) != 0)
+    FailFull("no room for the scopes");
 }
 
 // Records go out unit by unit: the unit, its statics, then each function
 // block with its variables before its inner blocks, so the scope look-ups
 // find every variable of a block before the next block begins.
 void InfoReader::FinishUnit() {
-    std::unique_ptr<BlockNode> root = std::move(root_);
-    uint32_t unitIndex = db_.scopes.Count();
-    EmitBlock(*root);
-    for (const auto& [low, high] : unitRanges_)
-        if (db_.scopes.AddRange(unitIndex, low, high) != 0) FailFull("no room for the scope ranges");
-    unitRanges_.clear();
+  std::unique_ptr<BlockNode> root = std::move(root_);
+  uint32_t unitIndex = db_.scopes.Count();
+  EmitBlock(*root);
+  for (const auto& [low, high] : unitRanges_)
+    if (db_.scopes.AddRange(unitIndex, low, high) != 0) FailFull("no room for the scope ranges");
+  unitRanges_.clear();
 }
 
 // A type that stands for another by value (typedef, array element, reference)
@@ -435,8 +476,8 @@ void InfoReader::FinishUnit() {
 
 void ReadDwarf2Info(LoadContext& ctx, const ObjectFile& file, const ElfSections& sections,
                     Dwarf2Directories& directories) {
-    dwarf2::InfoReader reader(ctx, file, sections, directories);
-    reader.Run();
+  dwarf2::InfoReader reader(ctx, file, sections, directories);
+  reader.Run();
 }
 
 }  // namespace melotax

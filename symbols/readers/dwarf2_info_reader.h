@@ -27,61 +27,61 @@ constexpr TypeIndex kIntType = BasicType(kInt);
 
 // Where a location expression puts a variable.
 struct Location {
-    uint16_t kind = kFrameVariable;
-    uint32_t value = 0;
-    uint32_t baseRegisterPlus1 = 0;
-    bool seen = false;
+  uint16_t kind = kFrameVariable;
+  uint32_t value = 0;
+  uint32_t baseRegisterPlus1 = 0;
+  bool seen = false;
 };
 
 // The attributes of one entry that this reader uses.
 struct Entry {
-    Location location;
-    TypeIndex type = kNoType;
-    bool hasType = false;
-    std::string_view name;
-    bool hasName = false;
-    std::string_view compDir;
-    uint32_t lowPc = kNone, highPc = kNone, byteSize = kNone, upperBound = kNone, stmtList = kNone;
-    uint32_t bitOffset = kNone, bitSize = kNone, encoding = kNone;
-    uint32_t constValue = 0;
-    bool external = false;
-    uint32_t origin = kNone;  // unit offset of the declaration this entry completes
+  Location location;
+  TypeIndex type = kNoType;
+  bool hasType = false;
+  std::string_view name;
+  bool hasName = false;
+  std::string_view compDir;
+  uint32_t lowPc = kNone, highPc = kNone, byteSize = kNone, upperBound = kNone, stmtList = kNone;
+  uint32_t bitOffset = kNone, bitSize = kNone, encoding = kNone;
+  uint32_t constValue = 0;
+  bool external = false;
+  uint32_t origin = kNone;  // unit offset of the declaration this entry completes
 };
 
 struct BlockNode {
-    ScopeRecord record{};
-    std::vector<ScopeRecord> variables;
-    std::vector<std::unique_ptr<BlockNode>> children;
+  ScopeRecord record{};
+  std::vector<ScopeRecord> variables;
+  std::vector<std::unique_ptr<BlockNode>> children;
 };
 
 struct Builder {  // a structure, union, class or enumeration being described
-    TypeIndex index;
-    std::string bytes;
-    size_t countPos;  // of the u16 member count; 0 for enumerations
-    uint16_t members = 0;
+  TypeIndex index;
+  std::string bytes;
+  size_t countPos;  // of the u16 member count; 0 for enumerations
+  uint16_t members = 0;
 };
 
 struct FunctionBuilder {
-    TypeIndex index;
-    std::string bytes;  // the parameter count is its last byte
-    bool store;
+  TypeIndex index;
+  std::string bytes;  // the parameter count is its last byte
+  bool store;
 };
 
 struct OpenEntry {
-    uint32_t tag = 0;
-    BlockNode* block = nullptr;  // scope of the variables inside it
-    bool opaque = false;         // variables inside it are dropped
-    bool skip = false;           // the whole subtree is passed over
-    bool builder = false;
-    int function = -1;           // index into the function builders
-    bool array = false;
-    TypeIndex arrayIndex = kNoType, element = kNoType;
-    size_t dimsStart = 0;
+  uint32_t tag = 0;
+  BlockNode* block = nullptr;  // scope of the variables inside it
+  bool opaque = false;         // variables inside it are dropped
+  bool skip = false;           // the whole subtree is passed over
+  bool builder = false;
+  int function = -1;  // index into the function builders
+  bool array = false;
+  TypeIndex arrayIndex = kNoType, element = kNoType;
+  size_t dimsStart = 0;
 };
 
 inline std::string StripUnderscore(std::string_view name) {
-    if (!name.empty() && name[0] == '_') name.remove_prefix(1);
-    return std::string(name);
+  if (!name.empty() && name[0] == '_') name.remove_prefix(1);
+  return std::string(name);
 }
 
 // 131 and the basic type of an encoding and size.
@@ -91,80 +91,77 @@ std::string SizeField(uint32_t value);
 void AppendName(std::string& out, std::string_view name);
 
 class InfoReader {
-public:
-    InfoReader(LoadContext& ctx, const ObjectFile& file, const ElfSections& sections,
-                     Dwarf2Directories& directories)
-        : ctx_(ctx), db_(ctx.db), little_(file.LittleEndian()), directories_(directories), map_(ctx.db.arena) {
-        info_ = file.View(sections.debugInfo.offset, sections.debugInfo.size, ".debug_info");
-        if (sections.debugAbbrev.present)
-            abbrevSection_ = file.View(sections.debugAbbrev.offset, sections.debugAbbrev.size, ".debug_abbrev");
-        if (sections.debugLoc.present)
-            loc_ = file.View(sections.debugLoc.offset, sections.debugLoc.size, ".debug_loc");
-        if (sections.debugStr.present)
-            strings_ = file.View(sections.debugStr.offset, sections.debugStr.size, ".debug_str");
-    }
+ public:
+  InfoReader(LoadContext& ctx, const ObjectFile& file, const ElfSections& sections, Dwarf2Directories& directories)
+      : ctx_(ctx), db_(ctx.db), little_(file.LittleEndian()), directories_(directories), map_(ctx.db.arena) {
+    info_ = file.View(sections.debugInfo.offset, sections.debugInfo.size, ".debug_info");
+    if (sections.debugAbbrev.present)
+      abbrevSection_ = file.View(sections.debugAbbrev.offset, sections.debugAbbrev.size, ".debug_abbrev");
+    if (sections.debugLoc.present) loc_ = file.View(sections.debugLoc.offset, sections.debugLoc.size, ".debug_loc");
+    if (sections.debugStr.present) strings_ = file.View(sections.debugStr.offset, sections.debugStr.size, ".debug_str");
+  }
 
-    void Run() {
-        size_t pos = 0;
-        while (pos < info_.size()) pos = ReadUnit(pos);
-    }
+  void Run() {
+    size_t pos = 0;
+    while (pos < info_.size()) pos = ReadUnit(pos);
+  }
 
-private:
-    size_t ReadUnit(size_t pos);
-    void ReadEntry(DwarfCursor& c);
-    void CloseOpenEntries();
-    void ReadAttributes(DwarfCursor& c, const Dwarf2Abbrev& abbrev, Entry& e);
-    void CompleteFromOrigin(Entry& e, int depth);
-    void Apply(uint32_t attribute, const Dwarf2Value& v, Entry& e);
-    Location Evaluate(std::span<const uint8_t> expression) const;
-    Location EvaluateListEntry(uint32_t offset) const;
-    TypeIndex Reference(uint32_t value, uint32_t form);
+ private:
+  size_t ReadUnit(size_t pos);
+  void ReadEntry(DwarfCursor& c);
+  void CloseOpenEntries();
+  void ReadAttributes(DwarfCursor& c, const Dwarf2Abbrev& abbrev, Entry& e);
+  void CompleteFromOrigin(Entry& e, int depth);
+  void Apply(uint32_t attribute, const Dwarf2Value& v, Entry& e);
+  Location Evaluate(std::span<const uint8_t> expression) const;
+  Location EvaluateListEntry(uint32_t offset) const;
+  TypeIndex Reference(uint32_t value, uint32_t form);
 
-    OpenEntry OpenUnit(const Entry& e);
-    OpenEntry OpenFunction(uint32_t offset, const Entry& e, bool withScope);
-    OpenEntry OpenStructure(uint32_t offset, uint32_t tag, const Entry& e, bool children);
-    OpenEntry OpenEnumeration(uint32_t offset, const Entry& e);
-    void AddVariable(uint32_t offset, uint32_t tag, const Entry& e);
-    void AddMember(const Entry& e, bool base);
-    void Close(const OpenEntry& open);
-    void FinishUnit();
-    void EmitBlock(const BlockNode& node);
-    void CheckValueChains();
+  OpenEntry OpenUnit(const Entry& e);
+  OpenEntry OpenFunction(uint32_t offset, const Entry& e, bool withScope);
+  OpenEntry OpenStructure(uint32_t offset, uint32_t tag, const Entry& e, bool children);
+  OpenEntry OpenEnumeration(uint32_t offset, const Entry& e);
+  void AddVariable(uint32_t offset, uint32_t tag, const Entry& e);
+  void AddMember(const Entry& e, bool base);
+  void Close(const OpenEntry& open);
+  void FinishUnit();
+  void EmitBlock(const BlockNode& node);
+  void CheckValueChains();
 
-    BlockNode* ScopeForVariables() const;
-    bool InsideFunctionBlock() const;
-    void Store(TypeIndex index, std::string_view bytes) {
-        StoreTypeDescriptor(db_, index, bytes);
-        created_.push_back(index);
-    }
-    void StoreForEntry(uint32_t offset, std::string_view bytes) { Store(map_.IndexFor(offset, db_.types), bytes); }
-    NameHandle Name(std::string_view name) {
-        if (name.empty()) return 0;
-        NameHandle handle = PoolAddName(db_.pool, name);
-        if (!handle) FailFull("no room for the names");
-        return handle;
-    }
-    void WidenCodeRange(uint32_t low, uint32_t high);
+  BlockNode* ScopeForVariables() const;
+  bool InsideFunctionBlock() const;
+  void Store(TypeIndex index, std::string_view bytes) {
+    StoreTypeDescriptor(db_, index, bytes);
+    created_.push_back(index);
+  }
+  void StoreForEntry(uint32_t offset, std::string_view bytes) { Store(map_.IndexFor(offset, db_.types), bytes); }
+  NameHandle Name(std::string_view name) {
+    if (name.empty()) return 0;
+    NameHandle handle = PoolAddName(db_.pool, name);
+    if (!handle) FailFull("no room for the names");
+    return handle;
+  }
+  void WidenCodeRange(uint32_t low, uint32_t high);
 
-    LoadContext& ctx_;
-    SymbolDb& db_;
-    bool little_;
-    Dwarf2Directories& directories_;
-    ReaderTypeMap map_;
-    std::span<const uint8_t> info_, abbrevSection_, loc_, strings_, unit_;
-    std::unordered_map<uint32_t, Dwarf2AbbrevTable> abbrevTables_;
+  LoadContext& ctx_;
+  SymbolDb& db_;
+  bool little_;
+  Dwarf2Directories& directories_;
+  ReaderTypeMap map_;
+  std::span<const uint8_t> info_, abbrevSection_, loc_, strings_, unit_;
+  std::unordered_map<uint32_t, Dwarf2AbbrevTable> abbrevTables_;
 
-    // The unit being read.
-    uint32_t unitOffset_ = 0, unitSize_ = 0;
-    const Dwarf2AbbrevTable* abbrevs_ = nullptr;
-    std::vector<OpenEntry> open_;
-    std::vector<Builder> builders_;
-    std::vector<FunctionBuilder> functions_;
-    std::vector<uint32_t> dims_;
-    std::unique_ptr<BlockNode> root_;
-    bool unitHasRange_ = false;
-    std::vector<std::pair<uint32_t, uint32_t>> unitRanges_;
-    std::vector<TypeIndex> created_;
+  // The unit being read.
+  uint32_t unitOffset_ = 0, unitSize_ = 0;
+  const Dwarf2AbbrevTable* abbrevs_ = nullptr;
+  std::vector<OpenEntry> open_;
+  std::vector<Builder> builders_;
+  std::vector<FunctionBuilder> functions_;
+  std::vector<uint32_t> dims_;
+  std::unique_ptr<BlockNode> root_;
+  bool unitHasRange_ = false;
+  std::vector<std::pair<uint32_t, uint32_t>> unitRanges_;
+  std::vector<TypeIndex> created_;
 };
 
 }  // namespace melotax::dwarf2

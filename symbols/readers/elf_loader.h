@@ -15,20 +15,20 @@ namespace melotax {
 
 // A section found by the scan: file offset and size (size 0 = absent).
 struct SectionRef {
-    uint32_t offset = 0;
-    uint32_t size = 0;
-    bool present = false;
+  uint32_t offset = 0;
+  uint32_t size = 0;
+  bool present = false;
 };
 
 struct ElfSections {
-    SectionRef strtab, symtab, dwarf1, line, srcinfo, sfnames;
-    SectionRef debugInfo, debugAbbrev, debugLoc, debugLine, debugStr, vdbstrtab;
-    uint32_t symbolCount = 0;
-    uint8_t dwarfFlags = 0;  // bit 0: .debug_line; bit 1: .debug_info, .debug_abbrev or .debug_loc
+  SectionRef strtab, symtab, dwarf1, line, srcinfo, sfnames;
+  SectionRef debugInfo, debugAbbrev, debugLoc, debugLine, debugStr, vdbstrtab;
+  uint32_t symbolCount = 0;
+  uint8_t dwarfFlags = 0;  // bit 0: .debug_line; bit 1: .debug_info, .debug_abbrev or .debug_loc
 };
 
 struct SegmentMapEntry {
-    uint32_t virtualAddress, physicalAddress, size;
+  uint32_t virtualAddress, physicalAddress, size;
 };
 
 // Readers of the other debug formats an ELF program may carry; each throws
@@ -36,15 +36,15 @@ struct SegmentMapEntry {
 // leaves that information out.
 using ElfDebugReader = std::function<void(LoadContext&, const ObjectFile&, const ElfSections&)>;
 struct ElfDebugReaders {
-    ElfDebugReader dwarf1Info;    // .debug (with .line)
-    ElfDebugReader vdebugInfo;    // .vdebug, for the toolchain kind that selects it
-    ElfDebugReader vdebugLines;   // .vline
-    ElfDebugReader srcInfoLines;  // .debug_srcinfo with .debug_sfnames (-XG, -XD)
+  ElfDebugReader dwarf1Info;    // .debug (with .line)
+  ElfDebugReader vdebugInfo;    // .vdebug, for the toolchain kind that selects it
+  ElfDebugReader vdebugLines;   // .vline
+  ElfDebugReader srcInfoLines;  // .debug_srcinfo with .debug_sfnames (-XG, -XD)
 };
 
 struct ElfLoadFlags {
-    bool withSymbols = true;  // clear for the code-only form
-    const ElfDebugReaders* readers = nullptr;
+  bool withSymbols = true;  // clear for the code-only form
+  const ElfDebugReaders* readers = nullptr;
 };
 
 // Loads the ELF image; the result says what failed, if anything.

@@ -18,8 +18,8 @@ using CoffReader = std::function<LoadResult(LoadContext&, const std::string&, st
 
 // The readers other parts of the debugger provide; empty ones are left out.
 struct ObjectReaders {
-    CoffReader coff;
-    ElfDebugReaders elf;
+  CoffReader coff;
+  ElfDebugReaders elf;
 };
 
 // Loads the named file; withSymbols false loads the code only.

@@ -8,36 +8,36 @@
 namespace melotax {
 
 int LoadProgress::Percent(int32_t done, int32_t total) {
-    if (total <= 0) return 100;
-    if (total < 100) return int(int64_t(done) * 100 / total);
-    return int(done / (total / 100));
+  if (total <= 0) return 100;
+  if (total < 100) return int(int64_t(done) * 100 / total);
+  return int(done / (total / 100));
 }
 
 bool LoadProgress::Advance(uint32_t count) {
-    if (cancelled_) return false;
-    done_ = int32_t(uint32_t(done_) + count);
-    // Beyond the file's size the percentage stays where it was.
-    if (total_ < 100 || total_ > done_) {
-        int percent = Percent(done_, total_);
-        if (sink_ && sink_->ShowPercent(percent > 100 ? 100 : percent)) cancelled_ = true;
-    }
-    return !cancelled_;
+  if (cancelled_) return false;
+  done_ = int32_t(uint32_t(done_) + count);
+  // Beyond the file's size the percentage stays where it was.
+  if (total_ < 100 || total_ > done_) {
+    int percent = Percent(done_, total_);
+    if (sink_ && sink_->ShowPercent(percent > 100 ? 100 : percent)) cancelled_ = true;
+  }
+  return !cancelled_;
 }
 
 std::optional<std::vector<uint8_t>> ObjectFile::ReadWhole(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
-    return bytes;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) return std::nullopt;
+  return bytes;
 }
 
 std::span<const uint8_t> ObjectFile::View(uint64_t offset, uint64_t size, const char* what) const {
-    if (!Contains(offset, size)) {
-        FailFormat(std::string(what) + " lies outside the file (offset " + std::to_string(offset) + ", size " +
-                   std::to_string(size) + ", file " + std::to_string(Size()) + " bytes)");
-    }
-    return {bytes_.data() + offset, size_t(size)};
+  if (!Contains(offset, size)) {
+    FailFormat(std::string(what) + " lies outside the file (offset " + std::to_string(offset) + ", size " +
+               std::to_string(size) + ", file " + std::to_string(Size()) + " bytes)");
+  }
+  return {bytes_.data() + offset, size_t(size)};
 }
 
 uint16_t ObjectFile::U16(const uint8_t* p) const { return ReadU16(p, little_); }

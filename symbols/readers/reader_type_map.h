@@ -12,27 +12,27 @@
 namespace melotax {
 
 class ReaderTypeMap {
-public:
-    static constexpr uint32_t kSlotsPerPage = 8192;
-    static constexpr uint32_t kMaxPages = 512;
+ public:
+  static constexpr uint32_t kSlotsPerPage = 8192;
+  static constexpr uint32_t kMaxPages = 512;
 
-    explicit ReaderTypeMap(SymbolArena& arena) : arena_(&arena) {}
-    ~ReaderTypeMap();
-    ReaderTypeMap(const ReaderTypeMap&) = delete;
-    ReaderTypeMap& operator=(const ReaderTypeMap&) = delete;
+  explicit ReaderTypeMap(SymbolArena& arena) : arena_(&arena) {}
+  ~ReaderTypeMap();
+  ReaderTypeMap(const ReaderTypeMap&) = delete;
+  ReaderTypeMap& operator=(const ReaderTypeMap&) = delete;
 
-    // Makes the map cover slots 0 to count - 1, all empty; false when no page is left.
-    bool Cover(uint32_t count);
-    // The slot of type number n, or null beyond the covered pages.
-    uint32_t* Slot(uint32_t n);
-    // The slot's index, reserving the next derived type index when it has none yet.
-    // 0 when the slot does not exist; throws when the type table is full.
-    TypeIndex IndexFor(uint32_t n, TypeTable& types);
+  // Makes the map cover slots 0 to count - 1, all empty; false when no page is left.
+  bool Cover(uint32_t count);
+  // The slot of type number n, or null beyond the covered pages.
+  uint32_t* Slot(uint32_t n);
+  // The slot's index, reserving the next derived type index when it has none yet.
+  // 0 when the slot does not exist; throws when the type table is full.
+  TypeIndex IndexFor(uint32_t n, TypeTable& types);
 
-private:
-    SymbolArena* arena_;
-    std::vector<uint32_t*> pages_;
-    uint32_t used_ = 0;  // pages of the current cover
+ private:
+  SymbolArena* arena_;
+  std::vector<uint32_t*> pages_;
+  uint32_t used_ = 0;  // pages of the current cover
 };
 
 }  // namespace melotax

@@ -4,8 +4,8 @@
 
 #include <functional>
 
-#include "symbols/source/source_reader.h"
 #include "symbols/database/symbol_db.h"
+#include "symbols/source/source_reader.h"
 
 namespace melotax {
 

@@ -82,8 +82,10 @@ std::FILE* SourceLocator::Open(std::string_view name) {
       }
       entry = Entry{};  // moved or deleted since: search again
     }
-    if (entry.name.empty()) reuse = &entry;
-    else if (leastUsed == nullptr || entry.uses < leastUsed->uses) leastUsed = &entry;
+    if (entry.name.empty())
+      reuse = &entry;
+    else if (leastUsed == nullptr || entry.uses < leastUsed->uses)
+      leastUsed = &entry;
   }
   start_ = (start_ + 1) % kEntries;
 

@@ -1,9 +1,9 @@
 // The memory layer's map helpers, verified writes, byte order and link
 // results, with no link open (every block read gives 0xFF bytes).
-#include <gtest/gtest.h>
-
 #include <cstdint>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "access/target_link.h"
 #include "access/target_memory.h"
@@ -14,7 +14,7 @@ namespace melotax {
 namespace {
 
 class TwoRangeMap : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     TargetMemoryMap.Reset();
     ASSERT_TRUE(TargetMemoryMap.Add(0x1000, 0x1FFF));
@@ -43,14 +43,14 @@ TEST_P(ClipRange, KeepsThePartInsideTheRangeOfTheStart) {
   EXPECT_EQ(MemoryErrorCode, c.errorAfter);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ClipRange,
-    ::testing::Values(ClipCase{0x1000, 0x1FFF, true, 0x1000, 0},   // all of one range
-                      ClipCase{0x1800, 0x8FFF, true, 0x800, 0},    // cut at the end of the start's range
-                      ClipCase{0x1FFF, 0x1FFF, true, 1, 0},        // one byte
-                      ClipCase{0x3000, 0x3FFF, true, 0, 3},        // unmapped start keeps the error
-                      ClipCase{0x3000, 0x3FFF, false, 0, 0},       // ... or clears it
-                      ClipCase{0x8800, 0x87FF, true, 0, 0}));      // last below start
+INSTANTIATE_TEST_SUITE_P(Cases, ClipRange,
+                         ::testing::Values(ClipCase{0x1000, 0x1FFF, true, 0x1000, 0},  // all of one range
+                                           ClipCase{0x1800, 0x8FFF, true, 0x800,
+                                                    0},                           // cut at the end of the start's range
+                                           ClipCase{0x1FFF, 0x1FFF, true, 1, 0},  // one byte
+                                           ClipCase{0x3000, 0x3FFF, true, 0, 3},  // unmapped start keeps the error
+                                           ClipCase{0x3000, 0x3FFF, false, 0, 0},   // ... or clears it
+                                           ClipCase{0x8800, 0x87FF, true, 0, 0}));  // last below start
 
 TEST(ClipRangeEmptyMap, TheWholeSpaceIsOneRange) {
   TargetMemoryMap.Reset();
@@ -69,11 +69,11 @@ TEST_P(VersionLine, IsTheFirstLineOfPlainCharacters) {
   EXPECT_EQ(MonitorVersionLine(GetParam().reply), GetParam().line);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, VersionLine,
-    ::testing::Values(VersionCase{"V1.0\r\nROM monitor\r\n", "V1.0"}, VersionCase{"V1.0\nmore", "V1.0"},
-                      VersionCase{"V1.0\x82\xa0", "V1.0"}, VersionCase{"V1.0\tbeta", "V1.0"},
-                      VersionCase{"", ""}, VersionCase{std::string(300, 'v'), std::string(127, 'v')}));
+INSTANTIATE_TEST_SUITE_P(Cases, VersionLine,
+                         ::testing::Values(VersionCase{"V1.0\r\nROM monitor\r\n", "V1.0"},
+                                           VersionCase{"V1.0\nmore", "V1.0"}, VersionCase{"V1.0\x82\xa0", "V1.0"},
+                                           VersionCase{"V1.0\tbeta", "V1.0"}, VersionCase{"", ""},
+                                           VersionCase{std::string(300, 'v'), std::string(127, 'v')}));
 
 // With no link every read-back gives 0: like a location that keeps nothing.
 struct VerifyCase {
@@ -99,8 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, WriteVerify,
     ::testing::Values(VerifyCase{WriteVerify8, 0x1000, 0, 0, 0}, VerifyCase{WriteVerify8, 0x1000, 0x5A, 1, 0},
                       VerifyCase{WriteVerify16, 0x1002, 0x10000, 0, 0},  // only the unit's bits count
-                      VerifyCase{WriteVerify16, 0x1002, 0x8000, 1, 0},
-                      VerifyCase{WriteVerify32, 0x1004, 1, 1, 0},
+                      VerifyCase{WriteVerify16, 0x1002, 0x8000, 1, 0}, VerifyCase{WriteVerify32, 0x1004, 1, 1, 0},
                       VerifyCase{WriteVerify32, 0x3000, 0xFFFFFFFF, 0, 3}));  // outside: skipped, reads all ones
 
 struct SwapCase {
@@ -145,8 +144,10 @@ TEST_P(LinkResult, BecomesTheErrorStateOfTheCommand) {
   ErrorFlag = 0;
   ErrorWord = 0;
   DeadLinkFlag = 1;
-  if (c.quiet) CheckLumResultQuiet(c.code);
-  else EXPECT_EQ(CheckLumResult(c.code), c.code);
+  if (c.quiet)
+    CheckLumResultQuiet(c.code);
+  else
+    EXPECT_EQ(CheckLumResult(c.code), c.code);
   EXPECT_EQ(ErrorFlag, c.errorFlag);
   EXPECT_EQ(DeadLinkFlag, c.deadLink);
   EXPECT_EQ(ErrorWord, c.errorWord);
@@ -155,11 +156,11 @@ TEST_P(LinkResult, BecomesTheErrorStateOfTheCommand) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LinkResult,
-    ::testing::Values(ResultCase{0, false, 0, 0, 0},                       // success clears the dead link
-                      ResultCase{7, false, 7, 1, ErrorWordLinkText},       // a failure keeps it
-                      ResultCase{101, false, 101, 1, ErrorWordLinkText},   // the link is gone
-                      ResultCase{117, true, 0, 1, ErrorWordLinkText},      // unit accesses leave the flag
-                      ResultCase{116, false, 0, 1, ErrorWordLinkText},     // reported, but no command error
+    ::testing::Values(ResultCase{0, false, 0, 0, 0},                      // success clears the dead link
+                      ResultCase{7, false, 7, 1, ErrorWordLinkText},      // a failure keeps it
+                      ResultCase{101, false, 101, 1, ErrorWordLinkText},  // the link is gone
+                      ResultCase{117, true, 0, 1, ErrorWordLinkText},     // unit accesses leave the flag
+                      ResultCase{116, false, 0, 1, ErrorWordLinkText},    // reported, but no command error
                       ResultCase{0, true, 0, 0, 0}));
 
 }  // namespace

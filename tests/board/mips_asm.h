@@ -5,14 +5,46 @@
 
 namespace mips {
 
-enum Reg : uint32_t { zero, at, v0, v1, a0, a1, a2, a3, t0, t1, t2, t3, t4, t5, t6, t7,
-                      s0, s1, s2, s3, s4, s5, s6, s7, t8, t9, k0, k1, gp, sp, fp, ra };
+enum Reg : uint32_t {
+  zero,
+  at,
+  v0,
+  v1,
+  a0,
+  a1,
+  a2,
+  a3,
+  t0,
+  t1,
+  t2,
+  t3,
+  t4,
+  t5,
+  t6,
+  t7,
+  s0,
+  s1,
+  s2,
+  s3,
+  s4,
+  s5,
+  s6,
+  s7,
+  t8,
+  t9,
+  k0,
+  k1,
+  gp,
+  sp,
+  fp,
+  ra
+};
 
 constexpr uint32_t r(uint32_t funct, uint32_t rd, uint32_t rs, uint32_t rt, uint32_t sa = 0) {
-    return rs << 21 | rt << 16 | rd << 11 | sa << 6 | funct;
+  return rs << 21 | rt << 16 | rd << 11 | sa << 6 | funct;
 }
 constexpr uint32_t i(uint32_t op, uint32_t rt, uint32_t rs, int32_t imm) {
-    return op << 26 | rs << 21 | rt << 16 | (static_cast<uint32_t>(imm) & 0xFFFF);
+  return op << 26 | rs << 21 | rt << 16 | (static_cast<uint32_t>(imm) & 0xFFFF);
 }
 
 constexpr uint32_t nop() { return 0; }
@@ -48,7 +80,7 @@ constexpr uint32_t ctc1(uint32_t rt, uint32_t fs) { return 0x11u << 26 | 6u << 2
 constexpr uint32_t cfc1(uint32_t rt, uint32_t fs) { return 0x11u << 26 | 2u << 21 | rt << 16 | fs << 11; }
 // FPU operation: fmt 16 = S, 17 = D, 20 = W, 21 = L.
 constexpr uint32_t fop(uint32_t fmt, uint32_t funct, uint32_t fd, uint32_t fs, uint32_t ft = 0) {
-    return 0x11u << 26 | fmt << 21 | ft << 16 | fs << 11 | fd << 6 | funct;
+  return 0x11u << 26 | fmt << 21 | ft << 16 | fs << 11 | fd << 6 | funct;
 }
 constexpr uint32_t bc1t(int32_t words) { return i(0x11, 1, 8, words); }
 constexpr uint32_t bc1f(int32_t words) { return i(0x11, 0, 8, words); }

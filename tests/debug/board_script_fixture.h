@@ -3,13 +3,14 @@
 // melotax-script. Needs MELOTAX_BOARD_CONFIG.
 #pragma once
 
-#include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "tests/link/board_process.h"
 

@@ -14,8 +14,11 @@ class CodeListing : public ::testing::Test {
   CodeCommandContext context{target, target, target, test::HexEvaluator(), 0x80000040, 6};
 
   void SetUp() override {
-    target.memory = {{0x80000000, 0x27BDFFE8}, {0x80000004, 0xAFBF0014}, {0x80000008, 0x0C000400},
-                     {0x8000000C, 0x00000000}, {0x80000010, 0x03E00008}};
+    target.memory = {{0x80000000, 0x27BDFFE8},
+                     {0x80000004, 0xAFBF0014},
+                     {0x80000008, 0x0C000400},
+                     {0x8000000C, 0x00000000},
+                     {0x80000010, 0x03E00008}};
   }
 };
 
@@ -86,10 +89,10 @@ TEST_F(CodeListing, ListingEndsAtTheTopOfMemory) {
 
 TEST_F(CodeListing, UShowsDisassemblyInTheCodeWindow) {
   EXPECT_EQ(UCommand(" 80000008", context), std::nullopt);
-  EXPECT_EQ(UCommand("", context), std::nullopt);   // disassembly view: stays at its address
+  EXPECT_EQ(UCommand("", context), std::nullopt);    // disassembly view: stays at its address
   EXPECT_EQ(UCommand(" .", context), std::nullopt);  // the PC
   target.disassemblyView = false;
-  EXPECT_EQ(UCommand("", context), std::nullopt);   // source view: the PC
+  EXPECT_EQ(UCommand("", context), std::nullopt);  // source view: the PC
   EXPECT_EQ(target.shown, (std::vector<std::uint32_t>{0x80000008, 0x80000008, 0x80000040, 0x80000040}));
   EXPECT_EQ(UCommand(" 10", context), DebugMessage::MapError);
   EXPECT_EQ(UCommand(" what", context), DebugMessage::AddressError);

@@ -1,8 +1,8 @@
 // Lists code that the MIPS gcc compiled for the VR4300 and checks every listed
 // instruction against objdump.
-#include <gtest/gtest.h>
-
 #include <sstream>
+
+#include <gtest/gtest.h>
 
 #include "debug/code/code_listing.h"
 #include "tests/debug/fake_target.h"

@@ -23,11 +23,11 @@ class FakeTarget : public CodeSource, public CodeView, public ConsoleSink, publi
   std::deque<std::string> input;
   std::string output;
   std::set<std::uint32_t> stuckWords;  // writes there do not take
-  int breakAfterChecks = -1;          // the break key is pressed at this check
+  int breakAfterChecks = -1;           // the break key is pressed at this check
   int symbolRoom = 100;
   bool disassemblyView = true;
   std::uint32_t topAddress = 0x80000100;
-  std::vector<std::uint32_t> shown;   // addresses the code window was shown at
+  std::vector<std::uint32_t> shown;  // addresses the code window was shown at
   int refreshes = 0;
 
   // CodeSource

@@ -1,9 +1,9 @@
 // The text helpers of the memory commands: the dump's character column, the
 // floating-point texts and the bit groups of the port display.
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "debug/memory/dump_chars.h"
 #include "debug/memory/float_text.h"

@@ -1,16 +1,17 @@
 // The register, TLB and FPU display lines over a register image set by hand.
-#include <gtest/gtest.h>
+#include "debug/registers/register_lines.h"
 
 #include <algorithm>
 
-#include "debug/memory/float_text.h"
-#include "kernel/macro/arguments.h"
-#include "kernel/services/error_report.h"
+#include <gtest/gtest.h>
+
 #include "access/register_image.h"
+#include "debug/memory/float_text.h"
 #include "debug/registers/register_commands.h"
-#include "debug/registers/register_lines.h"
 #include "debug/registers/register_table.h"
 #include "debug/registers/register_window.h"
+#include "kernel/macro/arguments.h"
+#include "kernel/services/error_report.h"
 
 namespace melotax {
 namespace {
@@ -50,11 +51,13 @@ struct Lookup {
 };
 
 TEST_F(RegisterLines, NamesAndAliasesFindTheirRows) {
+  // clang-format off
   const Lookup cases[] = {
       {"t0", 8},   {"R8", 8},      {"r31", 31},     {"ra", 31},      {"PC=1", kRowPc}, {"sp,", 29},
       {"hi", 33},  {"STATUS", 46}, {"12", 46},      {"cause", 48},   {"EEPC", 60},     {"ENTRYLO0 ", 37},
       {"R3X", -1}, {"", -1},       {"T0T", -1},     {"XCONTEXT", 55},
   };
+  // clang-format on
   for (const Lookup& c : cases) EXPECT_EQ(FindRegisterRow(c.text, nullptr), c.row) << c.text;
   const char* end = nullptr;
   ASSERT_EQ(FindRegisterRow("pc = 5", &end), kRowPc);
@@ -83,8 +86,8 @@ TEST_F(RegisterLines, TheSixtyFourBitViewShowsTwoRegistersALine) {
   RegisterImage.high[2] = 0xFFFFFFFF;
   RegisterImage.pc() = 0x80010000;
   const std::string text = GeneralRegistersText();
-  EXPECT_EQ(text.rfind("\n R0      = 0000000000000000   R1      = 0000000000000000  \n R2(v0)  = FFFFFFFF80000000  ", 0),
-            0u)
+  EXPECT_EQ(
+      text.rfind("\n R0      = 0000000000000000   R1      = 0000000000000000  \n R2(v0)  = FFFFFFFF80000000  ", 0), 0u)
       << text;
   EXPECT_NE(text.find("\n PC      = 80010000\n LO      = 0000000000000000   HI      = 0000000000000000"),
             std::string::npos);
@@ -106,10 +109,8 @@ TEST_F(RegisterLines, OneRegisterLineHasLabelValueAndFields) {
       {29, 0x80007FF0, 0xFFFFFFFF, RegView64, " R29(sp) = FFFFFFFF80007FF0  "},
       {kGeneralRowCount, 3, 0, 0, "INDEX(0)        = 00000003  "},
       {kCauseRow, 0x24, 0, 0, "CAUSE(13)       = 00000024   BD:0 CE:0 IP:000000 SW:00 EXC:9(Bp)"},
-      {kCauseRow, 0x80000400 | (23u << 2), 0, 0,
-       "CAUSE(13)       = 8000045C   BD:1 CE:0 IP:000001 SW:00 EXC:23(WAT)"},
-      {kStatusRow, 0x34000001, 0, 0,
-       "STATUS(12)      = 34000001   C:0011 FR:1 BEV:0 TS:0 SR:0 CH:0 CE:0 DE:0"},
+      {kCauseRow, 0x80000400 | (23u << 2), 0, 0, "CAUSE(13)       = 8000045C   BD:1 CE:0 IP:000001 SW:00 EXC:23(WAT)"},
+      {kStatusRow, 0x34000001, 0, 0, "STATUS(12)      = 34000001   C:0011 FR:1 BEV:0 TS:0 SR:0 CH:0 CE:0 DE:0"},
       {kStatusLowRow, 0x3400FF13, 0, 0,
        "                =            IM:11111111 KX:0 SX:0 UX:0 KSU:10 ERL:0 EXL:1 IE:1"},
       {kStatusLowRow, 0x1, 0, RegView64,

@@ -1,7 +1,7 @@
 // The V command over a fake code window and symbol database.
-#include <gtest/gtest.h>
-
 #include "debug/code/source_view_command.h"
+
+#include <gtest/gtest.h>
 
 namespace melotax {
 namespace {

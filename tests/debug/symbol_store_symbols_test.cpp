@@ -1,9 +1,10 @@
 // Operand notes of the disassembler taken from a real symbol database.
+#include "debug/code/symbol_store_symbols.h"
+
 #include <gtest/gtest.h>
 
 #include "isa/disassembler.h"
 #include "symbols/database/symbol_db.h"
-#include "debug/code/symbol_store_symbols.h"
 
 namespace melotax {
 namespace {
@@ -29,11 +30,11 @@ TEST_F(SymbolStoreNotes, OperandsNameTheGlobalSymbolsTheyReach) {
     const char* text;
   };
   const Case cases[] = {
-      {0x0C004010, "JAL\t80010040 helper "},          // a call names its target
-      {0x10000003, "BEQ\tr0,r0,80010010"},             // no symbol starts at the branch target
-      {0x8F820012, "LW\tr2,12(r28) counter+2 "},       // gp-relative data with an offset
-      {0x3C018010, "LUI\tr1,8010"},                    // an upper half is no address
-      {0x24040100, "ADDIU\tr4,r0,100"},                // nor a small immediate
+      {0x0C004010, "JAL\t80010040 helper "},      // a call names its target
+      {0x10000003, "BEQ\tr0,r0,80010010"},        // no symbol starts at the branch target
+      {0x8F820012, "LW\tr2,12(r28) counter+2 "},  // gp-relative data with an offset
+      {0x3C018010, "LUI\tr1,8010"},               // an upper half is no address
+      {0x24040100, "ADDIU\tr4,r0,100"},           // nor a small immediate
   };
   for (const Case& c : cases) {
     EXPECT_EQ(DisassembleToString(c.word, 0x80010000, &symbols), c.text) << std::hex << c.word;

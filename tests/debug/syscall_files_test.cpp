@@ -2,14 +2,14 @@
 // scratch working directory.
 #include "debug/run/syscall_files.h"
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace melotax {
 namespace {
@@ -60,6 +60,7 @@ TEST_F(SysCallFiles, NamesStayInsideTheWorkingDirectory) {
     const char* name;
     bool allowed;
   };
+  // clang-format off
   const Case cases[] = {
       {"a.txt", true},         {"sub/b.txt", true},      {"sub/../a.txt", true},  {"./a.txt", true},
       {"", false},             {".", false},             {"sub/..", false},       {"../a.txt", false},
@@ -67,6 +68,7 @@ TEST_F(SysCallFiles, NamesStayInsideTheWorkingDirectory) {
       {"NUL", false},          {"com1.txt", false},      {"sub/Con", false},      {"lpt9", false},
       {"console.txt", true},   {"com10", true},
   };
+  // clang-format on
   for (const Case& c : cases) EXPECT_EQ(SysCallNameAllowed(c.name), c.allowed) << c.name;
 }
 
@@ -85,12 +87,14 @@ TEST_F(SysCallFiles, OpenFollowsTheCreateExclusiveAndTruncateFlags) {
     bool opens;
     const char* contentAfter;  // of a file that held "old"; null: no file
   };
+  // clang-format off
   const Case cases[] = {
       {0x000, true, true, "old"},      {0x000, false, false, nullptr}, {0x001, false, false, nullptr},
       {0x101, false, true, ""},        {0x100, false, true, ""},       {0x101, true, true, "old"},
       {0x501, false, true, ""},        {0x501, true, false, "old"},    {0x201, true, true, ""},
       {0x200, true, true, "old"},      {0x301, true, true, ""},
   };
+  // clang-format on
   for (const Case& c : cases) {
     fs::remove("f.txt");
     if (c.existing) WriteFile("f.txt", "old");

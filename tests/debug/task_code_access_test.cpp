@@ -1,14 +1,15 @@
 // The code commands' adapters over the memory layer and the kernel, without a link:
 // reads outside the map and a dead link never reach the emulator.
+#include "debug/code/task_code_access.h"
+
 #include <gtest/gtest.h>
 
+#include "access/target_link.h"
+#include "access/target_memory.h"
 #include "debug/code/code_listing.h"
 #include "kernel/macro/arguments.h"
 #include "kernel/services/error_report.h"
 #include "kernel/task/handoff.h"
-#include "access/target_link.h"
-#include "access/target_memory.h"
-#include "debug/code/task_code_access.h"
 
 namespace melotax {
 namespace {
@@ -66,7 +67,9 @@ TEST_F(TaskCodeAccess, OperandsAreEvaluatedInTheRadixAndLeaveTheErrorFlag) {
 
 TEST_F(TaskCodeAccess, ListingSourceLinesNameTheFileAndColourTheLineNumber) {
   EXPECT_EQ(ListingSourceLine("MAIN.C", 28, "{"), "MAIN.C:\xFF\x06  28\xFE:{");
-  EXPECT_EQ(ListingSourceLine("A.C", 12345, ""), "A.C:\xFF\x06" "12345\xFE:");
+  EXPECT_EQ(ListingSourceLine("A.C", 12345, ""),
+            "A.C:\xFF\x06"
+            "12345\xFE:");
 }
 
 }  // namespace

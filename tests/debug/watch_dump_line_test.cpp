@@ -1,9 +1,9 @@
 // The dump line of a watch entry, with no link open (every block read gives
 // 0xFF bytes).
-#include <gtest/gtest.h>
-
 #include <cstdint>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "access/target_memory.h"
 #include "debug/memory/memory_dump.h"
@@ -15,7 +15,7 @@ namespace melotax {
 namespace {
 
 class WatchDumpLine : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     TargetMemoryMap.Reset();
     ASSERT_TRUE(TargetMemoryMap.Add(0x1000, 0x1FFF));

@@ -1,9 +1,9 @@
 #include "isa/disassembler.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdio>
 #include <map>
+
+#include <gtest/gtest.h>
 
 namespace melotax {
 namespace {
@@ -23,37 +23,22 @@ TEST_P(DisassemblerCases, PrintsTheExpectedText) {
 
 INSTANTIATE_TEST_SUITE_P(
     Words, DisassemblerCases,
-    ::testing::Values(
-        Case{0x00000000, 0x80000000, "NOP"},
-        Case{0x00000040, 0x80000000, "SLL\tr0,r0,1"},
-        Case{0x00a01021, 0x80000000, "MOVE\tr2,r5"},
-        Case{0x00a61021, 0x80000000, "ADDU\tr2,r5,r6"},
-        Case{0x27bdffe8, 0x80000000, "ADDIU\tr29,r29,-18"},
-        Case{0x3c018000, 0x80000000, "LUI\tr1,8000"},
-        Case{0x3442ffff, 0x80000000, "ORI\tr2,r2,FFFF"},
-        Case{0x0000000d, 0x80000000, "BREAK"},
-        Case{0x0001000d, 0x80000000, "BREAK"},
-        Case{0x0000000c, 0x80000000, "SYSCALL"},
-        Case{0x45010004, 0x80000000, "BC1T\t80000014"},
-        Case{0x45050004, 0x80000000, "BC1T\t1,80000014"},
-        Case{0x1000ffff, 0x80000100, "BEQ\tr0,r0,80000100"},
-        Case{0x0c000400, 0x80000000, "JAL\t80001000"},
-        Case{0x4ac1100b, 0x80000000, "ADD.OB\tf0,f2,f1"},
-        Case{0x4861100b, 0x80000000, "????"},
-        Case{0x4841100b, 0x80000000, "ADD.OB\tf0,f2,f1[1]"},
-        Case{0xffffffff, 0x80000000, "SD\tr31,-1(r31)"},
-        Case{0x8fa20008, 0x80000000, "LW\tr2,8(r29)"},
-        Case{0x40026000, 0x80000000, "MFC0\tr2,$12"},
-        Case{0x44822800, 0x80000000, "MTC1\tr2,$5"},
-        Case{0xc4a20010, 0x80000000, "LWC1\tf2,10(r5)"},
-        Case{0x46221830, 0x80000000, "C.F.D\tf3,f2"},
-        Case{0x46221b30, 0x80000000, "C.F.D\t3,f3,f2"},
-        Case{0x4c43100f, 0x80000000, "PREFX\t2,r3(r2)"},
-        Case{0x7002083d, 0x80000000, "MFDR\tr2,dr1"},
-        Case{0x03e00008, 0x80000000, "JR\tr31"},
-        Case{0x42000018, 0x80000000, "ERET"},
-        Case{0x4a123456, 0x80000000, "COP2\t123456"},
-        Case{0xbca00000, 0x80000000, "CACHE\t0,0(r5)"}),
+    ::testing::Values(Case{0x00000000, 0x80000000, "NOP"}, Case{0x00000040, 0x80000000, "SLL\tr0,r0,1"},
+                      Case{0x00a01021, 0x80000000, "MOVE\tr2,r5"}, Case{0x00a61021, 0x80000000, "ADDU\tr2,r5,r6"},
+                      Case{0x27bdffe8, 0x80000000, "ADDIU\tr29,r29,-18"}, Case{0x3c018000, 0x80000000, "LUI\tr1,8000"},
+                      Case{0x3442ffff, 0x80000000, "ORI\tr2,r2,FFFF"}, Case{0x0000000d, 0x80000000, "BREAK"},
+                      Case{0x0001000d, 0x80000000, "BREAK"}, Case{0x0000000c, 0x80000000, "SYSCALL"},
+                      Case{0x45010004, 0x80000000, "BC1T\t80000014"}, Case{0x45050004, 0x80000000, "BC1T\t1,80000014"},
+                      Case{0x1000ffff, 0x80000100, "BEQ\tr0,r0,80000100"},
+                      Case{0x0c000400, 0x80000000, "JAL\t80001000"}, Case{0x4ac1100b, 0x80000000, "ADD.OB\tf0,f2,f1"},
+                      Case{0x4861100b, 0x80000000, "????"}, Case{0x4841100b, 0x80000000, "ADD.OB\tf0,f2,f1[1]"},
+                      Case{0xffffffff, 0x80000000, "SD\tr31,-1(r31)"}, Case{0x8fa20008, 0x80000000, "LW\tr2,8(r29)"},
+                      Case{0x40026000, 0x80000000, "MFC0\tr2,$12"}, Case{0x44822800, 0x80000000, "MTC1\tr2,$5"},
+                      Case{0xc4a20010, 0x80000000, "LWC1\tf2,10(r5)"}, Case{0x46221830, 0x80000000, "C.F.D\tf3,f2"},
+                      Case{0x46221b30, 0x80000000, "C.F.D\t3,f3,f2"}, Case{0x4c43100f, 0x80000000, "PREFX\t2,r3(r2)"},
+                      Case{0x7002083d, 0x80000000, "MFDR\tr2,dr1"}, Case{0x03e00008, 0x80000000, "JR\tr31"},
+                      Case{0x42000018, 0x80000000, "ERET"}, Case{0x4a123456, 0x80000000, "COP2\t123456"},
+                      Case{0xbca00000, 0x80000000, "CACHE\t0,0(r5)"}),
     [](const ::testing::TestParamInfo<Case>& info) {
       char name[24];
       std::snprintf(name, sizeof name, "w%08X_%zu", info.param.word, info.index);

@@ -1,8 +1,8 @@
 #include "isa/instruction_table.h"
 
-#include <gtest/gtest.h>
-
 #include <cstring>
+
+#include <gtest/gtest.h>
 
 #include "isa/operand_fields.h"
 

@@ -1,11 +1,11 @@
 #include "isa/line_assembler.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdio>
 #include <random>
 #include <set>
 #include <span>
+
+#include <gtest/gtest.h>
 
 #include "isa/disassembler.h"
 #include "isa/instruction_table.h"
@@ -34,56 +34,39 @@ TEST_P(AssemblerLines, AssembleOrRefuse) {
 INSTANTIATE_TEST_SUITE_P(
     Lines, AssemblerLines,
     ::testing::Values(
-        Line{"ADDIU r29,r29,-18", 0x80000000, 0x27BDFFE8},
-        Line{"addiu sp,sp,-18", 0x80000000, 0x27BDFFE8},
-        Line{"LW r2,(r3)", 0x80000000, 0x8C620000},
-        Line{"LW r2,0(r3)", 0x80000000, 0x8C620000},
-        Line{"LW v0,8(sp)", 0x80000000, 0x8FA20008},
-        Line{"lw $v0 , 8 ( $sp )", 0x80000000, 0x8FA20008},
+        Line{"ADDIU r29,r29,-18", 0x80000000, 0x27BDFFE8}, Line{"addiu sp,sp,-18", 0x80000000, 0x27BDFFE8},
+        Line{"LW r2,(r3)", 0x80000000, 0x8C620000}, Line{"LW r2,0(r3)", 0x80000000, 0x8C620000},
+        Line{"LW v0,8(sp)", 0x80000000, 0x8FA20008}, Line{"lw $v0 , 8 ( $sp )", 0x80000000, 0x8FA20008},
         Line{"SW s0,10(s8)", 0x80000000, std::nullopt},  // s8 is no register name
-        Line{"SW s0,10(fp)", 0x80000000, 0xAFD00010},
-        Line{"MOVE t8,t9", 0x80000000, 0x0320C021},
-        Line{"ADDU r2,r5,r6", 0x80000000, 0x00A61021},
-        Line{"NOP", 0x80000000, 0x00000000},
+        Line{"SW s0,10(fp)", 0x80000000, 0xAFD00010}, Line{"MOVE t8,t9", 0x80000000, 0x0320C021},
+        Line{"ADDU r2,r5,r6", 0x80000000, 0x00A61021}, Line{"NOP", 0x80000000, 0x00000000},
         Line{"SLL r0,r0,1", 0x80000000, 0x00000040},
-        Line{"BEQ r1,r2,80020004", 0x80000000, std::nullopt},   // 0x20000 past pc+4
-        Line{"BEQ r1,r2,80020000", 0x80000000, 0x10227FFF},     // 0x1FFFC past pc+4
-        Line{"BEQ r1,r2,7FFE0004", 0x80000000, 0x10228000},     // -0x20000
-        Line{"BNE r1,r0,80000000", 0x80000000, 0x1420FFFF},
-        Line{"J 80001000", 0x80000000, 0x08000400},
-        Line{"J 90001000", 0x80000000, std::nullopt},            // another 256 MB region
-        Line{"J 80001002", 0x80000000, std::nullopt},            // not a multiple of 4
-        Line{"DSLL r1,r2,32", 0x80000000, std::nullopt},
-        Line{"DSLL32 r1,r2,0", 0x80000000, 0x0002083C},
-        Line{"BREAK", 0x80000000, 0x0000000D},
-        Line{"BREAK 5", 0x80000000, 0x0000000D},
-        Line{"SYSCALL 1", 0x80000000, 0x0000000C},
-        Line{"LUI r1,8000", 0x80000000, 0x3C018000},
+        Line{"BEQ r1,r2,80020004", 0x80000000, std::nullopt},  // 0x20000 past pc+4
+        Line{"BEQ r1,r2,80020000", 0x80000000, 0x10227FFF},    // 0x1FFFC past pc+4
+        Line{"BEQ r1,r2,7FFE0004", 0x80000000, 0x10228000},    // -0x20000
+        Line{"BNE r1,r0,80000000", 0x80000000, 0x1420FFFF}, Line{"J 80001000", 0x80000000, 0x08000400},
+        Line{"J 90001000", 0x80000000, std::nullopt},  // another 256 MB region
+        Line{"J 80001002", 0x80000000, std::nullopt},  // not a multiple of 4
+        Line{"DSLL r1,r2,32", 0x80000000, std::nullopt}, Line{"DSLL32 r1,r2,0", 0x80000000, 0x0002083C},
+        Line{"BREAK", 0x80000000, 0x0000000D}, Line{"BREAK 5", 0x80000000, 0x0000000D},
+        Line{"SYSCALL 1", 0x80000000, 0x0000000C}, Line{"LUI r1,8000", 0x80000000, 0x3C018000},
         Line{"ORI r2,r2,FFFF", 0x80000000, 0x3442FFFF},
-        Line{"ORI r2,r2,-1", 0x80000000, std::nullopt},          // unsigned field
+        Line{"ORI r2,r2,-1", 0x80000000, std::nullopt},  // unsigned field
         Line{"ORI r2,r2,10000", 0x80000000, std::nullopt},
-        Line{"ADDIU r2,r2,8000", 0x80000000, std::nullopt},      // signed field: 32768 is too big
-        Line{"ADDIU r2,r2,-8000", 0x80000000, 0x24428000},
-        Line{"ADDIU r2,r2,7FFF", 0x80000000, 0x24427FFF},
+        Line{"ADDIU r2,r2,8000", 0x80000000, std::nullopt},  // signed field: 32768 is too big
+        Line{"ADDIU r2,r2,-8000", 0x80000000, 0x24428000}, Line{"ADDIU r2,r2,7FFF", 0x80000000, 0x24427FFF},
         Line{"LUI r1,-1", 0x80000000, std::nullopt},
-        Line{"ANDI r3,r4,F0", 0x80000000, std::nullopt},         // F0 is a register: write 0F0
-        Line{"C.F.D f3,f2", 0x80000000, 0x46221830},
-        Line{"C.F.D 3,f3,f2", 0x80000000, 0x46221B30},
-        Line{"C.F.D 8,f3,f2", 0x80000000, std::nullopt},         // condition codes 0-7
-        Line{"BC1T 1,80000014", 0x80000000, 0x45050004},
-        Line{"ADD.OB f0,f2,f1", 0x80000000, 0x4AC1100B},
-        Line{"ADD.OB f0,f2,f1[1]", 0x80000000, 0x4841100B},
-        Line{"ADD.OB f0,f2,f1[8]", 0x80000000, std::nullopt},
-        Line{"RZU.OB f0,20", 0x80000000, std::nullopt},           // 0-31
-        Line{"MFC0 r2,$12", 0x80000000, 0x40026000},
-        Line{"MFDR r2,dr1", 0x80000000, 0x7002083D},
-        Line{"PREFX 2,r3(r2)", 0x80000000, 0x4C43100F},
-        Line{"COP2 123456", 0x80000000, 0x4A123456},
-        Line{"JR", 0x80000000, std::nullopt},                    // wrong layout
-        Line{"FOO r1", 0x80000000, std::nullopt},
-        Line{"ADDU r2,r5,r32", 0x80000000, std::nullopt},
-        Line{"ADDU r2,r5,r6,r7,r8", 0x80000000, std::nullopt},
-        Line{"LW r2,8(r29", 0x80000000, std::nullopt},
+        Line{"ANDI r3,r4,F0", 0x80000000, std::nullopt},  // F0 is a register: write 0F0
+        Line{"C.F.D f3,f2", 0x80000000, 0x46221830}, Line{"C.F.D 3,f3,f2", 0x80000000, 0x46221B30},
+        Line{"C.F.D 8,f3,f2", 0x80000000, std::nullopt},  // condition codes 0-7
+        Line{"BC1T 1,80000014", 0x80000000, 0x45050004}, Line{"ADD.OB f0,f2,f1", 0x80000000, 0x4AC1100B},
+        Line{"ADD.OB f0,f2,f1[1]", 0x80000000, 0x4841100B}, Line{"ADD.OB f0,f2,f1[8]", 0x80000000, std::nullopt},
+        Line{"RZU.OB f0,20", 0x80000000, std::nullopt},  // 0-31
+        Line{"MFC0 r2,$12", 0x80000000, 0x40026000}, Line{"MFDR r2,dr1", 0x80000000, 0x7002083D},
+        Line{"PREFX 2,r3(r2)", 0x80000000, 0x4C43100F}, Line{"COP2 123456", 0x80000000, 0x4A123456},
+        Line{"JR", 0x80000000, std::nullopt},  // wrong layout
+        Line{"FOO r1", 0x80000000, std::nullopt}, Line{"ADDU r2,r5,r32", 0x80000000, std::nullopt},
+        Line{"ADDU r2,r5,r6,r7,r8", 0x80000000, std::nullopt}, Line{"LW r2,8(r29", 0x80000000, std::nullopt},
         Line{"LW r2,(r3)(r4)(r5)(r6)", 0x80000000, std::nullopt}),  // more than nine tokens
     [](const ::testing::TestParamInfo<Line>& info) { return "line" + std::to_string(info.index); });
 
@@ -103,9 +86,9 @@ TEST(Assembler, TokenizerGivesLayoutAndValues) {
 // Words whose text leaves out bits that the assembler cannot restore.
 bool LossyRow(const InstructionRow& row) {
   static const std::set<std::string_view> lossy = {
-      "BREAK", "SYSCALL",                             // the code is not shown
-      "TEQ", "TGE", "TGEU", "TLT", "TLTU", "TNE",     // the trap code is not shown
-      "DBREAK", "DRET",                               // bits 25..6 are not shown
+      "BREAK",  "SYSCALL",                                // the code is not shown
+      "TEQ",    "TGE",     "TGEU", "TLT", "TLTU", "TNE",  // the trap code is not shown
+      "DBREAK", "DRET",                                   // bits 25..6 are not shown
   };
   return lossy.count(row.mnemonic) != 0;
 }
@@ -137,9 +120,9 @@ TEST(Assembler, DisassemblyOfEveryRowAssemblesBack) {
 
 TEST(Assembler, GarbledLinesAreRefusedOrAssembleToADecodableWord) {
   // Lines glued from mnemonics and operand pieces: whatever assembles must decode again.
-  static const char* const pieces[] = {"ADDIU", "lw", "C.EQ.OB", "BEQ", "J", "MOVE", " ", ",", "(", ")", "[", "]",
-                                       "r1", "f31", "$5", "dr2", "$f3", "sp", "ra", "12", "-8", "FFFFFFFF",
-                                       "80000000", "zz", "\t", "r32", "$", "dr", "(("};
+  static const char* const pieces[] = {"ADDIU", "lw",       "C.EQ.OB",  "BEQ", "J",  "MOVE", " ",   ",",  "(",  ")",
+                                       "[",     "]",        "r1",       "f31", "$5", "dr2",  "$f3", "sp", "ra", "12",
+                                       "-8",    "FFFFFFFF", "80000000", "zz",  "\t", "r32",  "$",   "dr", "(("};
   std::mt19937 random(11);
   for (int i = 0; i < 20000; ++i) {
     std::string line;
@@ -160,6 +143,7 @@ TEST(Assembler, SelectedLinesAgreeWithGnuAs) {
     const char* ours;
     const char* gnu;
   };
+  // clang-format off
   const Pair vr4300[] = {
       {"ADDIU r29,r29,-18", "addiu $29,$29,-24"}, {"LW r2,8(r29)", "lw $2,8($29)"},
       {"SW r31,-4(r29)", "sw $31,-4($29)"},        {"LUI r1,8000", "lui $1,0x8000"},
@@ -185,6 +169,8 @@ TEST(Assembler, SelectedLinesAgreeWithGnuAs) {
       {"SYNC", "sync"},                            {"NOP", "nop"},
       {"MOVE r2,r5", "addu $2,$5,$0"},             {"DMOVE r2,r5", "daddu $2,$5,$0"},
   };
+  // clang-format on
+  // clang-format off
   const Pair vr5400[] = {
       {"MOVN r2,r3,r4", "movn $2,$3,$4"},          {"MOVF r2,r3,1", "movf $2,$3,$fcc1"},
       {"MOVT.D f2,f4,7", "movt.d $f2,$f4,$fcc7"},  {"MOVZ.S f1,f2,r3", "movz.s $f1,$f2,$3"},
@@ -200,8 +186,9 @@ TEST(Assembler, SelectedLinesAgreeWithGnuAs) {
       {"RACH.OB f4", "rach.ob $f4"},               {"DBREAK", "dbreak"},
       {"MFPC r2,1", "mfpc $2,1"},
   };
-  for (const auto& [group, arch] : {std::pair{std::span<const Pair>(vr4300), "vr4300"},
-                                    std::pair{std::span<const Pair>(vr5400), "vr5400"}}) {
+  // clang-format on
+  for (const auto& [group, arch] :
+       {std::pair{std::span<const Pair>(vr4300), "vr4300"}, std::pair{std::span<const Pair>(vr5400), "vr5400"}}) {
     std::vector<std::string> gnuLines;
     for (const Pair& p : group) {
       std::string line = p.gnu;

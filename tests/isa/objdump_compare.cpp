@@ -29,6 +29,7 @@ std::string MachineFor(std::string_view mnemonic) {
   static const std::set<std::string_view> r6000 = {"BC3FL", "BC3TL"};
   static const std::set<std::string_view> vr4100 = {"MADD16", "DMADD16"};
   static const std::set<std::string_view> r4650 = {"MAD", "MADU"};
+  // clang-format off
   static const std::set<std::string_view> mips4 = {
       "PREF",    "PREFX",   "LDXC1",   "LWXC1",   "SDXC1",   "SWXC1",   "MADD.S",  "MADD.D",  "MSUB.S",
       "MSUB.D",  "NMADD.S", "NMADD.D", "NMSUB.S", "NMSUB.D", "MOVF",    "MOVT",    "MOVF.S",  "MOVF.D",
@@ -37,6 +38,7 @@ std::string MachineFor(std::string_view mnemonic) {
       "MULSHI",  "MULSHIU", "MACC",    "MACCU",   "MACCHI",  "MACCHIU", "MSAC",    "MSACU",   "MSACHI",
       "MSACHIU", "ROR",     "RORV",    "DROR",    "DROR32",  "DRORV",   "MFPC",    "MFPS",    "MTPC",
       "MTPS",    "DBREAK",  "DRET",    "MFDR",    "MTDR"};
+  // clang-format on
   if (r3000.count(mnemonic)) return "3000";
   if (r6000.count(mnemonic)) return "6000";
   if (vr4100.count(mnemonic)) return "4111";
@@ -189,7 +191,6 @@ std::string ObjdumpMachineFor(const InstructionRow& row) {
   if (row.kind == 24 || row.kind == 25) return "5400";
   return MachineFor(row.mnemonic);
 }
-
 
 bool AgreesWithObjdump(const std::string& ours, const std::string& theirs, std::uint32_t word) {
   if (ours == "????") {

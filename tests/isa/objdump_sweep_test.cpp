@@ -1,12 +1,12 @@
 // Sweeps words that match every table row, and random words, through the disassembler and
 // compares each text with GNU objdump's for the same word (see objdump_compare.cpp for the
 // normalisation and the intended differences).
-#include <gtest/gtest.h>
-
 #include <map>
 #include <random>
 #include <set>
 #include <sstream>
+
+#include <gtest/gtest.h>
 
 #include "isa/disassembler.h"
 #include "isa/instruction_table.h"
@@ -28,7 +28,8 @@ std::vector<Sample> BuildSamples() {
   std::vector<Sample> samples;
   auto add = [&](std::uint32_t word) {
     const int row = FindInstructionRow(word);
-    samples.push_back({word, row < 0 ? "4300" : test::ObjdumpMachineFor(InstructionTable()[static_cast<std::size_t>(row)])});
+    samples.push_back(
+        {word, row < 0 ? "4300" : test::ObjdumpMachineFor(InstructionTable()[static_cast<std::size_t>(row)])});
   };
   for (const InstructionRow& row : InstructionTable()) {
     add(row.match);

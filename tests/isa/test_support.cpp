@@ -1,12 +1,12 @@
 #include "tests/isa/test_support.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-
-#include <unistd.h>
 
 #include "isa/hex_text.h"
 
@@ -54,7 +54,9 @@ std::optional<std::uint32_t> EvaluateHex(std::string_view text) {
   return negative ? 0u - value : value;
 }
 
-OperandEvaluator HexEvaluator() { return [](std::string_view text) { return EvaluateHex(text); }; }
+OperandEvaluator HexEvaluator() {
+  return [](std::string_view text) { return EvaluateHex(text); };
+}
 
 bool HaveMipsBinutils() {
   return std::system("mips-linux-gnu-objdump --version >/dev/null 2>&1") == 0 &&
@@ -79,7 +81,8 @@ std::vector<std::string> ObjdumpInstructions(const std::vector<std::uint32_t>& w
   const std::string command = "mips-linux-gnu-objdump -D -b binary -EB -m mips:" + machine +
                               " --adjust-vma=" + vmaText +
                               " -M no-aliases,gpr-names=numeric,fpr-names=numeric,cp0-names=numeric"
-                              " -z " + bin.string() + " > " + listing.string() + " 2>&1";
+                              " -z " +
+                              bin.string() + " > " + listing.string() + " 2>&1";
   std::vector<std::string> result(words.size());
   if (std::system(command.c_str()) != 0) {
     std::filesystem::remove_all(dir);
@@ -109,8 +112,8 @@ std::vector<std::uint32_t> CompileToWords(const std::string& source, const std::
   std::ofstream(file) << source;
   const std::string command = "mips-linux-gnu-gcc -EB -march=" + arch + " -mabi=" + abi +
                               " -O2 -fno-pic -mno-abicalls -c -o " + object.string() + " " + file.string() +
-                              " >/dev/null 2>&1 && mips-linux-gnu-objcopy -O binary -j .text " + object.string() +
-                              " " + image.string();
+                              " >/dev/null 2>&1 && mips-linux-gnu-objcopy -O binary -j .text " + object.string() + " " +
+                              image.string();
   std::vector<std::uint32_t> words;
   if (std::system(command.c_str()) == 0) words = ReadWords(image);
   std::filesystem::remove_all(dir);

@@ -7,10 +7,12 @@ namespace melotax {
 namespace {
 
 TEST(RegisterAlias, FollowsTheAbiNumbering) {
+  // clang-format off
   const std::pair<const char*, unsigned> names[] = {
       {"v0", 2},  {"v1", 3},  {"a0", 4},  {"a3", 7},  {"t0", 8},  {"t7", 15}, {"s0", 16}, {"s7", 23},
       {"t8", 24}, {"t9", 25}, {"k0", 26}, {"k1", 27}, {"gp", 28}, {"sp", 29}, {"fp", 30}, {"ra", 31},
       {"SP", 29}, {"Ra", 31}, {"t9,", 25}, {"sp)", 29}};
+  // clang-format on
   for (const auto& [name, number] : names) EXPECT_EQ(LookupRegisterAlias(name), number) << name;
 }
 

@@ -1,14 +1,14 @@
 #include "kernel/macro/arguments.h"
 
-#include <gtest/gtest.h>
-
 #include <cstring>
 #include <ostream>
 #include <string>
 #include <vector>
 
-#include "kernel/services/error_report.h"
+#include <gtest/gtest.h>
+
 #include "kernel/macro/number_reader.h"
+#include "kernel/services/error_report.h"
 
 namespace melotax {
 namespace {
@@ -67,7 +67,6 @@ struct ExtentCase {
 };
 void PrintTo(const ExtentCase& c, std::ostream* os) { *os << Visible(c.text); }
 
-
 class ArgumentExtentTest : public ArgumentTest, public ::testing::WithParamInterface<ExtentCase> {};
 
 TEST_P(ArgumentExtentTest, CutsOneArgument) {
@@ -82,16 +81,17 @@ TEST_P(ArgumentExtentTest, CutsOneArgument) {
   EXPECT_EQ(Rest(), c.rest);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Delimiters, ArgumentExtentTest,
-    ::testing::Values(ExtentCase{"1,2", "1", ",2"}, ExtentCase{"  12 34", "12", " 34"},
-                      ExtentCase{"5;6", "5", ";6"}, ExtentCase{"7\t8", "7", "\t8"},
-                      ExtentCase{"(a,b),c", "(a,b)", ",c"}, ExtentCase{"[x y],z", "[x y]", ",z"},
-                      ExtentCase{"'a,b' x", "'a,b'", " x"}, ExtentCase{"<x,y>,1", "<x,y>", ",1"},
-                      ExtentCase{"<a<b>c>,1", "<a<b>c>", ",1"}, ExtentCase{"f(g(1,2),3) 4", "f(g(1,2),3)", " 4"},
-                      ExtentCase{"100/N", "100", "/N"}, ExtentCase{"100/h,2", "100", "/h,2"},
-                      ExtentCase{"100/NX", "100/NX", ""}, ExtentCase{"8/2", "8/2", ""},
-                      ExtentCase{"'(' 1", "'('", " 1"}, ExtentCase{"'<' 1", "'<'", " 1"}, ExtentCase{"", "", ""}));
+INSTANTIATE_TEST_SUITE_P(Delimiters, ArgumentExtentTest,
+                         ::testing::Values(ExtentCase{"1,2", "1", ",2"}, ExtentCase{"  12 34", "12", " 34"},
+                                           ExtentCase{"5;6", "5", ";6"}, ExtentCase{"7\t8", "7", "\t8"},
+                                           ExtentCase{"(a,b),c", "(a,b)", ",c"}, ExtentCase{"[x y],z", "[x y]", ",z"},
+                                           ExtentCase{"'a,b' x", "'a,b'", " x"}, ExtentCase{"<x,y>,1", "<x,y>", ",1"},
+                                           ExtentCase{"<a<b>c>,1", "<a<b>c>", ",1"},
+                                           ExtentCase{"f(g(1,2),3) 4", "f(g(1,2),3)", " 4"},
+                                           ExtentCase{"100/N", "100", "/N"}, ExtentCase{"100/h,2", "100", "/h,2"},
+                                           ExtentCase{"100/NX", "100/NX", ""}, ExtentCase{"8/2", "8/2", ""},
+                                           ExtentCase{"'(' 1", "'('", " 1"}, ExtentCase{"'<' 1", "'<'", " 1"},
+                                           ExtentCase{"", "", ""}));
 
 TEST_F(ArgumentTest, UnbalancedBracketOrQuoteSetsTheErrorFlag) {
   for (const char* text : {"(1,2", "'abc", "[1", "((1)"}) {
@@ -143,13 +143,13 @@ TEST_P(RangeTest, ReadsStartAndEnd) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ranges, RangeTest,
-    ::testing::Values(RangeCase{"80000000,80000FFF", true, 0x80000000, 0x80000FFF},
-                      RangeCase{" 100 , 1FF", true, 0x100, 0x1FF}, RangeCase{"100 200", true, 0x100, 0x200},
-                      RangeCase{"$10,_20", true, 16, 20}, RangeCase{"100+10,100+2*10", true, 0x110, 0x120},
-                      RangeCase{"100,", false, 0, 0}, RangeCase{",200", false, 0, 0},
-                      RangeCase{"100,XYZ", false, 0, 0}, RangeCase{"(100,200", false, 0, 0}));
+INSTANTIATE_TEST_SUITE_P(Ranges, RangeTest,
+                         ::testing::Values(RangeCase{"80000000,80000FFF", true, 0x80000000, 0x80000FFF},
+                                           RangeCase{" 100 , 1FF", true, 0x100, 0x1FF},
+                                           RangeCase{"100 200", true, 0x100, 0x200}, RangeCase{"$10,_20", true, 16, 20},
+                                           RangeCase{"100+10,100+2*10", true, 0x110, 0x120},
+                                           RangeCase{"100,", false, 0, 0}, RangeCase{",200", false, 0, 0},
+                                           RangeCase{"100,XYZ", false, 0, 0}, RangeCase{"(100,200", false, 0, 0}));
 
 struct DecCase {
   const char* text;
@@ -190,18 +190,17 @@ TEST_P(PlainNumberTest, Evaluates) {
   EXPECT_STREQ(end, c.rest);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Syntax, PlainNumberTest,
-    ::testing::Values(NumberCase{"10", 16, 16, ""}, NumberCase{"10", 10, 10, ""},
-                      NumberCase{"0FF", 16, 255, ""}, NumberCase{"$ff", 10, 255, ""},
-                      NumberCase{"0x1F", 10, 31, ""}, NumberCase{"@1010", 16, 10, ""},
-                      NumberCase{"\\17", 16, 15, ""}, NumberCase{"_99", 16, 99, ""},
-                      NumberCase{"1+2*3", 10, 7, ""}, NumberCase{"(1+2)*3", 10, 9, ""},
-                      NumberCase{"-1", 16, 0xFFFFFFFF, ""}, NumberCase{"~0", 16, 0xFFFFFFFF, ""},
-                      NumberCase{"!0", 16, 1, ""}, NumberCase{"1<<4|1", 16, 0x11, ""},
-                      NumberCase{"'A'", 16, 65, ""}, NumberCase{"80000000+10", 16, 0x80000010, ""},
-                      NumberCase{"10L", 16, 16, ""}, NumberCase{"7 == 7 && 2 > 1", 10, 1, ""},
-                      NumberCase{"12XY", 16, 0x12, "XY"}, NumberCase{"9A", 10, 9, "A"}));
+INSTANTIATE_TEST_SUITE_P(Syntax, PlainNumberTest,
+                         ::testing::Values(NumberCase{"10", 16, 16, ""}, NumberCase{"10", 10, 10, ""},
+                                           NumberCase{"0FF", 16, 255, ""}, NumberCase{"$ff", 10, 255, ""},
+                                           NumberCase{"0x1F", 10, 31, ""}, NumberCase{"@1010", 16, 10, ""},
+                                           NumberCase{"\\17", 16, 15, ""}, NumberCase{"_99", 16, 99, ""},
+                                           NumberCase{"1+2*3", 10, 7, ""}, NumberCase{"(1+2)*3", 10, 9, ""},
+                                           NumberCase{"-1", 16, 0xFFFFFFFF, ""}, NumberCase{"~0", 16, 0xFFFFFFFF, ""},
+                                           NumberCase{"!0", 16, 1, ""}, NumberCase{"1<<4|1", 16, 0x11, ""},
+                                           NumberCase{"'A'", 16, 65, ""}, NumberCase{"80000000+10", 16, 0x80000010, ""},
+                                           NumberCase{"10L", 16, 16, ""}, NumberCase{"7 == 7 && 2 > 1", 10, 1, ""},
+                                           NumberCase{"12XY", 16, 0x12, "XY"}, NumberCase{"9A", 10, 9, "A"}));
 
 TEST_F(ArgumentTest, PlainNumberRejectsWhatIsNoNumber) {
   for (const char* text : {"", "G", "FF", "1/0", "5%0", "(1", "'A", "$", "+"}) {
@@ -297,12 +296,11 @@ TEST_P(FloatArgumentTest, ReadsDecimalFloatingPoint) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, FloatArgumentTest,
-    ::testing::Values(FloatCase{"1.5", true, 1.5, ""}, FloatCase{" +2e3,1", true, 2000.0, ",1"},
-                      FloatCase{"-0.25)", true, -0.25, ")"}, FloatCase{"3 4", true, 3.0, " 4"},
-                      FloatCase{"1.5x", false, -7.0, ""}, FloatCase{"1-2", false, -7.0, ""},
-                      FloatCase{"", false, -7.0, ""}, FloatCase{"abc", false, -7.0, ""}));
+INSTANTIATE_TEST_SUITE_P(Texts, FloatArgumentTest,
+                         ::testing::Values(FloatCase{"1.5", true, 1.5, ""}, FloatCase{" +2e3,1", true, 2000.0, ",1"},
+                                           FloatCase{"-0.25)", true, -0.25, ")"}, FloatCase{"3 4", true, 3.0, " 4"},
+                                           FloatCase{"1.5x", false, -7.0, ""}, FloatCase{"1-2", false, -7.0, ""},
+                                           FloatCase{"", false, -7.0, ""}, FloatCase{"abc", false, -7.0, ""}));
 
 TEST_F(ArgumentTest, FloatArgumentDoesNothingAfterAnError) {
   Parse("1.5");

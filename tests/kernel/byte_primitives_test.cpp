@@ -1,9 +1,9 @@
 #include "kernel/services/byte_primitives.h"
 
-#include <gtest/gtest.h>
-
 #include <array>
 #include <cstring>
+
+#include <gtest/gtest.h>
 
 namespace melotax {
 namespace {

@@ -2,9 +2,9 @@
 // a stop found there unwinds to the command loop, which reports it.
 #include <gtest/gtest.h>
 
+#include "kernel/services/subsystem_hooks.h"
 #include "kernel/task/error_trap.h"
 #include "kernel/task/handoff.h"
-#include "kernel/services/subsystem_hooks.h"
 #include "tests/kernel/kernel_session.h"
 
 namespace melotax {

@@ -1,8 +1,8 @@
 // Moving through the code pane: lines, pages, the source cursor and the view history.
-#include "tests/kernel/code_view_fixture.h"
 #include "kernel/input/key_files.h"
 #include "kernel/input/key_hooks.h"
 #include "kernel/services/subsystem_hooks.h"
+#include "tests/kernel/code_view_fixture.h"
 
 namespace melotax {
 namespace {
@@ -15,18 +15,14 @@ TEST_F(CodeViewTest, SourcePaging) {
     bool moved;
     std::uint32_t first;
   } steps[] = {
-      {CodePageDown, false, true, 26},
-      {CodePageDown, false, true, 34},
-      {CodePageDown, false, false, 34},  // line 42 lies beyond the file's last line
-      {CodePageUp, false, true, 26},
-      {CodePageUp, true, true, 1},       // to the top
-      {CodePageUp, false, false, 1},     // nothing above line 1
-      {CodePageDown, true, true, 34},    // to the end: last line - rows + 2
-      {CodePageUp, false, true, 26},
-      {CodePageUp, false, true, 18},
-      {CodePageUp, false, true, 10},
-      {CodePageUp, false, true, 2},
-      {CodePageUp, false, true, 1},      // below 2 becomes 1
+      {CodePageDown, false, true, 26},  {CodePageDown, false, true, 34},
+      {CodePageDown, false, false, 34},                               // line 42 lies beyond the file's last line
+      {CodePageUp, false, true, 26},    {CodePageUp, true, true, 1},  // to the top
+      {CodePageUp, false, false, 1},                                  // nothing above line 1
+      {CodePageDown, true, true, 34},                                 // to the end: last line - rows + 2
+      {CodePageUp, false, true, 26},    {CodePageUp, false, true, 18},
+      {CodePageUp, false, true, 10},    {CodePageUp, false, true, 2},
+      {CodePageUp, false, true, 1},  // below 2 becomes 1
   };
   for (const Step& step : steps) {
     EXPECT_EQ(step.move(step.flag), step.moved);
@@ -164,14 +160,13 @@ TEST_F(CodeViewTest, WordMoves) {
     bool replay;
     int toChar;
   } cases[] = {
-      {0, 1, false, 3},    // from 'f' right: stops on '('
-      {5, 0, false, 3},    // from the 'a' of bar left: stops on '('
-      {0, 1, true, 4},     // while a key file plays the bracket is passed
-      {5, 0, true, 0},
-      {4, 1, false, 9},    // bar) -> baz_1
-      {11, 0, false, 4},   // inside baz_1 left: past it and the gap to the start of bar
-      {14, 0, false, 9},   // from the blank after baz_1 left: its first character
-      {9, 1, false, 15},   // baz_1 -> the '[' stops
+      {0, 1, false, 3},                     // from 'f' right: stops on '('
+      {5, 0, false, 3},                     // from the 'a' of bar left: stops on '('
+      {0, 1, true, 4},                      // while a key file plays the bracket is passed
+      {5, 0, true, 0},   {4, 1, false, 9},  // bar) -> baz_1
+      {11, 0, false, 4},                    // inside baz_1 left: past it and the gap to the start of bar
+      {14, 0, false, 9},                    // from the blank after baz_1 left: its first character
+      {9, 1, false, 15},                    // baz_1 -> the '[' stops
   };
   for (const Case& c : cases) {
     ShowSource("w.c", 1);

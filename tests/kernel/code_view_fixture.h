@@ -4,20 +4,20 @@
 // whose code pane is rows 1-8.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <cstdio>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "kernel/codeview/code_navigation.h"
 #include "kernel/codeview/code_view.h"
+#include "kernel/screen/text_screen.h"
+#include "kernel/services/string_table.h"
 #include "kernel/task/error_trap.h"
 #include "kernel/task/handoff.h"
-#include "kernel/services/string_table.h"
-#include "kernel/screen/text_screen.h"
 
 namespace melotax {
 
@@ -27,9 +27,8 @@ class FakeCodeServices final : public CodeViewServices {
   bool running = false;
   std::vector<AddressRange> map{{0x80000000u, 0x800FFFFFu}};
   std::map<std::uint32_t, std::string> labels{{0x80000100u, "main"}};
-  std::map<std::uint32_t, CodeLinePosition> lineStarts{{0x80000100u, {1, 10, "main.c"}},
-                                                     {0x80000108u, {1, 11, "main.c"}},
-                                                     {0x80000110u, {1, 12, "main.c"}}};
+  std::map<std::uint32_t, CodeLinePosition> lineStarts{
+      {0x80000100u, {1, 10, "main.c"}}, {0x80000108u, {1, 11, "main.c"}}, {0x80000110u, {1, 12, "main.c"}}};
   std::map<std::string, std::vector<std::string>> files;
   std::set<std::uint32_t> breakAddresses;
   std::set<std::uint32_t> breakLines;  // lines of module 1
@@ -72,13 +71,9 @@ class FakeCodeServices final : public CodeViewServices {
       if (position.line == line) return start;
     return std::nullopt;
   }
-  std::uint32_t FindModule(std::string_view file) override {
-    return file == "main.c" ? 1 : file == "wide.c" ? 2 : 0;
-  }
+  std::uint32_t FindModule(std::string_view file) override { return file == "main.c" ? 1 : file == "wide.c" ? 2 : 0; }
   bool HasLineInformation() override { return !lineStarts.empty(); }
-  std::string ModuleFile(std::uint32_t module) override {
-    return module == 1 ? "main.c" : module == 2 ? "wide.c" : "";
-  }
+  std::string ModuleFile(std::uint32_t module) override { return module == 1 ? "main.c" : module == 2 ? "wide.c" : ""; }
   std::optional<ModuleViewState> LoadViewState(std::uint32_t module) override {
     auto it = viewStates.find(module);
     return it == viewStates.end() ? ModuleViewState{} : it->second;

@@ -4,13 +4,13 @@
 #include <cstring>
 #include <vector>
 
-#include "tests/kernel/code_view_fixture.h"
-#include "kernel/task/cmd_task_main.h"
-#include "kernel/task/command_task.h"
-#include "kernel/task/headless_front_end.h"
 #include "kernel/input/key_hooks.h"
 #include "kernel/services/shared_buffers.h"
 #include "kernel/services/subsystem_hooks.h"
+#include "kernel/task/cmd_task_main.h"
+#include "kernel/task/command_task.h"
+#include "kernel/task/headless_front_end.h"
+#include "tests/kernel/code_view_fixture.h"
 
 namespace melotax {
 namespace {

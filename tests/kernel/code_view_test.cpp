@@ -166,14 +166,18 @@ TEST_F(CodeViewTest, LineProviderGivesSourceLinesByNumber) {
 
 // A double-byte character cut by the horizontal scroll shows as a blank.
 TEST_F(CodeViewTest, HorizontalScrollNeverSplitsADoubleByteCharacter) {
-  services.files["j.c"] = {"a\x83\x52" "bcdefg"};
+  services.files["j.c"] = {
+      "a\x83\x52"
+      "bcdefg"};
   ShowSource("j.c", 1);
   CodeHScroll = 2;  // the second byte of the character
   RefreshCodeWindow();
   EXPECT_EQ(Row(kTop), "0001| bcdefg");
   CodeHScroll = 1;
   RefreshCodeWindow();
-  EXPECT_EQ(Row(kTop), "0001|\x83\x52" "bcdefg");
+  EXPECT_EQ(Row(kTop),
+            "0001|\x83\x52"
+            "bcdefg");
 }
 
 TEST_F(CodeViewTest, RefreshRedrawsInPlaceWithNewBreakpoints) {
@@ -202,7 +206,10 @@ TEST_F(CodeViewTest, Titles) {
   JapaneseText = 0;
   SetCodeWindowTitle("");
   EXPECT_EQ(CodeTitle, "Code");
-  SetCodeWindowTitle("\xFF" "a\xFE" "b");
+  SetCodeWindowTitle(
+      "\xFF"
+      "a\xFE"
+      "b");
   EXPECT_EQ(CodeTitle, "ab");
   SetCodeWindowTitle(std::string(300, 'x'));
   EXPECT_EQ(CodeTitle.size(), 255u);

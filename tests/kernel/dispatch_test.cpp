@@ -1,13 +1,13 @@
 // Statements typed into a running command task, through the hand-off.
-#include <gtest/gtest.h>
-
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "kernel/input/key_hooks.h"
 #include "kernel/macro/arguments.h"
 #include "kernel/macro/command_table.h"
-#include "kernel/input/key_hooks.h"
 #include "kernel/macro/macro_store.h"
 #include "kernel/macro/statement.h"
 #include "tests/kernel/kernel_session.h"
@@ -82,7 +82,9 @@ TEST_F(DispatchTest, EmptyLineDoesNothing) {
 
 TEST_F(DispatchTest, FormatErrorsReportTheFormatMessage) {
   session.Start();
-  const std::string format = " \x83\x52\x83\x7D\x83\x93\x83\x68\x82\xCC\x83\x74\x83\x48\x81\x5B\x83\x7D\x83\x62\x83\x67\x82\xAA\x95\x73\x90\xB3\x82\xC5\x82\xB7";
+  const std::string format =
+      " \x83\x52\x83\x7D\x83\x93\x83\x68\x82\xCC\x83\x74\x83\x48\x81\x5B\x83\x7D\x83\x62\x83\x67\x82\xAA\x95\x73\x90"
+      "\xB3\x82\xC5\x82\xB7";
   for (const char* line : {"a,\n", "'abc\n", "[1,2\n"}) {
     session.Type(line);
     EXPECT_EQ(session.LastOutputLine(), format) << line;
@@ -138,7 +140,8 @@ TEST_F(DispatchTest, RadixCommandAcceptsTenAndSixteen) {
   session.Type("N 12\n");
   EXPECT_EQ(Radix, 10);
   EXPECT_EQ(LastErrorCode, 1);
-  EXPECT_EQ(session.LastOutputLine(), " \x83\x66\x81\x5B\x83\x5E\x8E\x77\x92\xE8\x82\xAA\x8C\xEB\x82\xE8\x82\xC5\x82\xB7");
+  EXPECT_EQ(session.LastOutputLine(),
+            " \x83\x66\x81\x5B\x83\x5E\x8E\x77\x92\xE8\x82\xAA\x8C\xEB\x82\xE8\x82\xC5\x82\xB7");
   session.Type("N 16\n");
   EXPECT_EQ(Radix, 16);
 }

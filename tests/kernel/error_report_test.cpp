@@ -3,11 +3,11 @@
 #include <cstring>
 #include <vector>
 
-#include "kernel/task/error_trap.h"
-#include "kernel/services/feature_stubs.h"
-#include "kernel/task/polling.h"
-#include "kernel/services/subsystem_hooks.h"
 #include "kernel/screen/text_screen.h"
+#include "kernel/services/feature_stubs.h"
+#include "kernel/services/subsystem_hooks.h"
+#include "kernel/task/error_trap.h"
+#include "kernel/task/polling.h"
 #include "tests/kernel/service_test_support.h"
 
 namespace melotax {
@@ -29,12 +29,14 @@ TEST_P(ErrorWordEncodingTest, EncodesCodeAndKind) {
   EXPECT_EQ(EncodeErrorWord(GetParam().code, GetParam().kind), GetParam().word);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Kinds, ErrorWordEncodingTest,
-    ::testing::Values(WordCase{34, ErrorKind::Message, 35}, WordCase{MsgLinkErrorText, ErrorKind::Message, 0x1000}, WordCase{8, ErrorKind::Hint, 0x801C},
-                      WordCase{7, ErrorKind::Hint, 0x801B}, WordCase{0, ErrorKind::Text, 0x4000},
-                      WordCase{2, ErrorKind::Quiet, 0x2003}, WordCase{0x1000, ErrorKind::Raw, 0x1000},
-                      WordCase{1, ErrorKind::HintText, 0x4015}, WordCase{0, ErrorKind::TextKeyWait, 0x4000}));
+INSTANTIATE_TEST_SUITE_P(Kinds, ErrorWordEncodingTest,
+                         ::testing::Values(WordCase{34, ErrorKind::Message, 35},
+                                           WordCase{MsgLinkErrorText, ErrorKind::Message, 0x1000},
+                                           WordCase{8, ErrorKind::Hint, 0x801C}, WordCase{7, ErrorKind::Hint, 0x801B},
+                                           WordCase{0, ErrorKind::Text, 0x4000}, WordCase{2, ErrorKind::Quiet, 0x2003},
+                                           WordCase{0x1000, ErrorKind::Raw, 0x1000},
+                                           WordCase{1, ErrorKind::HintText, 0x4015},
+                                           WordCase{0, ErrorKind::TextKeyWait, 0x4000}));
 
 using ErrorReportTest = ServiceTest;
 

@@ -1,14 +1,14 @@
 #include "kernel/task/error_trap.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "kernel/task/command_task.h"
 #include "kernel/task/coroutine.h"
-#include "kernel/task/headless_front_end.h"
 #include "kernel/task/handoff.h"
+#include "kernel/task/headless_front_end.h"
 
 namespace melotax {
 namespace {

@@ -1,9 +1,9 @@
 #include "kernel/screen/format.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "kernel/services/subsystem_hooks.h"
 
@@ -31,28 +31,16 @@ TEST_P(FormatTable, Formats) {
 
 INSTANTIATE_TEST_SUITE_P(
     Conversions, FormatTable,
-    testing::Values(
-        FormatCase{"%08lx", {0x1234AB}, "001234AB"},
-        FormatCase{"%-5d|", {42}, "42   |"},
-        FormatCase{"%5s", {"ab"}, "   ab"},
-        FormatCase{"%.3s", {"abcdef"}, "abc"},
-        FormatCase{"%05d", {-12}, "00-12"},
-        FormatCase{"%y%d", {7}, "y7"},
-        FormatCase{"%d", {0x80000000u}, "-2147483648"},
-        FormatCase{"%u", {0xFFFFFFFFu}, "4294967295"},
-        FormatCase{"%o", {8}, "10"},
-        FormatCase{"%x %X", {0xabcu, 0xdefu}, "ABC DEF"},
-        FormatCase{"%c%c", {'h', 0x169}, "hi"},
-        FormatCase{"%.2d", {12345}, "12"},
-        FormatCase{"%*d", {6, 42}, "    42"},
-        FormatCase{"%-*d|", {4, 7}, "7   |"},
-        FormatCase{"%.*s", {2, "xyz"}, "xy"},
-        FormatCase{"%%", {}, "%"},
-        FormatCase{"%-08d|", {5}, "5       |"},
-        FormatCase{"%s", {static_cast<const char*>(nullptr)}, ""},
-        FormatCase{"%d %d", {1}, "1 0"},
-        FormatCase{"%ld", {-1}, "-1"},
-        FormatCase{"abc%", {}, "abc"}));
+    testing::Values(FormatCase{"%08lx", {0x1234AB}, "001234AB"}, FormatCase{"%-5d|", {42}, "42   |"},
+                    FormatCase{"%5s", {"ab"}, "   ab"}, FormatCase{"%.3s", {"abcdef"}, "abc"},
+                    FormatCase{"%05d", {-12}, "00-12"}, FormatCase{"%y%d", {7}, "y7"},
+                    FormatCase{"%d", {0x80000000u}, "-2147483648"}, FormatCase{"%u", {0xFFFFFFFFu}, "4294967295"},
+                    FormatCase{"%o", {8}, "10"}, FormatCase{"%x %X", {0xabcu, 0xdefu}, "ABC DEF"},
+                    FormatCase{"%c%c", {'h', 0x169}, "hi"}, FormatCase{"%.2d", {12345}, "12"},
+                    FormatCase{"%*d", {6, 42}, "    42"}, FormatCase{"%-*d|", {4, 7}, "7   |"},
+                    FormatCase{"%.*s", {2, "xyz"}, "xy"}, FormatCase{"%%", {}, "%"},
+                    FormatCase{"%-08d|", {5}, "5       |"}, FormatCase{"%s", {static_cast<const char*>(nullptr)}, ""},
+                    FormatCase{"%d %d", {1}, "1 0"}, FormatCase{"%ld", {-1}, "-1"}, FormatCase{"abc%", {}, "abc"}));
 
 TEST(FormatOutput, BufferBoundsWhateverThePrecision) {
   char buffer[8];

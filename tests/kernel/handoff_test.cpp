@@ -25,12 +25,13 @@ TEST_P(RunKeyTest, PostsTheKeyTheCommandStandsFor) {
   EXPECT_EQ(KeyEvent.windowKind, 11);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Keys, RunKeyTest,
-    ::testing::Values(RunKeyCase{RunKeyStep, 0, KeyF10, 0}, RunKeyCase{RunKeyTrace, 0, KeyF8, 0},
-                      RunKeyCase{RunKeyGo, 0, KeyF5, 0}, RunKeyCase{RunKeyStop, 27, 0, 0},
-                      RunKeyCase{RunKeyCome, 0, KeyF7, 0}, RunKeyCase{RunKeyReturn, 0, KeyF5, ModCtrl},
-                      RunKeyCase{RunKeyBreak, 0, KeyF9, 0}, RunKeyCase{CoreAddWatch, 0, CoreAddWatch, 0}));
+INSTANTIATE_TEST_SUITE_P(Keys, RunKeyTest,
+                         ::testing::Values(RunKeyCase{RunKeyStep, 0, KeyF10, 0}, RunKeyCase{RunKeyTrace, 0, KeyF8, 0},
+                                           RunKeyCase{RunKeyGo, 0, KeyF5, 0}, RunKeyCase{RunKeyStop, 27, 0, 0},
+                                           RunKeyCase{RunKeyCome, 0, KeyF7, 0},
+                                           RunKeyCase{RunKeyReturn, 0, KeyF5, ModCtrl},
+                                           RunKeyCase{RunKeyBreak, 0, KeyF9, 0},
+                                           RunKeyCase{CoreAddWatch, 0, CoreAddWatch, 0}));
 
 using HandoffTest = ServiceTest;
 

@@ -1,11 +1,11 @@
 // The history ring: what it stores, what it drops when full, and the walk
 // of recalls in both directions.
-#include <gtest/gtest.h>
+#include "kernel/input/history_ring.h"
 
 #include <string>
 #include <vector>
 
-#include "kernel/input/history_ring.h"
+#include <gtest/gtest.h>
 
 namespace melotax {
 namespace {
@@ -137,11 +137,11 @@ TEST_F(HistoryRingTest, RingWordsFromAFileAreTakenOnlyWhenConsistent) {
   };
   const Case cases[] = {
       {good.head, good.tail, 1, true},
-      {1400, 0, 1, false},            // head outside the ring
-      {good.head, 1400, 1, false},    // tail outside the ring
+      {1400, 0, 1, false},          // head outside the ring
+      {good.head, 1400, 1, false},  // tail outside the ring
       {good.head, good.tail, 2, false},
-      {3, 0, 1, false},               // no NUL before the head
-      {0, 0, 0, true},                // empty
+      {3, 0, 1, false},  // no NUL before the head
+      {0, 0, 0, true},   // empty
   };
   for (const Case& c : cases) {
     HistoryRingRecord file = good;

@@ -6,13 +6,13 @@
 #include <cstring>
 #include <string>
 
+#include "kernel/screen/text_screen.h"
+#include "kernel/services/shared_buffers.h"
+#include "kernel/services/subsystem_hooks.h"
 #include "kernel/task/cmd_task_main.h"
 #include "kernel/task/command_task.h"
 #include "kernel/task/handoff.h"
 #include "kernel/task/headless_front_end.h"
-#include "kernel/services/shared_buffers.h"
-#include "kernel/services/subsystem_hooks.h"
-#include "kernel/screen/text_screen.h"
 
 namespace melotax {
 

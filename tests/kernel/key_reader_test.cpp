@@ -1,17 +1,17 @@
 // The key reader: key maps, chords, function-key strings, the run keys,
 // Esc while the target runs, the key bar, init.mcr, and the key record and
 // replay files.
-#include <gtest/gtest.h>
-
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
-#include "kernel/screen/console.h"
-#include "kernel/services/error_report.h"
+#include <gtest/gtest.h>
+
 #include "kernel/input/key_files.h"
 #include "kernel/input/key_maps.h"
+#include "kernel/screen/console.h"
+#include "kernel/services/error_report.h"
 #include "kernel/task/startup_options.h"
 #include "tests/kernel/kernel_session.h"
 #include "tests/kernel/keyboard_test_support.h"
@@ -76,15 +76,15 @@ TEST(MenuKeyTest, MenuKeysAreKeyTableIndexesOrControlCodes) {
     }
   });
   StepCmdTask(front, false);
-  const TestKey keys[] = {Code(KeyUp), Code(KeyF1 + 1), CtrlChar('C'), CtrlChar('R'), CtrlChar('E'),
-                          CtrlChar('S'), CtrlChar('D'), CtrlChar('X'), {'q', 0, 0}};
+  const TestKey keys[] = {Code(KeyUp),   Code(KeyF1 + 1), CtrlChar('C'), CtrlChar('R'), CtrlChar('E'),
+                          CtrlChar('S'), CtrlChar('D'),   CtrlChar('X'), {'q', 0, 0}};
   for (const TestKey& key : keys) {
     SendKeyEvent(key.character, key.keyCode, key.modifiers, 10);
     StepCmdTask(front, false);
   }
   DestroyCmdTask();
-  EXPECT_EQ(read, (std::vector<std::pair<int, int>>{{5, 0}, {12, 0}, {1, 0}, {2, 0}, {5, 0}, {6, 0}, {7, 0}, {8, 0},
-                                                     {0, 'q'}}));
+  EXPECT_EQ(read, (std::vector<std::pair<int, int>>{
+                      {5, 0}, {12, 0}, {1, 0}, {2, 0}, {5, 0}, {6, 0}, {7, 0}, {8, 0}, {0, 'q'}}));
 }
 
 // A full command task, typed into with modifiers.
@@ -247,7 +247,7 @@ TEST_F(KeyReaderTest, ReplayFileTypesItsLinesAndRawKeys) {
     StepCmdTask(session_->frontEnd(), false);
   }
   EXPECT_NE(session_->CommandPane().find("replayed"), std::string::npos);
-  EXPECT_EQ(runs, (std::vector<int>{4}));  // *CODE 0,107,0 is F10
+  EXPECT_EQ(runs, (std::vector<int>{4}));   // *CODE 0,107,0 is F10
   EXPECT_EQ(CoreState, CoreWaitingForKey);  // back to the keyboard
 }
 

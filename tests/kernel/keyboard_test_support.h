@@ -3,20 +3,20 @@
 // task that does nothing but edit lines.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "kernel/task/command_task.h"
-#include "kernel/task/handoff.h"
-#include "kernel/task/headless_front_end.h"
+#include <gtest/gtest.h>
+
 #include "kernel/input/history_ring.h"
 #include "kernel/input/key_hooks.h"
 #include "kernel/input/key_input.h"
 #include "kernel/input/line_editor.h"
 #include "kernel/services/string_table.h"
+#include "kernel/task/command_task.h"
+#include "kernel/task/handoff.h"
+#include "kernel/task/headless_front_end.h"
 
 namespace melotax {
 

@@ -1,14 +1,14 @@
 // The line editor: editing keys on ASCII and double-byte text, history
 // recall ("!!", "!prefix", up and down, copy from the newest entry), the
 // length limit and the history and symbol lists.
-#include <gtest/gtest.h>
-
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "kernel/services/error_report.h"
+#include <gtest/gtest.h>
+
 #include "kernel/input/key_maps.h"
+#include "kernel/services/error_report.h"
 #include "tests/kernel/keyboard_test_support.h"
 
 namespace melotax {
@@ -163,11 +163,8 @@ TEST(LineEditorTest, UpAndDownWalkTheWholeHistoryAndWrap) {
     std::vector<TestKey> keys;
     const char* line;
   } walks[] = {
-      {{kOlder}, "three"},
-      {{kOlder, kOlder, kOlder}, "one"},
-      {{kOlder, kOlder, kOlder, kOlder}, "three"},
-      {{kNewer}, "one"},
-      {{kNewer, kNewer, kNewer, kNewer}, "one"},
+      {{kOlder}, "three"}, {{kOlder, kOlder, kOlder}, "one"},         {{kOlder, kOlder, kOlder, kOlder}, "three"},
+      {{kNewer}, "one"},   {{kNewer, kNewer, kNewer, kNewer}, "one"},
   };
   for (const auto& walk : walks) {
     ClearHistory();

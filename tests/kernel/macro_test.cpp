@@ -1,15 +1,15 @@
 // Macro definition, calls, nesting, undo and the block statements, typed
 // into a running command task.
-#include <gtest/gtest.h>
-
 #include <cstring>
 #include <string>
 
+#include <gtest/gtest.h>
+
 #include "kernel/macro/arguments.h"
-#include "kernel/services/error_report.h"
 #include "kernel/macro/macro_calls.h"
 #include "kernel/macro/macro_store.h"
 #include "kernel/macro/statement.h"
+#include "kernel/services/error_report.h"
 #include "tests/kernel/kernel_session.h"
 
 namespace melotax {
@@ -17,11 +17,13 @@ namespace {
 
 const std::string kBuiltinNameText =
     " \x83\x7D\x83\x4E\x83\x8D\x96\xBC\x82\xAA\x93\xE0\x95\x94\x83\x52\x83\x7D\x83\x93\x83\x68\x82\xC6\x8F\x64\x95\xA1"
-    "\x82\xB5\x82\xC4\x82\xA2\x82\xDC\x82\xB7";                                      // マクロ名が内部コマンドと重複しています
-const std::string kNestingText = " \x83\x7D\x83\x4E\x83\x8D\x82\xAA\x82\x50\x82\x55\x83\x8C\x83\x78\x83\x8B\x88\xC8"
-                                 "\x8F\xE3\x93\xFC\x82\xEA\x8E\x71\x82\xC9\x82\xC8\x82\xC1\x82\xC4\x82\xA2\x82\xDC\x82\xB7";
-const std::string kStoreFullText = " \x83\x7D\x83\x4E\x83\x8D \x83\x6F\x83\x62\x83\x74\x83\x40\x82\xAA\x82\xA2\x82\xC1"
-                                   "\x82\xCF\x82\xA2\x82\xC5\x82\xB7";
+    "\x82\xB5\x82\xC4\x82\xA2\x82\xDC\x82\xB7";  // マクロ名が内部コマンドと重複しています
+const std::string kNestingText =
+    " \x83\x7D\x83\x4E\x83\x8D\x82\xAA\x82\x50\x82\x55\x83\x8C\x83\x78\x83\x8B\x88\xC8"
+    "\x8F\xE3\x93\xFC\x82\xEA\x8E\x71\x82\xC9\x82\xC8\x82\xC1\x82\xC4\x82\xA2\x82\xDC\x82\xB7";
+const std::string kStoreFullText =
+    " \x83\x7D\x83\x4E\x83\x8D \x83\x6F\x83\x62\x83\x74\x83\x40\x82\xAA\x82\xA2\x82\xC1"
+    "\x82\xCF\x82\xA2\x82\xC5\x82\xB7";
 
 class MacroTest : public testing::Test {
  protected:
@@ -233,7 +235,8 @@ TEST_F(MacroTest, KillOfABuiltInOrUnknownNameSaysItIsNotDefined) {
   const int count = MacroCount;
   session.Type("KILL d\n");
   EXPECT_EQ(MacroCount, count);
-  EXPECT_EQ(session.LastOutputLine(), "D \x82\xCD\x93\x6F\x98\x5E\x82\xB3\x82\xEA\x82\xC4\x82\xA2\x82\xDC\x82\xB9\x82\xF1");
+  EXPECT_EQ(session.LastOutputLine(),
+            "D \x82\xCD\x93\x6F\x98\x5E\x82\xB3\x82\xEA\x82\xC4\x82\xA2\x82\xDC\x82\xB9\x82\xF1");
 }
 
 TEST_F(MacroTest, KillStarReloadsTheBuiltInsOnly) {
@@ -259,9 +262,12 @@ std::uint32_t LoopConditionEvaluator(const char* text, const char** end) {
 
 void LoopSymbolStatement() {
   const std::string statement = SkipBlanksPtr(CommandLine);
-  if (statement == "I=0") loopVariable = 0;
-  else if (statement == "I=I+1") ++loopVariable;
-  else ErrorFlag = 1;
+  if (statement == "I=0")
+    loopVariable = 0;
+  else if (statement == "I=I+1")
+    ++loopVariable;
+  else
+    ErrorFlag = 1;
 }
 
 TEST_F(MacroTest, ForRunsInitOnceThenBodyAndStepWhileTheConditionHolds) {

@@ -1,10 +1,11 @@
 // OPTION and the mode table behind it, and the function-key bar request.
-#include <gtest/gtest.h>
+#include "kernel/services/option_command.h"
 
 #include <string>
 
+#include <gtest/gtest.h>
+
 #include "kernel/input/key_input.h"
-#include "kernel/services/option_command.h"
 #include "kernel/task/startup_options.h"
 #include "tests/kernel/kernel_session.h"
 #include "tests/kernel/service_test_support.h"
@@ -13,6 +14,7 @@ namespace melotax {
 namespace {
 
 TEST(OptionCommandTest, ArgumentsSetTheCaseModeOrReportInvalidData) {
+  // clang-format off
   const struct {
     const char* argument;
     std::uint16_t startCase, caseAfter;
@@ -21,6 +23,7 @@ TEST(OptionCommandTest, ArgumentsSetTheCaseModeOrReportInvalidData) {
       {"off", 1, 0, false},     {"ONWARD", 0, 1, false}, {"", 1, 1, true},        {"1", 1, 1, true},
       {",ON", 1, 1, false},     {"OFF,ON", 1, 0, false}, {"  off  ", 1, 0, false}, {"MAYBE", 0, 0, true},
   };
+  // clang-format on
   KernelSession session;
   session.Start();
   for (const auto& c : cases) {

@@ -1,14 +1,14 @@
 #include "kernel/task/polling.h"
 
-#include <gtest/gtest.h>
-
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "kernel/services/subsystem_hooks.h"
 #include "kernel/task/command_task.h"
 #include "kernel/task/error_trap.h"
 #include "kernel/task/handoff.h"
 #include "kernel/task/headless_front_end.h"
-#include "kernel/services/subsystem_hooks.h"
 
 namespace melotax {
 namespace {

@@ -1,7 +1,7 @@
 // Scroll-box positions of both panes and the way back from a dragged box.
-#include <gtest/gtest.h>
-
 #include "kernel/screen/scroll_positions.h"
+
+#include <gtest/gtest.h>
 
 namespace melotax {
 namespace {

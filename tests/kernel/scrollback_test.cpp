@@ -1,15 +1,15 @@
 // The scroll-back ring and the command pane's movements through it.
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
-#include "kernel/task/error_trap.h"
+#include <gtest/gtest.h>
+
 #include "kernel/input/key_hooks.h"
+#include "kernel/macro/statement.h"
 #include "kernel/screen/pane_scrolling.h"
 #include "kernel/screen/scrollback_ring.h"
-#include "kernel/macro/statement.h"
 #include "kernel/screen/text_screen.h"
+#include "kernel/task/error_trap.h"
 #include "tests/kernel/service_test_support.h"
 
 namespace melotax {

@@ -3,17 +3,17 @@
 // command task.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <functional>
 #include <string>
 
-#include "kernel/task/command_task.h"
+#include <gtest/gtest.h>
+
 #include "kernel/screen/console.h"
 #include "kernel/services/error_report.h"
+#include "kernel/services/string_table.h"
+#include "kernel/task/command_task.h"
 #include "kernel/task/handoff.h"
 #include "kernel/task/headless_front_end.h"
-#include "kernel/services/string_table.h"
 
 namespace melotax {
 

@@ -1,6 +1,6 @@
 // The settings file: what a save holds, the round trip, and files that are
 // missing, short or damaged.
-#include <gtest/gtest.h>
+#include "kernel/services/settings_file.h"
 
 #include <filesystem>
 #include <fstream>
@@ -8,11 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "kernel/screen/console.h"
+#include <gtest/gtest.h>
+
 #include "kernel/input/history_ring.h"
 #include "kernel/input/key_hooks.h"
 #include "kernel/input/key_input.h"
-#include "kernel/services/settings_file.h"
+#include "kernel/screen/console.h"
 #include "tests/kernel/keyboard_test_support.h"
 
 namespace melotax {
@@ -40,9 +41,7 @@ class SettingsFileTest : public ::testing::Test {
     std::ifstream in(name, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), {});
   }
-  static void WriteBytes(const char* name, const std::string& bytes) {
-    std::ofstream(name, std::ios::binary) << bytes;
-  }
+  static void WriteBytes(const char* name, const std::string& bytes) { std::ofstream(name, std::ios::binary) << bytes; }
   static std::vector<std::string> History() {
     std::vector<std::string> entries;
     HistoryRing.recallCursor = HistoryRing.head;
@@ -134,7 +133,7 @@ TEST_F(SettingsFileTest, AFileShorterThan1400BytesIsDeleted) {
 
 struct DamageCase {
   const char* name;
-  std::size_t offset;      // where the damage goes; npos: cut the file there instead
+  std::size_t offset;  // where the damage goes; npos: cut the file there instead
   std::string bytes;
   std::size_t cutAt;
 };
@@ -147,8 +146,10 @@ TEST_P(DamagedSettingsTest, IsIgnoredWithAMessageAndLeavesNoHistoryOrKeyStrings)
   SaveDatFile();
   std::string bytes = FileBytes(kSettingsFileName);
   const DamageCase& damage = GetParam();
-  if (damage.cutAt != std::string::npos) bytes.resize(damage.cutAt);
-  else bytes.replace(damage.offset, damage.bytes.size(), damage.bytes);
+  if (damage.cutAt != std::string::npos)
+    bytes.resize(damage.cutAt);
+  else
+    bytes.replace(damage.offset, damage.bytes.size(), damage.bytes);
   WriteBytes(kSettingsFileName, bytes);
 
   FunctionKeyStrings[0] = "before";
@@ -165,7 +166,7 @@ TEST_P(DamagedSettingsTest, IsIgnoredWithAMessageAndLeavesNoHistoryOrKeyStrings)
 const DamageCase kDamages[] = {
     {"NoStringBlock", 0, "", 1406},
     {"ShortRing", 0, "", 1402},
-    {"HeadOutsideTheRing", 0, std::string("\x78\x05", 2), std::string::npos},   // 1400
+    {"HeadOutsideTheRing", 0, std::string("\x78\x05", 2), std::string::npos},  // 1400
     {"TailOutsideTheRing", 2, std::string("\xff\xff", 2), std::string::npos},
     {"FlagNotABoolean", 4, std::string("\x07\x00", 2), std::string::npos},
     {"HeadNotAfterAnEntry", 0, std::string("\x03\x00", 2), std::string::npos},

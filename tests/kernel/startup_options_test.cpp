@@ -1,12 +1,12 @@
 #include "kernel/task/startup_options.h"
 
-#include <gtest/gtest.h>
-
 #include <fstream>
 #include <string>
 
-#include "tests/kernel/keyboard_test_support.h"
+#include <gtest/gtest.h>
+
 #include "tests/kernel/kernel_session.h"
+#include "tests/kernel/keyboard_test_support.h"
 
 namespace melotax {
 namespace {
@@ -58,16 +58,15 @@ TEST_P(LinkOptionsTable, SetThePort) {
   EXPECT_EQ(StartupLinkOptions.portValue, c.value) << c.text;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ports, LinkOptionsTable,
-    testing::Values(LinkCase{"-BPS 1", true, 1, 192}, LinkCase{"-BPS 9600", true, 1, 96},
-                    LinkCase{"-GPS 3", true, 1, 1152}, LinkCase{"-BPS 576", true, 1, 576},
-                    LinkCase{"-BPS 76800", true, 1, 768}, LinkCase{"-BPS 4800", false, 0, 0},
-                    LinkCase{"-COM3:2", true, 3, 384}, LinkCase{"-COM9", false, 0, 0},
-                    LinkCase{"-COM", false, 0, 0}, LinkCase{"-COMD2", true, 2, 96},
-                    LinkCase{"-com1:115200", true, 1, 1152}, LinkCase{"-ISA:300", true, 9, 0x300},
-                    LinkCase{"-ISA", false, 0, 0}, LinkCase{"-LPT2", true, 11, 2}, LinkCase{"-LPT4", false, 0, 0},
-                    LinkCase{"-PCI", true, 10, 0}));
+INSTANTIATE_TEST_SUITE_P(Ports, LinkOptionsTable,
+                         testing::Values(LinkCase{"-BPS 1", true, 1, 192}, LinkCase{"-BPS 9600", true, 1, 96},
+                                         LinkCase{"-GPS 3", true, 1, 1152}, LinkCase{"-BPS 576", true, 1, 576},
+                                         LinkCase{"-BPS 76800", true, 1, 768}, LinkCase{"-BPS 4800", false, 0, 0},
+                                         LinkCase{"-COM3:2", true, 3, 384}, LinkCase{"-COM9", false, 0, 0},
+                                         LinkCase{"-COM", false, 0, 0}, LinkCase{"-COMD2", true, 2, 96},
+                                         LinkCase{"-com1:115200", true, 1, 1152}, LinkCase{"-ISA:300", true, 9, 0x300},
+                                         LinkCase{"-ISA", false, 0, 0}, LinkCase{"-LPT2", true, 11, 2},
+                                         LinkCase{"-LPT4", false, 0, 0}, LinkCase{"-PCI", true, 10, 0}));
 
 struct ToolchainCase {
   const char* text;
@@ -157,7 +156,8 @@ TEST(StartupOptions, IllegalOptionKeepsEarlierValuesAndStops) {
   EXPECT_EQ(result.offendingText, "-A -XV prog.elf");
   EXPECT_EQ(ToolchainKind, 4);
   EXPECT_EQ(LoadAtStart, 0);
-  for (const char* bad : {"-D", "-F", "-H", "-O", "-R", "-U", "-V", "-W", "-Y", "-Z", "-1", "-CX", "-IX", "-LX", "-PX", "-SX"})
+  for (const char* bad :
+       {"-D", "-F", "-H", "-O", "-R", "-U", "-V", "-W", "-Y", "-Z", "-1", "-CX", "-IX", "-LX", "-PX", "-SX"})
     EXPECT_FALSE(ParseStartupOptions(bad).ok) << bad;
   for (const char* ignored : {"-TQ", "-MQ", "-K", "-N"}) EXPECT_TRUE(ParseStartupOptions(ignored).ok) << ignored;
 }
@@ -166,7 +166,8 @@ TEST(StartupOptions, IllegalOptionBoxAtStartUpAndStartUpGoesOn) {
   KernelSession session;
   session.Start("-A -J");
   ASSERT_EQ(session.frontEnd().boxes().size(), 1u);
-  EXPECT_EQ(session.frontEnd().boxes()[0], "\x95\x73\x90\xb3\x82\xc8\x83\x49\x83\x76\x83\x56\x83\x87\x83\x93\x8e\x77\x92\xe8 : -A -J");
+  EXPECT_EQ(session.frontEnd().boxes()[0],
+            "\x95\x73\x90\xb3\x82\xc8\x83\x49\x83\x76\x83\x56\x83\x87\x83\x93\x8e\x77\x92\xe8 : -A -J");
   EXPECT_EQ(CoreState, 1);
 }
 

@@ -1,13 +1,13 @@
 // The stop request word around a command: the command's own mark goes when
 // it ends, a free run's mark lasts as long as the run.
-#include <gtest/gtest.h>
-
 #include <cstdint>
 #include <cstring>
 
+#include <gtest/gtest.h>
+
 #include "kernel/macro/command_table.h"
-#include "kernel/task/handoff.h"
 #include "kernel/macro/statement.h"
+#include "kernel/task/handoff.h"
 
 namespace melotax {
 namespace {

@@ -1,11 +1,11 @@
 #include "kernel/services/string_table.h"
 
-#include <gtest/gtest.h>
-
 #include <fstream>
 #include <map>
 #include <regex>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "kernel/services/string_table_data.h"
 

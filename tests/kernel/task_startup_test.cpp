@@ -1,15 +1,15 @@
 // The command task's start-up: the order of its steps, the screen it leaves
 // and the state in which the first key wait finds it.
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
-#include "kernel/task/command_task.h"
-#include "kernel/screen/console.h"
+#include <gtest/gtest.h>
+
 #include "kernel/macro/macro_store.h"
-#include "kernel/task/polling.h"
 #include "kernel/macro/statement.h"
+#include "kernel/screen/console.h"
+#include "kernel/task/command_task.h"
+#include "kernel/task/polling.h"
 #include "tests/kernel/kernel_session.h"
 
 namespace melotax {
@@ -39,15 +39,16 @@ TEST(TaskStartUp, RunsItsStepsInOrderAndWaitsForTheFirstKey) {
   };
   Hooks.ShowMonitorVersion = [&] { steps.push_back("banner"); };
   Hooks.SetCodeViewMode = [&](int mode) { steps.push_back("view mode " + std::to_string(mode)); };
-  Hooks.ShowDisassemblyAt = [&](std::uint32_t address) { steps.push_back("disassembly at " + std::to_string(address)); };
+  Hooks.ShowDisassemblyAt = [&](std::uint32_t address) {
+    steps.push_back("disassembly at " + std::to_string(address));
+  };
   Hooks.LoadDatFile = [&] { steps.push_back(EchoOn ? "settings, echo on" : "settings, echo off"); };
   Hooks.ReportPendingStop = [&] { steps.push_back("pending stop"); };
 
   session.Start();
 
   EXPECT_EQ(steps, (std::vector<std::string>{"target 0", "symbols", "key files", "key bar, echo on", "banner",
-                                             "view mode 1", "disassembly at 0", "settings, echo off",
-                                             "pending stop"}));
+                                             "view mode 1", "disassembly at 0", "settings, echo off", "pending stop"}));
   // 16 + 24 rows: the command pane starts at 40 x 10 / 13, the code pane ends above it.
   EXPECT_EQ(placed.windowTop, 30);
   EXPECT_EQ(placed.codeBottom, 29);

@@ -1,12 +1,12 @@
 #include "kernel/screen/text_screen.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
 
+#include <gtest/gtest.h>
+
 #include "kernel/screen/console.h"
-#include "kernel/task/handoff.h"
 #include "kernel/services/string_table.h"
+#include "kernel/task/handoff.h"
 
 namespace melotax {
 namespace {
@@ -38,7 +38,10 @@ class TextScreenTest : public testing::Test {
 };
 
 TEST_F(TextScreenTest, EscapeBytesSelectAttributes) {
-  Put("\xFF\x03" "a\xFE" "b\xFF" "Ac");
+  Put("\xFF\x03"
+      "a\xFE"
+      "b\xFF"
+      "Ac");
   EXPECT_EQ(GetCellChar(0, 12), 'a');
   EXPECT_EQ(GetCellAttr(0, 12), AttrPcBar);
   EXPECT_EQ(GetCellAttr(1, 12), AttrNormal);
@@ -196,7 +199,7 @@ TEST_F(TextScreenTest, RowsTheCommandPaneGainsFromTheCodePaneStartBlank) {
     EXPECT_EQ(GetCellChar(0, row), ' ') << row;
     EXPECT_EQ(GetCellAttr(0, row), AttrNormal) << row;
   }
-  EXPECT_EQ(GetCellChar(0, 9), 'c');  // the code pane keeps its rows
+  EXPECT_EQ(GetCellChar(0, 9), 'c');   // the code pane keeps its rows
   EXPECT_EQ(GetCellChar(0, 15), 'b');  // and the command pane its text
 }
 

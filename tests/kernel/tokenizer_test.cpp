@@ -1,7 +1,7 @@
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "kernel/macro/statement.h"
 
@@ -32,26 +32,18 @@ TEST_P(TokenizeTable, CutsArguments) {
 
 INSTANTIATE_TEST_SUITE_P(
     Statements, TokenizeTable,
-    testing::Values(
-        TokenizeCase{"db 80000000", true, {"db 80000000"}},
-        TokenizeCase{"  F 100 , 200 ,3  ", true, {"F 100", "200", "3"}},
-        TokenizeCase{"PF 'a,b',1", true, {"PF 'a,b'", "1"}},
-        TokenizeCase{"'a,b'x,y", true, {"'a,b'x", "y"}},
-        TokenizeCase{"X [1,2],3", true, {"X [1,2]", "3"}},
-        TokenizeCase{"A 1,[2,[3]] ,4", true, {"A 1", "[2,[3]]", "4"}},
-        TokenizeCase{"A 1,[2] x", false, {}},
-        TokenizeCase{"a,", false, {}},
-        TokenizeCase{"'abc", false, {}},
-        TokenizeCase{"[1,2", false, {}},
-        TokenizeCase{"A 1,,3", true, {"A 1", "", "3"}},
-        TokenizeCase{"PC=80001000", true, {"PC=80001000"}},
-        TokenizeCase{"{NAME", true, {"{NAME"}},
-        TokenizeCase{"&x 1,2", true, {"&x 1", "2"}},
-        // A double-byte character whose trail byte is ',' is not cut there.
-        TokenizeCase{"PF \x83\x2C,1", true, {"PF \x83\x2C", "1"}},
-        // A lead-range byte at the end keeps the terminating NUL.
-        TokenizeCase{"\x8C", true, {"\x8C"}},
-        TokenizeCase{"\x95,2", true, {"\x95,2"}}));
+    testing::Values(TokenizeCase{"db 80000000", true, {"db 80000000"}},
+                    TokenizeCase{"  F 100 , 200 ,3  ", true, {"F 100", "200", "3"}},
+                    TokenizeCase{"PF 'a,b',1", true, {"PF 'a,b'", "1"}},
+                    TokenizeCase{"'a,b'x,y", true, {"'a,b'x", "y"}}, TokenizeCase{"X [1,2],3", true, {"X [1,2]", "3"}},
+                    TokenizeCase{"A 1,[2,[3]] ,4", true, {"A 1", "[2,[3]]", "4"}}, TokenizeCase{"A 1,[2] x", false, {}},
+                    TokenizeCase{"a,", false, {}}, TokenizeCase{"'abc", false, {}}, TokenizeCase{"[1,2", false, {}},
+                    TokenizeCase{"A 1,,3", true, {"A 1", "", "3"}}, TokenizeCase{"PC=80001000", true, {"PC=80001000"}},
+                    TokenizeCase{"{NAME", true, {"{NAME"}}, TokenizeCase{"&x 1,2", true, {"&x 1", "2"}},
+                    // A double-byte character whose trail byte is ',' is not cut there.
+                    TokenizeCase{"PF \x83\x2C,1", true, {"PF \x83\x2C", "1"}},
+                    // A lead-range byte at the end keeps the terminating NUL.
+                    TokenizeCase{"\x8C", true, {"\x8C"}}, TokenizeCase{"\x95,2", true, {"\x95,2"}}));
 
 TEST(Tokenize, CommentAndLoneCommaKeepTheWholeLine) {
   StatementBufferRecord buffer;

@@ -1,13 +1,13 @@
 // End to end against the simulated board over TCP: the driver's TCP backend,
 // the link and the board's ROM monitor and CPU.
-#include <gtest/gtest.h>
-
 #include <stdlib.h>
 
 #include <vector>
 
-#include "tests/link/board_process.h"
+#include <gtest/gtest.h>
+
 #include "link/emulator_link.h"
+#include "tests/link/board_process.h"
 #include "tests/link/scaled_clock.h"
 #include "vozuzo/direct_table.h"
 
@@ -33,7 +33,7 @@ const std::vector<uint32_t> kProgram = {
 constexpr uint32_t kRegV0 = 2, kRegV1 = 3, kRegA0 = 4, kRegA1 = 5;
 
 class BoardEndToEnd : public ::testing::TestWithParam<bool> {
-protected:
+ protected:
   void SetUp() override {
     const std::string program = linktest::boardProgram();
     if (program.empty()) GTEST_SKIP() << "no simulated board in this build";
@@ -77,7 +77,9 @@ protected:
     EXPECT_EQ(link->LumGetReg(LumRegisterNumberOfSlot(static_cast<int>(r)), v), 0u);
     return v;
   }
-  void setReg(uint32_t r, uint32_t v) { ASSERT_EQ(link->LumSetReg(LumRegisterNumberOfSlot(static_cast<int>(r)), v), 0u); }
+  void setReg(uint32_t r, uint32_t v) {
+    ASSERT_EQ(link->LumSetReg(LumRegisterNumberOfSlot(static_cast<int>(r)), v), 0u);
+  }
   uint32_t waitForStop() {
     const uint32_t start = clock.tickMs();
     uint16_t info = 8;

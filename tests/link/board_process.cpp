@@ -2,10 +2,11 @@
 
 #include <signal.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
+
+#include <sys/wait.h>
 
 namespace linktest {
 

@@ -12,7 +12,7 @@ namespace linktest {
 std::string boardProgram();
 
 class BoardProcess {
-public:
+ public:
   BoardProcess(const std::string& program, const std::vector<std::string>& arguments);
   ~BoardProcess();
   BoardProcess(const BoardProcess&) = delete;
@@ -21,7 +21,7 @@ public:
   bool started() const { return port_ != 0; }
   uint16_t port() const { return port_; }
 
-private:
+ private:
   int pid_ = -1;
   uint16_t port_ = 0;
 };

@@ -1,10 +1,10 @@
 // The configuration file's grammar, line by line.
-#include <gtest/gtest.h>
+#include "link/config_grammar.h"
 
 #include <string>
 #include <vector>
 
-#include "link/config_grammar.h"
+#include <gtest/gtest.h>
 
 using namespace melotax;
 
@@ -45,12 +45,10 @@ INSTANTIATE_TEST_SUITE_P(
                       LineCase{"ValueEndsAtSemicolon", "INIT_SP 8007FFF0;stack", true},
                       LineCase{"BasePio", "BASE_PIO 1F000000", true},
                       LineCase{"FlashMem", "FLASH_MEM 1FC00000,1FFFFFFF", false},
-                      LineCase{"UnknownKey", "ROM 0,FF", false},
-                      LineCase{"MapWithoutComma", "MAP 80000000", false},
+                      LineCase{"UnknownKey", "ROM 0,FF", false}, LineCase{"MapWithoutComma", "MAP 80000000", false},
                       LineCase{"MapStartAboveEnd", "MAP 2000,1000", false},
-                      LineCase{"BlankAfterComma", "MAP 0, FF", false},
-                      LineCase{"NotANumber", "INIT_PC main", false}, LineCase{"MissingValue", "INIT_SP", false},
-                      LineCase{"NumberTooLong", "INIT_PC 123456789", false},
+                      LineCase{"BlankAfterComma", "MAP 0, FF", false}, LineCase{"NotANumber", "INIT_PC main", false},
+                      LineCase{"MissingValue", "INIT_SP", false}, LineCase{"NumberTooLong", "INIT_PC 123456789", false},
                       LineCase{"LineTooLong", "INIT_PC 1" + std::string(130, ' '), false}),
     [](const ::testing::TestParamInfo<LineCase>& info) { return std::string(info.param.name); });
 

@@ -60,22 +60,44 @@ void FakeMonitor::setVersionStrings(const std::vector<std::string>& strings) {
 
 size_t FakeMonitor::fieldBytes(uint8_t c) const {
   switch (c) {
-    case '@': case 'A': case 'B': case 0x06: return 4;
-    case 'C': return 5;
-    case 'D': return 6;
-    case 'E': case 'P': case 'Q': case '~': return 8;
-    case 'R': case 'S': case 'T': return 12;
-    case 0x60: return 35 * 4;
-    case 'a': return 21 * 4;
-    case 0x07: return 20;
-    case '9': case ':': case ';': case '<': return 1;
-    default: return 0;
+    case '@':
+    case 'A':
+    case 'B':
+    case 0x06:
+      return 4;
+    case 'C':
+      return 5;
+    case 'D':
+      return 6;
+    case 'E':
+    case 'P':
+    case 'Q':
+    case '~':
+      return 8;
+    case 'R':
+    case 'S':
+    case 'T':
+      return 12;
+    case 0x60:
+      return 35 * 4;
+    case 'a':
+      return 21 * 4;
+    case 0x07:
+      return 20;
+    case '9':
+    case ':':
+    case ';':
+    case '<':
+      return 1;
+    default:
+      return 0;
   }
 }
 
 uint32_t FakeMonitor::field(size_t at) const {
   const size_t i = 1 + at * 4;
-  return pending_[i] | (pending_[i + 1] << 8) | (pending_[i + 2] << 16) | (static_cast<uint32_t>(pending_[i + 3]) << 24);
+  return pending_[i] | (pending_[i + 1] << 8) | (pending_[i + 2] << 16) |
+         (static_cast<uint32_t>(pending_[i + 3]) << 24);
 }
 
 void FakeMonitor::sendLong(std::deque<uint8_t>& replies, uint32_t v) const {
@@ -125,10 +147,22 @@ void FakeMonitor::execute(std::deque<uint8_t>& r) {
   const size_t fields = c == 'C' || c == 'D' || c == '9' || c == ':' || c == ';' || c == '<' ? 0 : fieldBytes(c) / 4;
   for (size_t i = 0; i < fields && c != 0x60 && c != 'a'; ++i) record += " " + hex(field(i));
   switch (c) {
-    case '|': sendLong(r, monitorId); sendLong(r, infoBlock); break;
-    case '}': sendLong(r, 0xBFC00000); sendLong(r, 0xBFC10000); sendLong(r, storedSum); break;
-    case '~': sendLong(r, computedSum); break;
-    case '@': r.push_back(read8(field(0))); r.push_back(kAck); break;
+    case '|':
+      sendLong(r, monitorId);
+      sendLong(r, infoBlock);
+      break;
+    case '}':
+      sendLong(r, 0xBFC00000);
+      sendLong(r, 0xBFC10000);
+      sendLong(r, storedSum);
+      break;
+    case '~':
+      sendLong(r, computedSum);
+      break;
+    case '@':
+      r.push_back(read8(field(0)));
+      r.push_back(kAck);
+      break;
     case 'A': {
       const uint32_t v = readUnit(field(0), 2);
       r.push_back(static_cast<uint8_t>(v));
@@ -136,7 +170,10 @@ void FakeMonitor::execute(std::deque<uint8_t>& r) {
       r.push_back(kAck);
       break;
     }
-    case 'B': sendLong(r, readUnit(field(0), 4)); r.push_back(kAck); break;
+    case 'B':
+      sendLong(r, readUnit(field(0), 4));
+      r.push_back(kAck);
+      break;
     case 'C':
       record += " " + hex(field(0)) + " " + hex(pending_[5]);
       write8(field(0), pending_[5]);
@@ -149,7 +186,10 @@ void FakeMonitor::execute(std::deque<uint8_t>& r) {
       r.push_back(kAck);
       break;
     }
-    case 'E': writeUnit(field(0), field(1), 4); r.push_back(kAck); break;
+    case 'E':
+      writeUnit(field(0), field(1), 4);
+      r.push_back(kAck);
+      break;
     case 'P':
       for (uint32_t a = field(0); a != field(1); ++a) r.push_back(read8(a));
       r.push_back(kAck);
@@ -161,7 +201,9 @@ void FakeMonitor::execute(std::deque<uint8_t>& r) {
       r.push_back(kAck);
       break;
     }
-    case 'R': case 'S': case 'T': {
+    case 'R':
+    case 'S':
+    case 'T': {
       const int unit = c == 'R' ? 1 : c == 'S' ? 2 : 4;
       for (uint32_t a = field(0); a < field(1); a += static_cast<uint32_t>(unit)) writeUnit(a, field(2), unit);
       for (uint8_t b : fillReplies) r.push_back(b);
@@ -185,13 +227,22 @@ void FakeMonitor::execute(std::deque<uint8_t>& r) {
       break;
     case 0x06: {
       const Tlb& t = tlb[field(0) % 32];
-      sendLong(r, t.lo0); sendLong(r, t.lo1); sendLong(r, t.mask); sendLong(r, t.hi);
+      sendLong(r, t.lo0);
+      sendLong(r, t.lo1);
+      sendLong(r, t.mask);
+      sendLong(r, t.hi);
       r.push_back(kAck);
       break;
     }
-    case 0x07: tlb[field(4) % 32] = Tlb{field(0), field(1), field(2), field(3)}; r.push_back(kAck); break;
-    case '8': sendLong(r, fpuArea); break;
-    case '9': case ':': {
+    case 0x07:
+      tlb[field(4) % 32] = Tlb{field(0), field(1), field(2), field(3)};
+      r.push_back(kAck);
+      break;
+    case '8':
+      sendLong(r, fpuArea);
+      break;
+    case '9':
+    case ':': {
       const int group = (c == ':' ? 2 : 0) + (pending_[1] & 1);
       record += " " + hex(pending_[1]);
       for (int i = 0; i < 8; ++i) {
@@ -204,7 +255,8 @@ void FakeMonitor::execute(std::deque<uint8_t>& r) {
       r.push_back(kAck);
       break;
     }
-    case ';': case '<': {
+    case ';':
+    case '<': {
       const int group = (c == '<' ? 2 : 0) + (pending_[1] & 1);
       record += " " + hex(pending_[1]);
       for (int i = 0; i < 8; ++i) {
@@ -217,14 +269,20 @@ void FakeMonitor::execute(std::deque<uint8_t>& r) {
       r.push_back(kAck);
       break;
     }
-    case 'b': case 0x03: case 'U': case 'w': r.push_back(kAck); break;
+    case 'b':
+    case 0x03:
+    case 'U':
+    case 'w':
+      r.push_back(kAck);
+      break;
     case 'g':
       running = true;
       if (onGo) onGo(*this);
       for (uint8_t b : noiseAtGo) r.push_back(b);
       if (stopAtGo) stop(*stopAtGo, r);
       break;
-    default: break;
+    default:
+      break;
   }
   commands.push_back(record);
 }

@@ -19,7 +19,7 @@ namespace linktest {
 
 // Time that passes only when the link or the loopback port waits.
 class FakeClock final : public melotax::LinkClock, public vozuzo::LoopbackClock {
-public:
+ public:
   uint32_t now = 100000;
   uint32_t tickMs() override { return now; }
   void wait(uint32_t ms) override { now += ms == 0 ? 1 : ms; }
@@ -36,7 +36,7 @@ struct StopReport {
 };
 
 class FakeMonitor final : public vozuzo::LoopbackPeer {
-public:
+ public:
   static constexpr uint8_t kAck = 0x00;
 
   FakeMonitor();
@@ -67,13 +67,13 @@ public:
   void setVersionStrings(const std::vector<std::string>& strings);
 
   // Behaviour.
-  int probesToIgnore = 0;        // the first n probes get no echo
-  bool holdFirstEcho = false;    // the first echo comes only with the next probe's
-  bool silent = false;           // nothing is answered at all
+  int probesToIgnore = 0;      // the first n probes get no echo
+  bool holdFirstEcho = false;  // the first echo comes only with the next probe's
+  bool silent = false;         // nothing is answered at all
   std::vector<uint8_t> fillReplies{0};
-  std::optional<StopReport> stopAtGo;    // the target stops at once after 'g'
-  StopReport stopAtBreak{0xFF, 0};       // what a break signal reports (pc 0 = where it is)
-  std::vector<uint8_t> noiseAtGo;        // bytes sent while the target runs
+  std::optional<StopReport> stopAtGo;      // the target stops at once after 'g'
+  StopReport stopAtBreak{0xFF, 0};         // what a break signal reports (pc 0 = where it is)
+  std::vector<uint8_t> noiseAtGo;          // bytes sent while the target runs
   std::function<void(FakeMonitor&)> onGo;  // looks at memory when the target starts
 
   // Record.
@@ -83,7 +83,7 @@ public:
   size_t bytesFromHost = 0;
   bool running = false;
 
-private:
+ private:
   size_t fieldBytes(uint8_t command) const;
   void execute(std::deque<uint8_t>& replies);
   uint32_t field(size_t at) const;

@@ -1,16 +1,16 @@
 // A link wired to the scripted monitor through the driver library's loopback port.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
 
-#include "tests/link/fake_monitor.h"
+#include <gtest/gtest.h>
+
 #include "link/emulator_link.h"
+#include "tests/link/fake_monitor.h"
 #include "vozuzo/direct_table.h"
 #include "vozuzo/loopback.h"
 
@@ -36,7 +36,7 @@ inline std::string readText(const std::filesystem::path& path) {
 }
 
 class LinkTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     logDir = std::filesystem::temp_directory_path() /

@@ -1,17 +1,18 @@
-#include <gtest/gtest.h>
+#include "link/link_log.h"
 
 #include <filesystem>
 
+#include <gtest/gtest.h>
+
 #include "tests/link/fake_monitor.h"
 #include "tests/link/link_fixture.h"
-#include "link/link_log.h"
 
 using namespace melotax;
 
 namespace {
 
 class LinkLogTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     dir = std::filesystem::temp_directory_path() /
           (std::string("melotax_log_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -91,12 +92,12 @@ TEST_F(LinkLogTest, OperationLinesAndClose) {
   log.VkdLogApi(LogTag::Begin, "LumStep()", "address", 0);  // dropped: the log is closed
   const std::string text = byteLog();
   EXPECT_NE(text.find("#   PORT: COM2 - 115200\n"), std::string::npos);
-  const std::string tail =
-      std::string("#\n") +
-      "\n09:01:40.000: BEGIN { LumRun() address - 80010000"
-      "\n09:01:40.000:   INFO  " + std::string(15, ' ') + " kind    - 00000004" +
-      "\n09:01:40.000: } END   LumRun() vkderr - 00000000"
-      "\n\n# End of Logging\n";
+  const std::string tail = std::string("#\n") +
+                           "\n09:01:40.000: BEGIN { LumRun() address - 80010000"
+                           "\n09:01:40.000:   INFO  " +
+                           std::string(15, ' ') + " kind    - 00000004" +
+                           "\n09:01:40.000: } END   LumRun() vkderr - 00000000"
+                           "\n\n# End of Logging\n";
   EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
   EXPECT_EQ(log.currentOpName(), "LumStep():");
 }

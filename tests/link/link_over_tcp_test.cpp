@@ -1,13 +1,13 @@
 // The whole path: link operations, the driver's TCP backend with its Telnet
 // framing, and the scripted monitor behind a real socket.
-#include <gtest/gtest.h>
-
 #include <stdlib.h>
 
 #include <vector>
 
-#include "tests/link/fake_monitor.h"
+#include <gtest/gtest.h>
+
 #include "link/emulator_link.h"
+#include "tests/link/fake_monitor.h"
 #include "tests/link/scaled_clock.h"
 #include "tests/link/tcp_monitor_server.h"
 #include "vozuzo/direct_table.h"
@@ -17,7 +17,7 @@ using namespace melotax;
 namespace {
 
 class LinkOverTcp : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     server = std::make_unique<linktest::TcpMonitorServer>(monitor);
     ::setenv("VOZUZO_COM1", ("tcp:127.0.0.1:" + std::to_string(server->port())).c_str(), 1);

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include <filesystem>
+
+#include <gtest/gtest.h>
 
 #include "tests/link/link_fixture.h"
 
@@ -35,11 +35,11 @@ TEST_P(ErrorTexts, TextOfCode) {
 INSTANTIATE_TEST_SUITE_P(
     Codes, ErrorTexts,
     ::testing::Values(TextCase{1, false, "Communication error."}, TextCase{14, false, "Cannot connect to VKD monitor"},
-                      TextCase{20, false, "Communication sequence failed"}, TextCase{26, false, "SysCall trap detected"},
-                      TextCase{172, false, "H/W Break"}, TextCase{173, false, "Force Break"},
-                      TextCase{174, false, "S/W Break"}, TextCase{179, false, "Force Break"},
-                      TextCase{175, false, "UnKnown error.(175)"}, TextCase{178, false, "UnKnown error.(178)"},
-                      TextCase{0, false, "UnKnown error.(0)"},
+                      TextCase{20, false, "Communication sequence failed"},
+                      TextCase{26, false, "SysCall trap detected"}, TextCase{172, false, "H/W Break"},
+                      TextCase{173, false, "Force Break"}, TextCase{174, false, "S/W Break"},
+                      TextCase{179, false, "Force Break"}, TextCase{175, false, "UnKnown error.(175)"},
+                      TextCase{178, false, "UnKnown error.(178)"}, TextCase{0, false, "UnKnown error.(0)"},
                       TextCase{177, false, "Exception trap detected code=0000000C"},
                       TextCase{176, false, "Unknown Exception detected code=0000000C"},
                       // CP932: "モニタプログラムに接続できません"
@@ -48,7 +48,9 @@ INSTANTIATE_TEST_SUITE_P(
                                "\x82\xC5\x82\xAB\x82\xDC\x82\xB9\x82\xF1"},
                       // "PCIデバイスにｱｸｾｽできません": half-width katakana are single bytes
                       TextCase{9, true,
-                               "PCI\x83" "f\x83o\x83" "C\x83X\x82\xC9\xB1\xB8\xBE\xBD\x82\xC5\x82\xAB\x82\xDC\x82\xB9\x82\xF1"}));
+                               "PCI\x83"
+                               "f\x83o\x83"
+                               "C\x83X\x82\xC9\xB1\xB8\xBE\xBD\x82\xC5\x82\xAB\x82\xDC\x82\xB9\x82\xF1"}));
 
 TEST_F(LumOperationsTest, LogKeywordsSwitchTheLogs) {
   connect();
@@ -71,7 +73,9 @@ TEST_F(LumOperationsTest, LogKeywordsSwitchTheLogs) {
   EXPECT_NE(log.find("BEGIN { LumReadMemory() address - 00000100"), std::string::npos) << log;
   EXPECT_NE(log.find(": SND(T-C) 50 \n"), std::string::npos) << log;
   EXPECT_NE(log.find("# End of Logging"), std::string::npos) << log;
-  command = "\xFC" "ERRON";
+  command =
+      "\xFC"
+      "ERRON";
   link->LumCommand(command, 0);
   EXPECT_TRUE(link->log().errorLogFlag);
 }
@@ -91,13 +95,10 @@ TEST_F(LumOperationsTest, ByteLogOfOneMemoryRead) {
   const std::string blanks(15, ' ');
   // The block's payload is not logged; its command, fields and acknowledge are.
   EXPECT_EQ(linktest::readText(logDir / "VkdMon.log").substr(before.size()),
-            s + "BEGIN { LumReadMemory() address - 00000100" +
-            s + "  INFO  " + blanks + " kind    - 00000004" +
-            s + "  INFO  " + blanks + " len     - 00000004" +
-            s + "SND(T-C) 50 " +
-            s + "SND(T-D) 00 01 00 00 10 01 00 00 " +
-            s + "RCV(T-R) 00 " +
-            s + "} END   LumReadMemory() vkderr - 00000000");
+            s + "BEGIN { LumReadMemory() address - 00000100" + s + "  INFO  " + blanks + " kind    - 00000004" + s +
+                "  INFO  " + blanks + " len     - 00000004" + s + "SND(T-C) 50 " + s +
+                "SND(T-D) 00 01 00 00 10 01 00 00 " + s + "RCV(T-R) 00 " + s +
+                "} END   LumReadMemory() vkderr - 00000000");
 }
 
 TEST_F(LumOperationsTest, UnsupportedOperationsOnlyLog) {
@@ -166,7 +167,8 @@ class FpuTransfer : public LinkTest, public ::testing::WithParamInterface<FpuCas
 TEST_P(FpuTransfer, ReadsAndWritesEveryRegister) {
   monitor.littleEndian = GetParam().littleEndian;
   monitor.cp0[16] = GetParam().littleEndian ? 0 : 1u << 15;
-  for (int r = 0; r < 32; ++r) monitor.fpr[static_cast<size_t>(r)] = 0x1000000000ull * (r + 1) + static_cast<unsigned>(r);
+  for (int r = 0; r < 32; ++r)
+    monitor.fpr[static_cast<size_t>(r)] = 0x1000000000ull * (r + 1) + static_cast<unsigned>(r);
   monitor.fcr31 = 0x01000003;
   connect();
   link->monitor().cp0()[12] = GetParam().fr ? 1u << 26 : 0;

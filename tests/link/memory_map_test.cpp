@@ -1,7 +1,7 @@
 // The memory map's range look-up.
-#include <gtest/gtest.h>
-
 #include "link/memory_map.h"
+
+#include <gtest/gtest.h>
 
 using namespace melotax;
 

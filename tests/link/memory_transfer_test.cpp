@@ -1,7 +1,7 @@
-#include <gtest/gtest.h>
-
 #include <cstring>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "tests/link/link_fixture.h"
 
@@ -12,7 +12,7 @@ using Commands = std::vector<std::string>;
 namespace {
 
 class MemoryTransferTest : public LinkTest {
-protected:
+ protected:
   void fillPattern(uint32_t start, uint32_t length) {
     for (uint32_t i = 0; i < length; ++i) monitor.write8(start + i, static_cast<uint8_t>(start + i));
   }
@@ -52,10 +52,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, BlockReadSplit,
     ::testing::Values(
         // Three head bytes through the read cache's line, an empty middle request, two tail bytes from the line.
-        BlockReadCase{4, 0x1001, 5, {"P 1000 1010", "P 1004 1004"}},
-        BlockReadCase{1, 0x1001, 5, {"P 1001 1006"}},
-        BlockReadCase{2, 0x1001, 6, {"P 1000 1010", "P 1002 1006"}},
-        BlockReadCase{4, 0x1000, 12, {"P 1000 100C"}},
+        BlockReadCase{4, 0x1001, 5, {"P 1000 1010", "P 1004 1004"}}, BlockReadCase{1, 0x1001, 5, {"P 1001 1006"}},
+        BlockReadCase{2, 0x1001, 6, {"P 1000 1010", "P 1002 1006"}}, BlockReadCase{4, 0x1000, 12, {"P 1000 100C"}},
         BlockReadCase{8, 0x1000, 12, {"P 1000 100C"}},
         // A 64-bit value: one 8-byte block of unit 4.
         BlockReadCase{8, 0x1008, 8, {"P 1008 1010"}}));
@@ -197,9 +195,9 @@ TEST_F(MemoryTransferTest, MissingAckIsASequenceErrorWithFiveErrorEntries) {
                 "\n%02u:%02u:%02u.%03u:   INFO  D_TIME    - 00001388"
                 "\n%02u:%02u:%02u.%03u:   INFO  E_TIME    - %08X"
                 "\n%02u:%02u:%02u.%03u: } END   VkdRcvAck()  Ack.code - 000000FF",
-                t.hour, t.minute, t.second, t.millisecond, t.hour, t.minute, t.second, t.millisecond, before,
-                t.hour, t.minute, t.second, t.millisecond, t.hour, t.minute, t.second, t.millisecond, before + 5000,
-                t.hour, t.minute, t.second, t.millisecond);
+                t.hour, t.minute, t.second, t.millisecond, t.hour, t.minute, t.second, t.millisecond, before, t.hour,
+                t.minute, t.second, t.millisecond, t.hour, t.minute, t.second, t.millisecond, before + 5000, t.hour,
+                t.minute, t.second, t.millisecond);
   EXPECT_EQ(linktest::readText(logDir / "VkdMon.err"), expected);
 }
 

@@ -13,7 +13,7 @@ constexpr uint32_t kAddiu = 0x24020001;
 constexpr uint32_t kNop = 0;
 
 class RunControlTest : public LinkTest {
-protected:
+ protected:
   void SetUp() override {
     LinkTest::SetUp();
     connect();

@@ -10,15 +10,17 @@
 namespace linktest {
 
 class ScaledClock final : public melotax::LinkClock {
-public:
+ public:
   uint32_t tickMs() override { return system_.tickMs(); }
   void wait(uint32_t ms) override {
-    if (ms == 0) std::this_thread::yield();
-    else std::this_thread::sleep_for(std::chrono::microseconds(ms * 1000 / 10));
+    if (ms == 0)
+      std::this_thread::yield();
+    else
+      std::this_thread::sleep_for(std::chrono::microseconds(ms * 1000 / 10));
   }
   melotax::LogTime localTime() override { return system_.localTime(); }
 
-private:
+ private:
   melotax::SystemLinkClock system_;
 };
 

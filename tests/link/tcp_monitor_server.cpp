@@ -1,13 +1,14 @@
 #include "tests/link/tcp_monitor_server.h"
 
-#include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <poll.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <deque>
 #include <vector>
+
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 
 namespace linktest {
 
@@ -63,8 +64,10 @@ void TcpMonitorServer::serveConnection(int fd) {
       const uint8_t b = chunk[static_cast<size_t>(i)];
       if (command) {
         command = false;
-        if (b == kIac) peer_.onHostByte(b, replies);
-        else if (b == kBrk) peer_.onBreak(replies);
+        if (b == kIac)
+          peer_.onHostByte(b, replies);
+        else if (b == kBrk)
+          peer_.onBreak(replies);
       } else if (b == kIac) {
         command = true;
       } else {

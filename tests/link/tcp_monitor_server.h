@@ -11,7 +11,7 @@
 namespace linktest {
 
 class TcpMonitorServer {
-public:
+ public:
   explicit TcpMonitorServer(vozuzo::LoopbackPeer& peer);
   ~TcpMonitorServer();
   TcpMonitorServer(const TcpMonitorServer&) = delete;
@@ -19,7 +19,7 @@ public:
 
   uint16_t port() const { return port_; }
 
-private:
+ private:
   void serve();
   void serveConnection(int fd);
 

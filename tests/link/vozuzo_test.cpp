@@ -1,12 +1,10 @@
 // The driver library: Telnet framing, port mapping, the TCP backend against a
 // local peer, and the serial backend through a pseudo-terminal pair.
-#include <gtest/gtest.h>
+#include "vozuzo/vozuzo.h"
 
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <stdlib.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <deque>
@@ -14,9 +12,12 @@
 #include <fstream>
 #include <vector>
 
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include "vozuzo/port_config.h"
 #include "vozuzo/telnet_codec.h"
-#include "vozuzo/vozuzo.h"
 
 namespace {
 
@@ -36,7 +37,9 @@ Bytes readExactly(int fd, size_t n) {
   return out;
 }
 
-void writeAll(int fd, const Bytes& bytes) { ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size())); }
+void writeAll(int fd, const Bytes& bytes) {
+  ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+}
 
 // Waits (boundedly) until the driver reports n waiting bytes.
 int32_t waitForBytes(int32_t n) {
@@ -140,7 +143,7 @@ TEST(Driver, TransfersBeforeOpenFail) {
 }
 
 class TcpBackend : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     listener = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in addr{};
@@ -211,7 +214,7 @@ TEST_F(TcpBackend, NoListenerCannotConnect) {
 }
 
 class SerialBackend : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     master = ::posix_openpt(O_RDWR | O_NOCTTY);
     ASSERT_GE(master, 0);

@@ -1,22 +1,22 @@
 // The code pane over the demo program as the loader reads it: source view
 // with the PC bar and a breakpoint row, mixed view interleaving labels,
 // source lines and the real disassembly, paging and the view history.
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
 
+#include <gtest/gtest.h>
+
 #include "debug/code/code_pane_services.h"
-#include "tests/symbols/fake_load_target.h"
 #include "kernel/codeview/code_navigation.h"
+#include "kernel/services/string_table.h"
 #include "kernel/task/error_trap.h"
 #include "kernel/task/handoff.h"
 #include "kernel/task/startup_options.h"
-#include "kernel/services/string_table.h"
 #include "symbols/bindings/kernel_binding.h"
 #include "symbols/readers/load_object.h"
+#include "tests/symbols/fake_load_target.h"
 
 namespace melotax {
 namespace {
@@ -188,8 +188,9 @@ TEST_F(CodePaneLoadTest, PagingAndTheViewHistory) {
 }
 
 TEST_F(CodePaneLoadTest, ListingLinesNameTheFileAndLine) {
-  EXPECT_EQ(services->ListingSourceLine(AddressOf(32)).value_or(""),
-            MainFile() + ":\xFF\x06" "0032\xFE:    stock_shop(&stock);");
+  EXPECT_EQ(services->ListingSourceLine(AddressOf(32)).value_or(""), MainFile() +
+                                                                         ":\xFF\x06"
+                                                                         "0032\xFE:    stock_shop(&stock);");
   EXPECT_FALSE(services->ListingSourceLine(AddressOf(32) + 4).has_value());
 }
 

@@ -1,7 +1,6 @@
 // L and LP in the command task with the link open on the simulated board:
 // the program reaches the board's memory, the PC its entry, and the
 // evaluator its symbols.
-#include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -12,106 +11,108 @@
 #include <iterator>
 #include <vector>
 
-#include "debug/install_memory_commands.h"
-#include "kernel/services/error_report.h"
-#include "kernel/services/shared_buffers.h"
-#include "kernel/task/startup_options.h"
-#include "kernel/macro/statement.h"
-#include "symbols/bindings/kernel_binding.h"
-#include "tests/kernel/kernel_session.h"
+#include <gtest/gtest.h>
+
 #include "access/install_link_access.h"
 #include "access/register_image.h"
 #include "access/target_link.h"
 #include "access/target_memory.h"
+#include "debug/install_memory_commands.h"
+#include "kernel/macro/statement.h"
+#include "kernel/services/error_report.h"
+#include "kernel/services/shared_buffers.h"
+#include "kernel/task/startup_options.h"
+#include "symbols/bindings/kernel_binding.h"
 #include "symbols/bindings/load_binding.h"
-#include "tests/link/scaled_clock.h"
 #include "tests/debug/memory/script_run.h"
+#include "tests/kernel/kernel_session.h"
+#include "tests/link/scaled_clock.h"
 #include "vozuzo/direct_table.h"
 
 namespace melotax {
 namespace {
 
 class LinkedLoad : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (linktest::boardProgram().empty()) GTEST_SKIP() << "no simulated board in this build";
-        ASSERT_TRUE(board.started());
-        ASSERT_NE(::getcwd(savedDirectory, sizeof savedDirectory), nullptr);
-        ASSERT_EQ(::chdir(board.directory().c_str()), 0);
-        ::setenv("VOZUZO_COM1", board.portMapping().c_str(), 1);
-        LinkEnvironment environment;
-        environment.driver = vozuzo::directDriverTable();
-        environment.clock = &clock;
-        environment.logDirectory = board.directory();
-        SetLinkEnvironment(environment);
-        std::strcpy(OptionLine, "-COM1:3");
-        ASSERT_EQ(OpenEmulator(), 0);
-        InstallLinkAccess();
-        InstallSymbolHooks();
-        InstallLoadCommand();
-        InstallMemoryCommands();
-        session = std::make_unique<KernelSession>();
-        session->Start("-COM1:3");
+ protected:
+  void SetUp() override {
+    if (linktest::boardProgram().empty()) GTEST_SKIP() << "no simulated board in this build";
+    ASSERT_TRUE(board.started());
+    ASSERT_NE(::getcwd(savedDirectory, sizeof savedDirectory), nullptr);
+    ASSERT_EQ(::chdir(board.directory().c_str()), 0);
+    ::setenv("VOZUZO_COM1", board.portMapping().c_str(), 1);
+    LinkEnvironment environment;
+    environment.driver = vozuzo::directDriverTable();
+    environment.clock = &clock;
+    environment.logDirectory = board.directory();
+    SetLinkEnvironment(environment);
+    std::strcpy(OptionLine, "-COM1:3");
+    ASSERT_EQ(OpenEmulator(), 0);
+    InstallLinkAccess();
+    InstallSymbolHooks();
+    InstallLoadCommand();
+    InstallMemoryCommands();
+    session = std::make_unique<KernelSession>();
+    session->Start("-COM1:3");
+  }
+  void TearDown() override {
+    session.reset();
+    CloseEmulator();
+    if (savedDirectory[0] != '\0') {
+      ASSERT_EQ(::chdir(savedDirectory), 0);
     }
-    void TearDown() override {
-        session.reset();
-        CloseEmulator();
-        if (savedDirectory[0] != '\0') {
-            ASSERT_EQ(::chdir(savedDirectory), 0);
-        }
-        ::unsetenv("VOZUZO_COM1");
-    }
-    static std::vector<uint8_t> FileBytes(const char* path) {
-        std::ifstream in(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
+    ::unsetenv("VOZUZO_COM1");
+  }
+  static std::vector<uint8_t> FileBytes(const char* path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
 
-    memorytest::BoardSession board;
-    linktest::ScaledClock clock;
-    std::unique_ptr<KernelSession> session;
-    char savedDirectory[PATH_MAX] = {};
+  memorytest::BoardSession board;
+  linktest::ScaledClock clock;
+  std::unique_ptr<KernelSession> session;
+  char savedDirectory[PATH_MAX] = {};
 };
 
 TEST_F(LinkedLoad, TheDemoReachesTheBoardAndThePcItsEntry) {
-    ASSERT_EQ(TargetLittleEndian, 0);  // the board is big-endian
-    session->Type(std::string("L ") + DEMO_ELF_EB + "\n");
-    std::string pane = session->CommandPane();
-    EXPECT_NE(pane.find("Complete"), std::string::npos) << pane;
-    EXPECT_EQ(LastErrorCode, 0) << pane;
+  ASSERT_EQ(TargetLittleEndian, 0);  // the board is big-endian
+  session->Type(std::string("L ") + DEMO_ELF_EB + "\n");
+  std::string pane = session->CommandPane();
+  EXPECT_NE(pane.find("Complete"), std::string::npos) << pane;
+  EXPECT_EQ(LastErrorCode, 0) << pane;
 
-    uint32_t start = 0;
-    ASSERT_TRUE(Symbols().globals.LookupAddress("_start", start));
-    EXPECT_EQ(RegisterImage.pc(), start);
+  uint32_t start = 0;
+  ASSERT_TRUE(Symbols().globals.LookupAddress("_start", start));
+  EXPECT_EQ(RegisterImage.pc(), start);
 
-    // The code as the board holds it is the file's .text (at file offset 0x10000).
-    std::vector<uint8_t> file = FileBytes(DEMO_ELF_EB);
-    std::vector<uint8_t> code(256);
-    ReadTargetMemory(code.data(), 0x80010000, uint16_t(code.size()));
-    ASSERT_GT(file.size(), 0x10000u + code.size());
-    EXPECT_TRUE(std::equal(code.begin(), code.end(), file.begin() + 0x10000));
+  // The code as the board holds it is the file's .text (at file offset 0x10000).
+  std::vector<uint8_t> file = FileBytes(DEMO_ELF_EB);
+  std::vector<uint8_t> code(256);
+  ReadTargetMemory(code.data(), 0x80010000, uint16_t(code.size()));
+  ASSERT_GT(file.size(), 0x10000u + code.size());
+  EXPECT_TRUE(std::equal(code.begin(), code.end(), file.begin() + 0x10000));
 
-    // Commands reach the program's globals by name: a dump at a global starts at its address.
-    uint32_t filled = 0;
-    ASSERT_TRUE(Symbols().globals.LookupAddress("orders_filled", filled));
-    session->Type("DW orders_filled\n");
-    EXPECT_EQ(LastErrorCode, 0) << session->CommandPane();
-    char address[16];
-    std::snprintf(address, sizeof address, "%08X", unsigned(filled));
-    EXPECT_NE(session->CommandPane().find(address), std::string::npos) << session->CommandPane();
+  // Commands reach the program's globals by name: a dump at a global starts at its address.
+  uint32_t filled = 0;
+  ASSERT_TRUE(Symbols().globals.LookupAddress("orders_filled", filled));
+  session->Type("DW orders_filled\n");
+  EXPECT_EQ(LastErrorCode, 0) << session->CommandPane();
+  char address[16];
+  std::snprintf(address, sizeof address, "%08X", unsigned(filled));
+  EXPECT_NE(session->CommandPane().find(address), std::string::npos) << session->CommandPane();
 }
 
 TEST_F(LinkedLoad, CodeOnlyLoadWritesAgainAndKeepsTheSymbols) {
-    session->Type(std::string("L ") + DEMO_ELF_EB + "\n");
-    uint32_t globals = Symbols().globals.Count();
-    uint8_t zero[16] = {};
-    WriteTargetMemory(zero, 0x80010000, sizeof zero);
-    session->Type(std::string("LP ") + DEMO_ELF_EB + "\n");
-    EXPECT_EQ(LastErrorCode, 0) << session->CommandPane();
-    EXPECT_EQ(Symbols().globals.Count(), globals);
-    std::vector<uint8_t> file = FileBytes(DEMO_ELF_EB);
-    uint8_t code[16];
-    ReadTargetMemory(code, 0x80010000, sizeof code);
-    EXPECT_TRUE(std::equal(std::begin(code), std::end(code), file.begin() + 0x10000));
+  session->Type(std::string("L ") + DEMO_ELF_EB + "\n");
+  uint32_t globals = Symbols().globals.Count();
+  uint8_t zero[16] = {};
+  WriteTargetMemory(zero, 0x80010000, sizeof zero);
+  session->Type(std::string("LP ") + DEMO_ELF_EB + "\n");
+  EXPECT_EQ(LastErrorCode, 0) << session->CommandPane();
+  EXPECT_EQ(Symbols().globals.Count(), globals);
+  std::vector<uint8_t> file = FileBytes(DEMO_ELF_EB);
+  uint8_t code[16];
+  ReadTargetMemory(code, 0x80010000, sizeof code);
+  EXPECT_TRUE(std::equal(std::begin(code), std::end(code), file.begin() + 0x10000));
 }
 
 }  // namespace

@@ -1,12 +1,12 @@
 // Finding source files, reading their lines and the ring of shown lines.
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <random>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "symbols/source/source_line_ring.h"
 #include "symbols/source/source_reader.h"
@@ -86,13 +86,13 @@ TEST(SourceLocator, ResolutionOrder) {
     bool tailOnly;
     std::string expected;
   } cases[] = {
-      {"a.c", scratch.Dir("prog"), false, "prog a"},     // the program's directory wins
+      {"a.c", scratch.Dir("prog"), false, "prog a"},  // the program's directory wins
       {"a.c", scratch.Dir("prog").substr(0, scratch.Dir("prog").size() - 1), false, "prog a"},  // without its separator
-      {"b.c", scratch.Dir("prog"), false, "src1 b"},     // first QVSRC directory that has it
-      {"a.c", "", false, "src2 a"},                      // no program: as given, then QVSRC
-      {"sub/c.c", "", false, "src2 c"},                  // relative names keep their folders
-      {"/nowhere/d.c", "", false, "<none>"},             // not found anywhere
-      {"/nowhere/d.c", "", true, "src2 d"},              // only the last part on the path
+      {"b.c", scratch.Dir("prog"), false, "src1 b"},  // first QVSRC directory that has it
+      {"a.c", "", false, "src2 a"},                   // no program: as given, then QVSRC
+      {"sub/c.c", "", false, "src2 c"},               // relative names keep their folders
+      {"/nowhere/d.c", "", false, "<none>"},          // not found anywhere
+      {"/nowhere/d.c", "", true, "src2 d"},           // only the last part on the path
       {"missing.c", scratch.Dir("prog"), false, "<none>"},
   };
   for (const Case& c : cases) {
@@ -145,11 +145,11 @@ TEST(ExpandTabs, Table) {
     std::uint32_t width;
     std::string expected;
   } cases[] = {
-      {"\tx", 8, "   x"},                // column 5: three blanks
-      {"abc\tx", 8, "abc        x"},      // column 8: eight
-      {"\t", 4, "   "},                 // column 5, width 4: to 8
-      {"ab\t", 1, "ab "},               // at least one blank
-      {"\t", 0, "   "},                 // width 0 counts as 8
+      {"\tx", 8, "   x"},             // column 5: three blanks
+      {"abc\tx", 8, "abc        x"},  // column 8: eight
+      {"\t", 4, "   "},               // column 5, width 4: to 8
+      {"ab\t", 1, "ab "},             // at least one blank
+      {"\t", 0, "   "},               // width 0 counts as 8
       {"a\tb\tc", 16, std::string("a") + std::string(10, ' ') + "b" + std::string(15, ' ') + "c"},
   };
   for (const Case& c : cases) EXPECT_EQ(ExpandTabs(c.text, c.width), c.expected) << c.width;
@@ -201,8 +201,11 @@ TEST_F(SourceReaderTest, LineEndingsAndFileEnds) {
     std::uint32_t lastLine;
   } cases[] = {
       {"a\nb\n", {"a", "b", "<none>"}, 2},
-      {"a\r\nb", {"a", "b[EOF]"}, 2},            // no line feed at the end
-      {"a\nb\x1A" "c\nd\n", {"a", "b[EOF]"}, 2},  // Ctrl+Z ends the file
+      {"a\r\nb", {"a", "b[EOF]"}, 2},  // no line feed at the end
+      {"a\nb\x1A"
+       "c\nd\n",
+       {"a", "b[EOF]"},
+       2},                                        // Ctrl+Z ends the file
       {"a\rjunk\nb\n", {"a", "b", "<none>"}, 2},  // after a CR, up to the line feed
       {"", {"<none>"}, 0},
   };
@@ -236,9 +239,9 @@ TEST_F(SourceReaderTest, OffsetsOfEvery20thLineAreRecordedAndUsed) {
   index.highestLine = 99;  // offsets kept below line 80
   EXPECT_EQ(Text("m.c", 45), "line 45");
   // Slot j holds the start of line 20(j+1) counted from 0: lines 21 and 41 from 1.
-  EXPECT_EQ(index.slots, (std::map<std::uint32_t, std::uint32_t>{
-                             {0, static_cast<std::uint32_t>(text.find("line 21\n"))},
-                             {1, static_cast<std::uint32_t>(text.find("line 41\n"))}}));
+  EXPECT_EQ(index.slots,
+            (std::map<std::uint32_t, std::uint32_t>{{0, static_cast<std::uint32_t>(text.find("line 21\n"))},
+                                                    {1, static_cast<std::uint32_t>(text.find("line 41\n"))}}));
   // Going back seeks to the nearest recorded line below.
   EXPECT_EQ(Text("m.c", 3), "line 3");
   EXPECT_EQ(Text("m.c", 44), "line 44");
@@ -396,8 +399,8 @@ TEST(WorkDirectory, RelativePathsTakeTheDirectory) {
   struct Case {
     const char* path;
     bool prefixed;
-  } cases[] = {{"a.mot", true}, {"./a.mot", true}, {"..\\a.mot", true}, {"c:a.mot", false},
-               {"\\x\\a.mot", false}, {"/x/a.mot", false}};
+  } cases[] = {{"a.mot", true},    {"./a.mot", true},     {"..\\a.mot", true},
+               {"c:a.mot", false}, {"\\x\\a.mot", false}, {"/x/a.mot", false}};
   for (const Case& c : cases) {
     std::string p = c.path;
     EXPECT_EQ(work.Prefix(p), c.prefixed) << c.path;

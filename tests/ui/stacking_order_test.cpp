@@ -30,8 +30,8 @@ TEST(StackingOrder, ClashGoesToFirstFreeSlotAndTakesItsZOrder) {
 TEST(StackingOrder, MissingZOrderCopiesTheFirstWindowsAndAboveTwelveIsTwelve) {
   Z z{5, 0, 1, 2, 3, 4, 6, 7, 8, 9, 10, 40};
   Slots slots = AssignStackingSlots(z);
-  EXPECT_EQ(slots[4], 0);    // window 0 keeps z-order 5
-  EXPECT_EQ(slots[5], 1);    // the copied 5 clashed and took the next free slot
+  EXPECT_EQ(slots[4], 0);  // window 0 keeps z-order 5
+  EXPECT_EQ(slots[5], 1);  // the copied 5 clashed and took the next free slot
   EXPECT_EQ(z[1], 6);
   EXPECT_EQ(slots[11], 11);  // 40 became 12
 }

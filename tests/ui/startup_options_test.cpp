@@ -30,26 +30,25 @@ TEST_P(StartupLine, SplitsDirectoryOptionFileAndOptionText) {
   EXPECT_EQ(o.optionLine, c.optionLine);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, StartupLine,
-    ::testing::Values(
-        // A program file and -N: blank, upper-cased name, blank, -N, blank.
-        LineCase{"demo.elf -n", true, "", nullptr, " DEMO.ELF -N "},
-        // Lower-case -d works and the directory arrives upper-cased.
-        LineCase{"-dwork -J", true, "WORK", nullptr, "        -J "},
-        // A quoted value may hold blanks; option and quotes are blanked.
-        LineCase{"-D\"my dir\" x", true, "MY DIR", nullptr, "            X "},
-        LineCase{"-D\"my dir x", false, "", nullptr, ""},
-        // Unquoted values end at a double-byte character's first byte.
-        LineCase{"-Dab\x83\x41 z", true, "AB", nullptr, "     \x83\x41 Z "},
-        LineCase{"@opts.txt -q", true, "", "OPTS.TXT", "           -Q "},
-        LineCase{"-q @\"a b.txt\"", true, "", "A B.TXT", " -Q            "},
-        LineCase{"@\"open", false, "", nullptr, ""},
-        // Only the first -D is taken; a later one stays in the text.
-        LineCase{"-DA -DB", true, "A", nullptr, "     -DB "},
-        // -D is found as a plain substring, even inside a file name.
-        LineCase{"x-dir.elf", true, "IR.ELF", nullptr, " X         "},
-        LineCase{"", true, "", nullptr, ""}));
+INSTANTIATE_TEST_SUITE_P(Cases, StartupLine,
+                         ::testing::Values(
+                             // A program file and -N: blank, upper-cased name, blank, -N, blank.
+                             LineCase{"demo.elf -n", true, "", nullptr, " DEMO.ELF -N "},
+                             // Lower-case -d works and the directory arrives upper-cased.
+                             LineCase{"-dwork -J", true, "WORK", nullptr, "        -J "},
+                             // A quoted value may hold blanks; option and quotes are blanked.
+                             LineCase{"-D\"my dir\" x", true, "MY DIR", nullptr, "            X "},
+                             LineCase{"-D\"my dir x", false, "", nullptr, ""},
+                             // Unquoted values end at a double-byte character's first byte.
+                             LineCase{"-Dab\x83\x41 z", true, "AB", nullptr, "     \x83\x41 Z "},
+                             LineCase{"@opts.txt -q", true, "", "OPTS.TXT", "           -Q "},
+                             LineCase{"-q @\"a b.txt\"", true, "", "A B.TXT", " -Q            "},
+                             LineCase{"@\"open", false, "", nullptr, ""},
+                             // Only the first -D is taken; a later one stays in the text.
+                             LineCase{"-DA -DB", true, "A", nullptr, "     -DB "},
+                             // -D is found as a plain substring, even inside a file name.
+                             LineCase{"x-dir.elf", true, "IR.ELF", nullptr, " X         "},
+                             LineCase{"", true, "", nullptr, ""}));
 
 TEST(StartupLine, InvalidLineIsShownUpperCased) {
   StartupOptions o = ParseStartupOptions("-d\"abc");

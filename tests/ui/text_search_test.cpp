@@ -1,8 +1,8 @@
 #include "ui/windows/text_search.h"
 
-#include <gtest/gtest.h>
-
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace melotax::ui {
 namespace {
@@ -66,10 +66,21 @@ TEST(TextSearch, IsCaseSensitiveAndEmptyPatternFindsNothing) {
 TEST(TextSearch, PollsForCancelEverySixteenthLineAndStops) {
   int polls = 0;
   SearchScan s{.pattern = "x", .startLine = 0, .lineCount = 40};
-  ScanForText(s, [](int, std::string& t) { t = "..."; return true; }, [&] { return ++polls == 2; });
+  ScanForText(
+      s,
+      [](int, std::string& t) {
+        t = "...";
+        return true;
+      },
+      [&] { return ++polls == 2; });
   EXPECT_EQ(polls, 2);  // lines 0 and 16
-  SearchHit hit =
-      ScanForText(s, [](int, std::string& t) { t = "..."; return true; }, [] { return true; });
+  SearchHit hit = ScanForText(
+      s,
+      [](int, std::string& t) {
+        t = "...";
+        return true;
+      },
+      [] { return true; });
   EXPECT_EQ(hit.result, SearchResult::Cancelled);
 }
 

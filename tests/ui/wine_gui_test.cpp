@@ -1,13 +1,13 @@
 // melotax.exe under Wine on a private Xvfb display, driven with real key
 // events; the text screen comes back through the MELOTAX_SCREEN_DUMP hook.
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cstdlib>
-#include <sstream>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sstream>
+
+#include <gtest/gtest.h>
 
 #include "tests/ui/wine_session.h"
 
@@ -29,7 +29,8 @@ const std::string kBanner = " MELOTAX  VR4300 source-level debugger";
 const std::string kBoardBanner = "VR4300 simulated board";
 // The command task's "コマンド エラー" (CP932), and as the X clipboard has it (UTF-8).
 const std::string kCommandError = "\x83\x52\x83\x7d\x83\x93\x83\x68\x20\x83\x47\x83\x89\x81\x5b";
-const std::string kCommandErrorUtf8 = "\xe3\x82\xb3\xe3\x83\x9e\xe3\x83\xb3\xe3\x83\x89 \xe3\x82\xa8\xe3\x83\xa9\xe3\x83\xbc";
+const std::string kCommandErrorUtf8 =
+    "\xe3\x82\xb3\xe3\x83\x9e\xe3\x83\xb3\xe3\x83\x89 \xe3\x82\xa8\xe3\x83\xa9\xe3\x83\xbc";
 
 std::string WindowsPath(const fs::path& p) {
   std::string s = "Z:" + p.string();
@@ -88,9 +89,14 @@ class WineGui : public ::testing::Test {
   }
 
   std::vector<std::string> Environment() const {
-    return {"DISPLAY=" + display_->Name(), "WINEPREFIX=" + kPrefix, "WINEDEBUG=-all",
-            "WINEDLLOVERRIDES=mscoree,mshtml=", "LANG=ja_JP.UTF-8", "LC_ALL=ja_JP.UTF-8",
-            "MELOTAX_SCREEN_DUMP=" + WindowsPath(dump_), "VOZUZO_COM1=tcp:127.0.0.1:" + boardPort_};
+    return {"DISPLAY=" + display_->Name(),
+            "WINEPREFIX=" + kPrefix,
+            "WINEDEBUG=-all",
+            "WINEDLLOVERRIDES=mscoree,mshtml=",
+            "LANG=ja_JP.UTF-8",
+            "LC_ALL=ja_JP.UTF-8",
+            "MELOTAX_SCREEN_DUMP=" + WindowsPath(dump_),
+            "VOZUZO_COM1=tcp:127.0.0.1:" + boardPort_};
   }
 
   std::unique_ptr<Child> Start(std::vector<std::string> args = {}, const fs::path& directory = runDir_) {
@@ -141,7 +147,8 @@ class WineGui : public ::testing::Test {
     std::vector<std::string> rows;
     for (std::string line; std::getline(screen, line);) rows.push_back(line);
     for (size_t r = 0; r < rows.size(); ++r)
-      if (rows[r].find(text) != std::string::npos) return static_cast<int>(r) - static_cast<int>(rows.size()) + CommandRows();
+      if (rows[r].find(text) != std::string::npos)
+        return static_cast<int>(r) - static_cast<int>(rows.size()) + CommandRows();
     return -1;
   }
 
@@ -179,8 +186,8 @@ class WineGui : public ::testing::Test {
   // press lets the window's activation pass (clicks right after it are ignored).
   void Drag(std::pair<int, int> from, std::pair<int, int> to) {
     Xdotool({"mousemove", std::to_string(from.first), std::to_string(from.second), "sleep", "0.5", "mousedown", "1",
-             "sleep", "0.6",
-             "mousemove", std::to_string(to.first), std::to_string(to.second), "sleep", "0.3", "mouseup", "1"});
+             "sleep", "0.6", "mousemove", std::to_string(to.first), std::to_string(to.second), "sleep", "0.3",
+             "mouseup", "1"});
   }
 
   static inline std::string skip_;
@@ -323,8 +330,12 @@ TEST_F(WineGui, ContextMenuOffersTheWindowsOwnCommands) {
   auto cell = CommandCell(10, 2);
   Xdotool({"mousemove", std::to_string(cell.first), std::to_string(cell.second), "sleep", "0.5", "click", "3"});
   fs::path shot = fs::path(kArtifacts) / "context-menu.png";
-  EXPECT_TRUE(WaitFor([&] { return !Xdotool({"search", "--onlyvisible", "--class", "#32768"}).empty() ||
-                               !Xdotool({"search", "--onlyvisible", "--name", "^$"}).empty(); }, 5s));
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        return !Xdotool({"search", "--onlyvisible", "--class", "#32768"}).empty() ||
+               !Xdotool({"search", "--onlyvisible", "--name", "^$"}).empty();
+      },
+      5s));
   RunAndRead({"import", "-window", "root", shot.string()}, Environment());
   Xdotool({"key", "c"});  // ﾍﾟｰｼﾞ複写(&C)
   std::string text;
@@ -387,24 +398,29 @@ TEST_F(WineGui, DemoNamedAtStartLoadsAndStopsAtABreakpointOnMain) {
   // The focus comes after the load: a window that takes the focus breaks off
   // a busy task, as it does for a user who clicks meanwhile.
   ASSERT_TRUE(WaitFor([&] { return RowText(PcBarRow()).find("__stack_top") != std::string::npos; }, 30s))
-      << "no entry source at the PC:\n" << ReadFile(dump_.string()) << ReadFile(dump_.string() + ".bars");
+      << "no entry source at the PC:\n"
+      << ReadFile(dump_.string()) << ReadFile(dump_.string() + ".bars");
   Xdotool({"windowfocus", "--sync", WindowNamed(kTitle)});
   ASSERT_TRUE(WaitFor([&] { return CommandRows() > 0; }, 20s)) << "no command window grid";
   Xdotool({"type", "--delay", "20", "BP main"});
   Xdotool({"key", "Return"});
   Xdotool({"type", "--delay", "20", "G"});
   Xdotool({"key", "Return"});
-  bool stoppedAtMain = WaitFor([&] {
-    int pcRow = PcBarRow();
-    return pcRow > 0 && RowText(pcRow).find("|{") != std::string::npos &&
-           RowText(pcRow - 1).find("int main(void)") != std::string::npos;
-  }, 30s);
+  bool stoppedAtMain = WaitFor(
+      [&] {
+        int pcRow = PcBarRow();
+        return pcRow > 0 && RowText(pcRow).find("|{") != std::string::npos &&
+               RowText(pcRow - 1).find("int main(void)") != std::string::npos;
+      },
+      30s);
   RunAndRead({"import", "-window", "root", (fs::path(kArtifacts) / "demo-stop-at-main.png").string()}, Environment());
-  ASSERT_TRUE(stoppedAtMain) << "no PC bar on main:\n" << ReadFile(dump_.string()) << ReadFile(dump_.string() + ".bars");
+  ASSERT_TRUE(stoppedAtMain) << "no PC bar on main:\n"
+                             << ReadFile(dump_.string()) << ReadFile(dump_.string() + ".bars");
   // F10 in the command window steps one source line.
   Xdotool({"key", "F10"});
   EXPECT_TRUE(WaitFor([&] { return RowText(PcBarRow()).find("int takings = 0;") != std::string::npos; }, 20s))
-      << "F10 did not step to the next line:\n" << ReadFile(dump_.string());
+      << "F10 did not step to the next line:\n"
+      << ReadFile(dump_.string());
 }
 
 TEST_F(WineGui, WindowFrameworkChecksPassUnderWine) {

@@ -3,13 +3,14 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <thread>
+
+#include <sys/wait.h>
 
 extern char** environ;
 
@@ -107,7 +108,7 @@ Display::Display() {
   int fds[2];
   if (pipe(fds) != 0) return;
   // Xvfb writes the display number it chose to the descriptor we give it.
-  std::vector<std::string> argv = {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24",
+  std::vector<std::string> argv = {"Xvfb",      "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24",
                                    "-nolisten", "tcp"};
   auto args = CStrings(argv);
   posix_spawn_file_actions_t actions;
@@ -130,9 +131,7 @@ Display::~Display() {
   }
 }
 
-bool HaveTool(const std::string& name) {
-  return !RunAndRead({"sh", "-c", "command -v " + name}, {}).empty();
-}
+bool HaveTool(const std::string& name) { return !RunAndRead({"sh", "-c", "command -v " + name}, {}).empty(); }
 
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

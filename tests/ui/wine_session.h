@@ -1,12 +1,12 @@
 #pragma once
 // Drives melotax.exe under Wine on a private Xvfb display for the GUI tests:
 // child processes, the display, xdotool input and screenshots.
-#include <sys/types.h>
-
 #include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include <sys/types.h>
 
 namespace melotax::uitest {
 

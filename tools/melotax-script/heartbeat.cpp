@@ -1,7 +1,7 @@
 #include "tools/melotax-script/heartbeat.h"
 
-#include "kernel/task/command_task.h"
 #include "kernel/services/error_report.h"
+#include "kernel/task/command_task.h"
 #include "kernel/task/handoff.h"
 
 namespace melotax {

@@ -3,8 +3,8 @@
 #include <optional>
 #include <string_view>
 
-#include "kernel/task/handoff.h"
 #include "kernel/input/key_maps.h"
+#include "kernel/task/handoff.h"
 
 namespace melotax {
 
@@ -15,6 +15,7 @@ struct NamedKey {
   ScriptKey key;
 };
 
+// clang-format off
 constexpr NamedKey kNamedKeys[] = {
     {"ESC", {27, 0}},        {"ENTER", {13, 0}},        {"BS", {8, 0}},          {"TAB", {9, 0}},
     {"END-TASK", {0, KeyEndTask}},
@@ -25,6 +26,7 @@ constexpr NamedKey kNamedKeys[] = {
     {"UP", {0, KeyUp}},      {"LEFT", {0, KeyLeft}},    {"RIGHT", {0, KeyRight}}, {"DOWN", {0, KeyDown}},
     {"HOME", {0, KeyHome}},  {"END", {0, KeyEnd}},
 };
+// clang-format on
 
 bool TakePrefix(std::string_view& name, std::string_view prefix) {
   if (name.substr(0, prefix.size()) != prefix) return false;

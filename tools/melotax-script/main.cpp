@@ -28,21 +28,20 @@
 #include <iterator>
 #include <string>
 
-#include "tools/melotax-script/heartbeat.h"
+#include "access/target_link.h"
 #include "debug/install_debugger.h"
-#include "tools/melotax-script/key_script.h"
-#include "kernel/task/cmd_task_main.h"
-#include "kernel/task/command_task.h"
-#include "kernel/services/error_report.h"
-#include "kernel/task/handoff.h"
-#include "kernel/task/headless_front_end.h"
-#include "kernel/services/shared_buffers.h"
 #include "kernel/screen/text_screen.h"
 #include "kernel/services/error_report.h"
-#include "access/target_link.h"
+#include "kernel/services/shared_buffers.h"
+#include "kernel/task/cmd_task_main.h"
+#include "kernel/task/command_task.h"
+#include "kernel/task/handoff.h"
+#include "kernel/task/headless_front_end.h"
 #include "link/link_options.h"
-#include "vozuzo/direct_table.h"
+#include "tools/melotax-script/heartbeat.h"
+#include "tools/melotax-script/key_script.h"
 #include "tools/melotax-script/screen_dump.h"
+#include "vozuzo/direct_table.h"
 
 namespace melotax {
 namespace {
@@ -97,13 +96,20 @@ std::string Convert(const std::string& text, const char* to, const char* from) {
 bool ParseArguments(int argc, char** argv, Settings& settings) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (arg == "--code") settings.code = true;
-    else if (arg == "--attrs") settings.attributes = true;
-    else if (arg == "--log") settings.log = true;
-    else if (arg == "--utf8") settings.utf8 = true;
-    else if (arg == "--rows" && i + 1 < argc) settings.rows = std::atoi(argv[++i]);
-    else if (arg.rfind("--", 0) == 0) return false;
-    else settings.options += (settings.options.empty() ? "" : " ") + arg;
+    if (arg == "--code")
+      settings.code = true;
+    else if (arg == "--attrs")
+      settings.attributes = true;
+    else if (arg == "--log")
+      settings.log = true;
+    else if (arg == "--utf8")
+      settings.utf8 = true;
+    else if (arg == "--rows" && i + 1 < argc)
+      settings.rows = std::atoi(argv[++i]);
+    else if (arg.rfind("--", 0) == 0)
+      return false;
+    else
+      settings.options += (settings.options.empty() ? "" : " ") + arg;
   }
   return settings.rows > 2 && settings.rows + kCodeRows < kScreenRowsMax;
 }

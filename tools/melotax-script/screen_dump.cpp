@@ -33,10 +33,14 @@ std::string RowAttributes(int row, std::size_t columns) {
 char RowMark(int row) {
   constexpr int kTextColumn = 5;
   switch (GetCellAttr(kTextColumn, row)) {
-    case AttrPcBar: return 'P';
-    case AttrBreakRow: return 'B';
-    case AttrMarkerBar: return 'M';
-    default: return GetCellAttr(0, row) == AttrCurrentLineNumber ? 'C' : ' ';
+    case AttrPcBar:
+      return 'P';
+    case AttrBreakRow:
+      return 'B';
+    case AttrMarkerBar:
+      return 'M';
+    default:
+      return GetCellAttr(0, row) == AttrCurrentLineNumber ? 'C' : ' ';
   }
 }
 

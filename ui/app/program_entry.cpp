@@ -36,7 +36,8 @@ bool ReadWholeFile(const std::string& name, std::string& out) {
   if (ok) {
     out.resize(static_cast<size_t>(size.QuadPart));
     DWORD read = 0;
-    ok = out.empty() || (ReadFile(file, out.data(), static_cast<DWORD>(out.size()), &read, nullptr) && read == out.size());
+    ok = out.empty() ||
+         (ReadFile(file, out.data(), static_cast<DWORD>(out.size()), &read, nullptr) && read == out.size());
   }
   CloseHandle(file);
   return ok;

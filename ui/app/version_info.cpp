@@ -37,8 +37,7 @@ bool QVVer::Query(const char* name, std::string& out) const {
   void* value = nullptr;
   UINT length = 0;
   std::wstring key = win::Widen(subBlock);
-  if (!VerQueryValueW(const_cast<unsigned char*>(block_.data()), key.c_str(), &value, &length) || !length)
-    return false;
+  if (!VerQueryValueW(const_cast<unsigned char*>(block_.data()), key.c_str(), &value, &length) || !length) return false;
   out = win::Narrow(static_cast<const wchar_t*>(value));
   return true;
 }

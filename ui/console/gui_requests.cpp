@@ -105,31 +105,54 @@ void DispatchGuiRequest(TMainWindow& window) {
   CommandCore& core = Core();
   RepaintDirtyWindows();
   switch (core.RequestCode()) {
-    case 1: break;  // served by the inspect window
-    case 2: break;  // served by the module dialog
+    case 1:
+      break;  // served by the inspect window
+    case 2:
+      break;  // served by the module dialog
     case 4:
       if (TMainWindow* w = ActiveKind == kCommandKind ? CommandWindow() : ActiveCodeWindow) w->FindForCore();
       break;
-    case 6: RefreshDataWindows(); break;
-    case 7: break;  // served by the break window (its lines reset)
-    case 8: ActivateTwin(window); break;
-    case 9: core.SetRequestWord(3, TwinDecision()); break;
-    case 10: break;  // served by the watch window (its lines reset, then re-activation)
-    case 11: ShowTaskMessage(core); break;
-    case 12: break;  // served by the command history dialog
+    case 6:
+      RefreshDataWindows();
+      break;
+    case 7:
+      break;  // served by the break window (its lines reset)
+    case 8:
+      ActivateTwin(window);
+      break;
+    case 9:
+      core.SetRequestWord(3, TwinDecision());
+      break;
+    case 10:
+      break;  // served by the watch window (its lines reset, then re-activation)
+    case 11:
+      ShowTaskMessage(core);
+      break;
+    case 12:
+      break;  // served by the command history dialog
     case 13:
       if (ActiveKind >= kCommandKind)
         StatusHintKind = static_cast<std::uint16_t>((core.RequestWord(0) + kCommandKind) | kHintRequest);
       break;
-    case 14: ShowHelpContext(core.RequestWord(0)); break;
-    case 15: break;  // served by the command window's paste
+    case 14:
+      ShowHelpContext(core.RequestWord(0));
+      break;
+    case 15:
+      break;  // served by the command window's paste
     case 16:
       if (TMainWindow* w = ActiveKind == kCommandKind ? CommandWindow() : ActiveCodeWindow) w->CmPageCopy();
       break;
-    case 17: NextWindowKind(core.RequestWord(0) != 0); break;
-    case 18: break;  // served by the option dialog
-    case 19: CopyToClipboard(window.Handle(), core.MessageText()); break;
-    case 20: ToggleMaximize(); break;
+    case 17:
+      NextWindowKind(core.RequestWord(0) != 0);
+      break;
+    case 18:
+      break;  // served by the option dialog
+    case 19:
+      CopyToClipboard(window.Handle(), core.MessageText());
+      break;
+    case 20:
+      ToggleMaximize();
+      break;
     case 21:
       // A new program: the twin shows nothing of the old one.
       if (TMainWindow* twin = TwinOf(ActiveCodeWindow)) twin->InvalidateAll();
@@ -138,10 +161,14 @@ void DispatchGuiRequest(TMainWindow& window) {
       if (TMainWindow* w = PaneWindow(core.RequestWord(0) ? kCommandPane : kCodePane))
         SetScrollPos(w->Handle(), SB_VERT, static_cast<int>(core.RequestWord(1)), TRUE);
       break;
-    case 23: break;  // served by the code window's jump-to-line dialog
-    case 24: break;  // served by the project file's layout reader
-    case 26: break;  // served by the code window's PC position command
-    case 27: break;  // served by the history window
+    case 23:
+      break;  // served by the code window's jump-to-line dialog
+    case 24:
+      break;  // served by the project file's layout reader
+    case 26:
+      break;  // served by the code window's PC position command
+    case 27:
+      break;  // served by the history window
     case 28:
       // The memory window's address (w0 1) comes with the memory window.
       if (core.RequestWord(0) != ActiveKind && core.RequestWord(0) < kWindowKinds)

@@ -3,17 +3,17 @@
 #include <algorithm>
 #include <cstring>
 
-#include "kernel/task/cmd_task_main.h"
-#include "kernel/task/command_task.h"
-#include "kernel/services/error_report.h"
-#include "kernel/task/error_trap.h"
-#include "kernel/task/handoff.h"
 #include "kernel/input/key_hooks.h"
 #include "kernel/input/key_input.h"
 #include "kernel/screen/pane_scrolling.h"
-#include "kernel/task/polling.h"
-#include "kernel/services/subsystem_hooks.h"
 #include "kernel/screen/text_screen.h"
+#include "kernel/services/error_report.h"
+#include "kernel/services/subsystem_hooks.h"
+#include "kernel/task/cmd_task_main.h"
+#include "kernel/task/command_task.h"
+#include "kernel/task/error_trap.h"
+#include "kernel/task/handoff.h"
+#include "kernel/task/polling.h"
 #include "ui/console/command_core.h"
 #include "ui/frame/frame_state.h"
 
@@ -49,7 +49,9 @@ class KernelCore : public CommandCore {
   std::uint16_t RequestCode() const override { return static_cast<std::uint16_t>(GuiRequest.code); }
   std::uint32_t RequestWord(int index) const override { return GuiRequest.params.w[static_cast<size_t>(index)]; }
   void ClearRequest() override { GuiRequest.code = GuiRequestCode::None; }
-  void SetRequestWord(int index, std::uint32_t value) override { GuiRequest.params.w[static_cast<size_t>(index)] = value; }
+  void SetRequestWord(int index, std::uint32_t value) override {
+    GuiRequest.params.w[static_cast<size_t>(index)] = value;
+  }
 
   void SetKeyCharacter(std::uint16_t character) override { KeyEvent.character = character; }
   void SetKeyCode(std::uint16_t code) override { KeyEvent.keyCode = code; }

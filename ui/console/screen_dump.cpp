@@ -36,7 +36,8 @@ std::string CommandGrid() {
   POINT origin{0, 0};
   ClientToScreen(w->Handle(), &origin);
   return std::to_string(origin.x) + " " + std::to_string(origin.y) + " " + std::to_string(w->CellWidth()) + " " +
-         std::to_string(w->CellHeight()) + " " + std::to_string(w->Columns) + " " + std::to_string(w->Rows) + " " + std::to_string(ActiveKind) + "\n";
+         std::to_string(w->CellHeight()) + " " + std::to_string(w->Columns) + " " + std::to_string(w->Rows) + " " +
+         std::to_string(ActiveKind) + "\n";
 }
 // The attribute that marks a row's bar (PC, breakpoint, marker), in hex: code
 // rows carry it from column 5 on, after the line number.
@@ -56,7 +57,8 @@ void DumpScreenForTests() {
     const std::uint8_t* cells = core.Screen() + row * kRowBytes;
     bars += RowBarAttribute(cells);
     std::string line;
-    for (unsigned c = 0; c < kScreenColumns; ++c) line += cells[c * kCellBytes] ? static_cast<char>(cells[c * kCellBytes]) : ' ';
+    for (unsigned c = 0; c < kScreenColumns; ++c)
+      line += cells[c * kCellBytes] ? static_cast<char>(cells[c * kCellBytes]) : ' ';
     line.erase(line.find_last_not_of(' ') + 1);
     text += line + "\r\n";
   }

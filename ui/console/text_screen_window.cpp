@@ -27,6 +27,7 @@ struct KeyCode {
   std::uint16_t code;
   bool whileIconic;  // still delivered while iconic or selecting
 };
+// clang-format off
 constexpr KeyCode kKeyCodes[] = {
     {VK_HOME, 62, true},   {VK_CLEAR, 62, true}, {VK_END, 63, true},     {VK_HELP, 63, true},
     {VK_PRIOR, 55, false}, {VK_NEXT, 54, false}, {VK_LEFT, 59, false},   {VK_UP, 58, false},
@@ -35,16 +36,19 @@ constexpr KeyCode kKeyCodes[] = {
     {VK_F5, 102, true},    {VK_F6, 103, false},  {VK_F7, 104, true},     {VK_F8, 105, true},
     {VK_F9, 106, false},   {VK_F10, 107, true},
 };
+// clang-format on
 
 // Scroll-bar actions and the core commands that carry them out.
 struct ScrollCode {
   WORD action;
   std::uint16_t code;
 };
+// clang-format off
 constexpr ScrollCode kScrollCodes[] = {
     {SB_LINEUP, 0x8004},        {SB_LINEDOWN, 0x8002},     {SB_PAGEUP, 0x8003}, {SB_PAGEDOWN, 0x8001},
     {SB_THUMBPOSITION, 0x8007}, {SB_THUMBTRACK, 0x8008},   {SB_TOP, 0x8005},    {SB_BOTTOM, 0x8006},
 };
+// clang-format on
 }  // namespace
 
 const win::ResponseTable<TMainWindow>& TMainWindow::Responses() {
@@ -200,11 +204,19 @@ void TMainWindow::DrawAttrRun(const win::Dc& dc, int firstColumn, int endColumn,
     runAttribute_ = attr;
     trimRunBlanks_ = false;
     switch (attr) {
-      case 0x03: dc.SetColours(s.highlight, s.background); break;
+      case 0x03:
+        dc.SetColours(s.highlight, s.background);
+        break;
       case 0x20:
-      case 0x30: dc.SetColours(s.background, s.highlight); break;
-      case 0x60: dc.SetColours(Complement(s.text), Complement(s.background)); break;
-      case 0x70: dc.SetColours(s.background, s.text); break;
+      case 0x30:
+        dc.SetColours(s.background, s.highlight);
+        break;
+      case 0x60:
+        dc.SetColours(Complement(s.text), Complement(s.background));
+        break;
+      case 0x70:
+        dc.SetColours(s.background, s.text);
+        break;
       default:
         dc.SetColours(s.text, s.background);
         trimRunBlanks_ = true;
@@ -314,9 +326,7 @@ void TMainWindow::CmFindNext() {
   if (Core().RequireTargetStopped()) Core().TypeAheadKeys("\x0c");
 }
 
-void TMainWindow::CeFind(win::CommandEnabler& ce) {
-  ce.Enable(!Core().TargetRunning() && !(Core().State() & 8));
-}
+void TMainWindow::CeFind(win::CommandEnabler& ce) { ce.Enable(!Core().TargetRunning() && !(Core().State() & 8)); }
 
 void TMainWindow::CeFindNext(win::CommandEnabler& ce) {
   const std::string* selected = FindHistory.Selected();
@@ -412,7 +422,8 @@ void TMainWindow::EvTimer(win::Message& m) {
 TMainWindow& TMainWindow::HeartbeatWindow() {
   auto* command = static_cast<TMainWindow*>(WindowTable[kCommandKind]);
   if (command && FocusWindowHandle && FocusWindowHandle == command->Handle()) return *command;
-  if (ActiveCodeWindow && FocusWindowHandle && FocusWindowHandle == ActiveCodeWindow->Handle()) return *ActiveCodeWindow;
+  if (ActiveCodeWindow && FocusWindowHandle && FocusWindowHandle == ActiveCodeWindow->Handle())
+    return *ActiveCodeWindow;
   return *this;
 }
 
@@ -480,8 +491,7 @@ void TMainWindow::EvSize(win::Message& m) {
 
 void TMainWindow::EvGetMinMaxInfo(win::Message& m) {
   auto* info = reinterpret_cast<MINMAXINFO*>(m.lParam);
-  info->ptMinTrackSize.y =
-      MinClientHeight() + 2 * GetSystemMetrics(SM_CYSIZEFRAME) + GetSystemMetrics(SM_CYCAPTION);
+  info->ptMinTrackSize.y = MinClientHeight() + 2 * GetSystemMetrics(SM_CYSIZEFRAME) + GetSystemMetrics(SM_CYCAPTION);
   m.result = DefaultProcessing(m);
 }
 

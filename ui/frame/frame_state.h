@@ -10,7 +10,7 @@
 namespace melotax::win {
 class FrameWindow;
 class MessageBar;
-}
+}  // namespace melotax::win
 
 namespace melotax::ui {
 

@@ -7,8 +7,8 @@
 #include "ui/app/app_state.h"
 #include "ui/app/emulator_start.h"
 #include "ui/app/message_box.h"
-#include "ui/console/text_screen_window.h"
 #include "ui/console/screen_dump.h"
+#include "ui/console/text_screen_window.h"
 #include "ui/frame/frame_state.h"
 #include "ui/frame/stacking_order.h"
 #include "ui/framework/strings.h"
@@ -172,7 +172,8 @@ void QV_Frame::CreateWindows() {
     windows_.push_back(std::move(window));
   }
   // The merged menu of the window that ended active.
-  if (win::MdiChild* active = Client().ActiveChild()) active->Post(WM_MDIACTIVATE, 0, reinterpret_cast<LPARAM>(active->Handle()));
+  if (win::MdiChild* active = Client().ActiveChild())
+    active->Post(WM_MDIACTIVATE, 0, reinterpret_cast<LPARAM>(active->Handle()));
   auto* code = static_cast<TMainWindow*>(WindowTable[kCodeKind]);
   if (code && code->Handle()) {
     if (!ActiveCodeWindow) ActiveCodeWindow = code;
@@ -252,7 +253,8 @@ void QV_Frame::EvCommDlgHelp(win::Message& m) {
 }
 
 void QV_Frame::EvDestroy(win::Message& m) {
-  if (WindowTable[kCodeKind] && WindowTable[kCodeKind]->Handle()) KillTimer(WindowTable[kCodeKind]->Handle(), kHeartbeatTimer);
+  if (WindowTable[kCodeKind] && WindowTable[kCodeKind]->Handle())
+    KillTimer(WindowTable[kCodeKind]->Handle(), kHeartbeatTimer);
   EndTask();
   ZvMDIFrame::Find(m);
 }

@@ -15,9 +15,7 @@ Application::~Application() {
   if (current_ == this) current_ = nullptr;
 }
 
-HINSTANCE Application::Instance() {
-  return current_ ? current_->instance_ : GetModuleHandleW(nullptr);
-}
+HINSTANCE Application::Instance() { return current_ ? current_->instance_ : GetModuleHandleW(nullptr); }
 
 void Application::SetMainWindow(std::unique_ptr<FrameWindow> frame) { mainWindow_ = std::move(frame); }
 

@@ -48,10 +48,10 @@ void ButtonBar::SetupWindow() {
 void ButtonBar::CreateButton(size_t index) {
   Entry& e = buttons_[index];
   int offset = 2 + static_cast<int>(index) * (vertical_ ? kButtonHeight : kButtonWidth);
-  e.button = CreateWindowExW(0, L"BUTTON", Widen(e.label).c_str(), WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON,
-                             vertical_ ? 2 : offset, vertical_ ? offset : 2, kButtonWidth, kButtonHeight, Handle(),
-                             reinterpret_cast<HMENU>(static_cast<UINT_PTR>(e.command)), Application::Instance(),
-                             nullptr);
+  e.button =
+      CreateWindowExW(0, L"BUTTON", Widen(e.label).c_str(), WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON,
+                      vertical_ ? 2 : offset, vertical_ ? offset : 2, kButtonWidth, kButtonHeight, Handle(),
+                      reinterpret_cast<HMENU>(static_cast<UINT_PTR>(e.command)), Application::Instance(), nullptr);
   SendMessageW(e.button, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
 }
 

@@ -6,9 +6,8 @@
 namespace melotax::win {
 
 const ResponseTable<Dialog>& Dialog::Responses() {
-  static const auto table = ResponseTable<Dialog>()
-                                .OnCommand(IDOK, &Dialog::OkCommand)
-                                .OnCommand(IDCANCEL, &Dialog::CancelCommand);
+  static const auto table =
+      ResponseTable<Dialog>().OnCommand(IDOK, &Dialog::OkCommand).OnCommand(IDCANCEL, &Dialog::CancelCommand);
   return table;
 }
 

@@ -32,10 +32,17 @@ Dc::~Dc() {
   if (!dc_) return;
   if (saved_) RestoreDC(dc_, saved_);
   switch (release_) {
-    case Release::None: break;
-    case Release::Window: ReleaseDC(window_, dc_); break;
-    case Release::Delete: DeleteDC(dc_); break;
-    case Release::EndPaint: EndPaint(window_, paint_); break;
+    case Release::None:
+      break;
+    case Release::Window:
+      ReleaseDC(window_, dc_);
+      break;
+    case Release::Delete:
+      DeleteDC(dc_);
+      break;
+    case Release::EndPaint:
+      EndPaint(window_, paint_);
+      break;
   }
 }
 

@@ -150,8 +150,8 @@ void MdiFrame::MergeChildMenu(HMENU childMenu) {
       GetMenuStringW(childMenu, static_cast<UINT>(i), text, 127, MF_BYPOSITION);
       HMENU popup = GetSubMenu(childMenu, i);
       if (!popup) continue;
-      InsertMenuW(bar, static_cast<UINT>(at++), MF_BYPOSITION | MF_POPUP | MF_STRING,
-                  reinterpret_cast<UINT_PTR>(popup), text);
+      InsertMenuW(bar, static_cast<UINT>(at++), MF_BYPOSITION | MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(popup),
+                  text);
       mergedPopups_.push_back(popup);
     }
   }
@@ -295,8 +295,6 @@ void MdiChild::EvInitMenuPopup(Message& m) {
   m.result = DefaultProcessing(m);
 }
 
-LRESULT MdiChild::DefaultProcessing(Message& m) {
-  return DefMDIChildProcW(m.window, m.id, m.wParam, m.lParam);
-}
+LRESULT MdiChild::DefaultProcessing(Message& m) { return DefMDIChildProcW(m.window, m.id, m.wParam, m.lParam); }
 
 }  // namespace melotax::win

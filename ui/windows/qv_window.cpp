@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "resources/resource_ids.h"
-#include "ui/console/text_screen_window.h"
 #include "ui/console/screen_dump.h"
+#include "ui/console/text_screen_window.h"
 #include "ui/framework/text_codec.h"
 
 namespace melotax::ui {
@@ -23,6 +23,7 @@ struct SwitchKey {
   UINT key;
   int kind;
 };
+// clang-format off
 constexpr SwitchKey kSwitchKeys[] = {
     {'0', kCodeKind},      {VK_F1, kCodeKind},      {'1', kCode1Kind},      {VK_F2, kCommandKind},
     {'C', kCommandKind},   {VK_F3, kWatchKind},     {'W', kWatchKind},      {VK_F4, kMemoryKind},
@@ -31,6 +32,7 @@ constexpr SwitchKey kSwitchKeys[] = {
     {'T', kBacktraceKind}, {VK_F9, kBreakKind},     {'B', kBreakKind},      {VK_F10, kMemoKind},
     {'E', kMemoKind},      {'H', kHistoryKind},
 };
+// clang-format on
 }  // namespace
 
 const win::ResponseTable<TQVWindow>& TQVWindow::Responses() {
@@ -244,7 +246,8 @@ void TQVWindow::EvMdiActivateBase(win::Message& m) {
     }
     InvalidateAll();
     ActiveKind = Kind;
-    StatusHintKind = static_cast<std::uint16_t>((Kind > kInspectKind ? std::uint16_t{kCommandKind} : Kind) | kHintRequest);
+    StatusHintKind =
+        static_cast<std::uint16_t>((Kind > kInspectKind ? std::uint16_t{kCommandKind} : Kind) | kHintRequest);
     ShownFoundLine = 0;
     SelectState = kSelectActivated;
     ClickTick = TickCount;
@@ -326,8 +329,8 @@ void TQVWindow::OpenContextMenu(WPARAM keys, POINT point) {
   HMENU popup = frame && frame->MenuBar() ? GetSubMenu(frame->MenuBar(), index) : nullptr;
   if (!popup) return;
   ClientToScreen(Handle(), &point);
-  UINT command = static_cast<UINT>(
-      TrackPopupMenu(popup, TPM_RIGHTBUTTON | TPM_RETURNCMD, point.x, point.y, 0, Handle(), nullptr));
+  UINT command =
+      static_cast<UINT>(TrackPopupMenu(popup, TPM_RIGHTBUTTON | TPM_RETURNCMD, point.x, point.y, 0, Handle(), nullptr));
   LastPopupTick = TickCount;
   // The chosen command takes the frame's route: this window first, then the frame and the application.
   if (command) frame->Post(WM_COMMAND, command, 0);

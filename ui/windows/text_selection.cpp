@@ -90,7 +90,8 @@ void TQVWindow::DrawLoadedRow(const win::Dc& dc, int row, bool inverted) {
   dc.Select(FontHandle());
   // The whole row in the window's colours, the text inverted when selected.
   DrawCells(dc, LineBuffer, AttrBuffer, row, row + 1, 0, std::min<int>(Columns, kRowBufferBytes), 0, false);
-  if (inverted && length) DrawCells(dc, LineBuffer, AttrBuffer, row, row + 1, 0, std::min<int>(length, Columns), 0, true);
+  if (inverted && length)
+    DrawCells(dc, LineBuffer, AttrBuffer, row, row + 1, 0, std::min<int>(length, Columns), 0, true);
 }
 
 void TQVWindow::SelectWithinRow(const win::Dc& dc, int column, int row) {
@@ -177,7 +178,8 @@ void TQVWindow::FinishSelection(const win::Dc& dc) {
   OnSelectEnd();
   std::string text;
   if (!SelectionGathered) {
-    text.assign(LineBuffer + SelectionColumns.start, LineBuffer + std::max(SelectionColumns.start, SelectionColumns.end));
+    text.assign(LineBuffer + SelectionColumns.start,
+                LineBuffer + std::max(SelectionColumns.start, SelectionColumns.end));
   } else {
     text = SelectionText;
     InvalidateRect(Handle(), nullptr, FALSE);

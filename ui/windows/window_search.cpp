@@ -38,11 +38,10 @@ int TQVWindow::SearchText(int next, int startLine, int lineCount) {
   HWND heartbeat = WindowTable[kCodeKind] ? WindowTable[kCodeKind]->Handle() : nullptr;
   std::uint32_t startTick = TickCount;
   HCURSOR restore = nullptr;
-  SearchScan scan{pattern, startLine, lineCount, (SearchFlags & 1) != 0, Kind == kHistoryKind, ShownFoundLine,
-                  FoundColumn};
+  SearchScan scan{pattern,        startLine,  lineCount, (SearchFlags & 1) != 0, Kind == kHistoryKind,
+                  ShownFoundLine, FoundColumn};
   SearchHit hit = ScanForText(
-      scan,
-      [&](int line, std::string& text) { return GetLine(kReadOnlyRow, line, text) != kNoLine; },
+      scan, [&](int line, std::string& text) { return GetLine(kReadOnlyRow, line, text) != kNoLine; },
       [&] {
         // The heartbeat cannot run meanwhile: its waiting ticks are counted here.
         MSG pending;

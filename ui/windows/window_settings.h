@@ -17,8 +17,8 @@ struct WindowSettings {
   COLORREF text = RGB(0, 0, 0);
   COLORREF highlight = RGB(0, 0, 192);
   LONG fontHeight = -14, fontWidth = 0, fontWeight = FW_NORMAL;
-  BYTE italic = 0, outPrecision = OUT_DEFAULT_PRECIS, clipPrecision = CLIP_DEFAULT_PRECIS,
-       quality = DEFAULT_QUALITY, pitchAndFamily = FIXED_PITCH | FF_MODERN, charSet = SHIFTJIS_CHARSET;
+  BYTE italic = 0, outPrecision = OUT_DEFAULT_PRECIS, clipPrecision = CLIP_DEFAULT_PRECIS, quality = DEFAULT_QUALITY,
+       pitchAndFamily = FIXED_PITCH | FF_MODERN, charSet = SHIFTJIS_CHARSET;
   std::string faceName = "\x82\x6c\x82\x72 \x83\x53\x83\x56\x83\x62\x83\x4e";  // "ＭＳ ゴシック" in CP932
 };
 

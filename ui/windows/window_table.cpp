@@ -73,13 +73,13 @@ void PostCoreKey(std::uint16_t code) {
     std::uint16_t code, character, modifiers;
   };
   static constexpr RunKey kRunKeys[] = {
-      {107, 0, 0},  // 1 step, F10
-      {105, 0, 0},  // 2 trace, F8
-      {102, 0, 0},  // 3 go, F5
-      {0, 27, 0},   // 4 stop, Esc
-      {104, 0, 0},  // 5 come, F7
-      {102, 0, 16}, // 6 return, Ctrl+F5
-      {106, 0, 0},  // 7 breakpoint, F9
+      {107, 0, 0},   // 1 step, F10
+      {105, 0, 0},   // 2 trace, F8
+      {102, 0, 0},   // 3 go, F5
+      {0, 27, 0},    // 4 stop, Esc
+      {104, 0, 0},   // 5 come, F7
+      {102, 0, 16},  // 6 return, Ctrl+F5
+      {106, 0, 0},   // 7 breakpoint, F9
   };
   CommandCore& core = Core();
   core.SetKeyModifiers(0);

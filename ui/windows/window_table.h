@@ -15,8 +15,19 @@ class TQVWindow;
 class TMainWindow;
 
 enum WindowKind : std::uint16_t {
-  kWatchKind = 0, kMemoryKind, kRegisterKind, kStackKind, kLocalKind, kBacktraceKind, kBreakKind,
-  kMemoKind, kHistoryKind, kInspectKind, kCommandKind, kCodeKind, kCode1Kind
+  kWatchKind = 0,
+  kMemoryKind,
+  kRegisterKind,
+  kStackKind,
+  kLocalKind,
+  kBacktraceKind,
+  kBreakKind,
+  kMemoKind,
+  kHistoryKind,
+  kInspectKind,
+  kCommandKind,
+  kCodeKind,
+  kCode1Kind
 };
 inline constexpr int kWindowKinds = 13;
 inline constexpr std::uint16_t kHintRequest = 0x4000;  // StatusHintKind: a hint is asked for
@@ -50,7 +61,7 @@ struct ComboHistory {
   int selection = -1;
   const std::string* Selected() const {
     return selection >= 0 && selection < static_cast<int>(texts.size()) ? &texts[static_cast<size_t>(selection)]
-                                                                          : nullptr;
+                                                                        : nullptr;
   }
 };
 // Find strings; find-next takes its selection.
@@ -61,8 +72,14 @@ extern std::function<bool(TQVWindow& window, std::string& text)> RunFindDialog;
 
 // Selection states.
 enum : std::uint16_t {
-  kSelectIdle = 0, kSelectArmed = 1, kSelectDragging = 2, kSelectBelow = 4, kSelectAbove = 8, kSelectFinishing = 10,
-  kSelectPageCopy = 0x4000, kSelectActivated = 0x8000
+  kSelectIdle = 0,
+  kSelectArmed = 1,
+  kSelectDragging = 2,
+  kSelectBelow = 4,
+  kSelectAbove = 8,
+  kSelectFinishing = 10,
+  kSelectPageCopy = 0x4000,
+  kSelectActivated = 0x8000
 };
 
 void ActivateWindowKind(int kind);

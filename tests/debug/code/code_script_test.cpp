@@ -1,14 +1,14 @@
 // The code commands typed into melotax-script, against the simulated board.
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 
+#include <gtest/gtest.h>
+
 #include "board/elf_image.h"
-#include "tests/isa/objdump_compare.h"
 #include "tests/debug/memory/script_run.h"
+#include "tests/isa/objdump_compare.h"
 #include "tests/isa/test_support.h"
 
 namespace melotax::test {
@@ -26,8 +26,9 @@ std::string Hex(std::uint32_t value) {
 // melotax-script with the code pane printed first, the demo's sources on the search path.
 std::string RunWithCodePane(const BoardSession& session, const std::string& keys) {
   std::ofstream(session.directory() + "/code_keys.txt", std::ios::binary) << keys;
-  const std::string command = "cd '" + session.directory() + "' && QVSRC='" DEMO_SOURCE_DIR "' VOZUZO_COM1=" +
-                              session.portMapping() + " '" MELOTAX_SCRIPT_PROGRAM "' --code --utf8 --rows 40 -COM1:3 < code_keys.txt";
+  const std::string command = "cd '" + session.directory() +
+                              "' && QVSRC='" DEMO_SOURCE_DIR "' VOZUZO_COM1=" + session.portMapping() +
+                              " '" MELOTAX_SCRIPT_PROGRAM "' --code --utf8 --rows 40 -COM1:3 < code_keys.txt";
   std::FILE* pipe = ::popen(command.c_str(), "r");
   std::string output;
   char buffer[4096];
@@ -292,8 +293,8 @@ int MainBraceLine() {
 
 struct VCase {
   const char* keys;
-  const char* file;      // below the demo's source directory
-  int line;              // from main's brace when fromMain is set
+  const char* file;  // below the demo's source directory
+  int line;          // from main's brace when fromMain is set
   bool fromMain;
 };
 
@@ -303,7 +304,8 @@ TEST_P(VLocation, ShowsTheSourceFromTheLine) {
   const VCase& c = GetParam();
   const int line = c.fromMain ? MainBraceLine() + c.line : c.line;
   ASSERT_GT(line, 0);
-  const std::vector<std::string> rows = CodePaneRows(RunWithCodePane(session, "L " DEMO_ELF_EB "\n" + std::string(c.keys) + "\n"));
+  const std::vector<std::string> rows =
+      CodePaneRows(RunWithCodePane(session, "L " DEMO_ELF_EB "\n" + std::string(c.keys) + "\n"));
   ASSERT_GE(rows.size(), 2u);
   const std::string path = std::string(DEMO_SOURCE_DIR "/") + c.file;
   EXPECT_EQ(rows[0], SourceRow(line, SourceLine(path, line)));
@@ -311,8 +313,7 @@ TEST_P(VLocation, ShowsTheSourceFromTheLine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(CodeScript, VLocation,
-                         ::testing::Values(VCase{"V main", "main.c", 0, true},
-                                           VCase{"V main+2", "main.c", 2, true},
+                         ::testing::Values(VCase{"V main", "main.c", 0, true}, VCase{"V main+2", "main.c", 2, true},
                                            VCase{"V MAIN.C:40", "main.c", 40, false},
                                            VCase{"V inventory.c#5", "inventory.c", 5, false},
                                            VCase{"V main\nV 12", "main.c", 12, false}));
@@ -323,7 +324,8 @@ TEST_F(CodeScript, InSourceViewPositionsAreRefusedAndUShowsThePc) {
   EXPECT_EQ(From(out, ">V main"), ">V main\n>UPUSH\n コマンド エラー\n>UEND\n コマンド エラー\n>U\n>\n");
   // U without an address leaves source view for the disassembly at the PC.
   const std::vector<std::string> rows = CodePaneRows(out);
-  const auto pc = std::find_if(rows.begin(), rows.end(), [](const std::string& row) { return row.size() > 8 && row[8] == ' '; });
+  const auto pc =
+      std::find_if(rows.begin(), rows.end(), [](const std::string& row) { return row.size() > 8 && row[8] == ' '; });
   ASSERT_NE(pc, rows.end());
   EXPECT_EQ(pc->substr(0, 8), Hex(image.entry()));
 }

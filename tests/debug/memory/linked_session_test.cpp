@@ -2,7 +2,6 @@
 // program runs it: the memory layer against real target memory, a running
 // target's reads and writes, the fills the link is asked for (seen in its byte
 // log), and the board going away and coming back in the middle of a session.
-#include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -10,27 +9,29 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
-#include <vector>
 #include <string>
+#include <vector>
 
-#include "debug/install_memory_commands.h"
-#include "symbols/bindings/kernel_binding.h"
-#include "debug/memory/memory_dump.h"
-#include "debug/memory/port_commands.h"
-#include "kernel/codeview/code_view.h"
-#include "kernel/services/error_report.h"
-#include "kernel/task/error_trap.h"
-#include "kernel/task/startup_options.h"
-#include "kernel/services/subsystem_hooks.h"
-#include "tests/kernel/kernel_session.h"
+#include <gtest/gtest.h>
+
 #include "access/install_link_access.h"
 #include "access/register_image.h"
 #include "access/run_access.h"
 #include "access/target_environment.h"
 #include "access/target_link.h"
 #include "access/target_memory.h"
-#include "tests/link/scaled_clock.h"
+#include "debug/install_memory_commands.h"
+#include "debug/memory/memory_dump.h"
+#include "debug/memory/port_commands.h"
+#include "kernel/codeview/code_view.h"
+#include "kernel/services/error_report.h"
+#include "kernel/services/subsystem_hooks.h"
+#include "kernel/task/error_trap.h"
+#include "kernel/task/startup_options.h"
+#include "symbols/bindings/kernel_binding.h"
 #include "tests/debug/memory/script_run.h"
+#include "tests/kernel/kernel_session.h"
+#include "tests/link/scaled_clock.h"
 #include "vozuzo/direct_table.h"
 
 namespace memorytest {
@@ -39,7 +40,7 @@ namespace {
 using namespace melotax;
 
 class LinkedSession : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     if (linktest::boardProgram().empty()) GTEST_SKIP() << "no simulated board in this build";
     ASSERT_TRUE(board.started());
@@ -78,7 +79,8 @@ protected:
     const std::string log = text.str();
     const std::size_t start = log.find(from);
     const std::size_t end = to.empty() ? std::string::npos : log.find(to, start);
-    return start == std::string::npos ? "" : log.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    return start == std::string::npos ? ""
+                                      : log.substr(start, end == std::string::npos ? std::string::npos : end - start);
   }
   static int Count(const std::string& text, const std::string& what) {
     int n = 0;
@@ -194,7 +196,8 @@ TEST_F(LinkedSession, TheLinkErrorIsShownWhileTheBoardIsGoneAndClearsAfterItCome
   InitTargetEnvironment(1);
   EXPECT_EQ(Emulator()->monitor().linkError(), 0u);
   Run("F 80000100,8000010F,22");
-  EXPECT_EQ(Run("D 80000100"), "80000100  22 22 22 22 22 22 22 22  22 22 22 22 22 22 22 22  \"\"\"\"\"\"\"\"\"\"\"\"\"\"\"\"");
+  EXPECT_EQ(Run("D 80000100"),
+            "80000100  22 22 22 22 22 22 22 22  22 22 22 22 22 22 22 22  \"\"\"\"\"\"\"\"\"\"\"\"\"\"\"\"");
 }
 
 TEST_F(LinkedSession, AStopWithoutACauseLeavesNoExceptionOfAnEarlierStop) {
@@ -216,7 +219,8 @@ TEST_F(LinkedSession, FillsGoToTheLinkInPieces) {
   Mark("FILL2");
   Run("F 80040000,80040009,1,2,3,4");  // 10 bytes of a 4-byte pattern
   Mark("FILL3");
-  EXPECT_EQ(Run("D 80040000,80040009,10"), "80040000  01 02 03 04 01 02 03 04  01 02 00 00 00 00 00 00  ................");
+  EXPECT_EQ(Run("D 80040000,80040009,10"),
+            "80040000  01 02 03 04 01 02 03 04  01 02 00 00 00 00 00 00  ................");
   CloseEmulator();
   const std::string ones = LogBetween("FILL1", "FILL2");
   EXPECT_EQ(Count(ones, "BEGIN { LumFillMemory()"), 4);
@@ -417,24 +421,26 @@ TEST_F(LinkedSession, RepeatedPortReadsRunUntilAKey) {
   readUntilKey("PIB 80000200,/C");
   EXPECT_EQ(count(session->CommandPane()), 0) << session->CommandPane();
   EXPECT_EQ(count(codePane()), 1) << "one line rewritten in the code pane\n" << codePane();
-  EXPECT_EQ(Run("D 80000200,80000200"), "80000200  5A 00 00 00 00 00 00 00  00 00 00 00 00 00 00 00  Z...............") << "the prompt is back";
+  EXPECT_EQ(Run("D 80000200,80000200"), "80000200  5A 00 00 00 00 00 00 00  00 00 00 00 00 00 00 00  Z...............")
+      << "the prompt is back";
 }
 
 TEST_F(LinkedSession, MalformedMemoryCommandsAreRefusedWithTheirMessage) {
-  const std::string addressError = " \x83\x41\x83\x68\x83\x8c\x83\x58\x8e\x77\x92\xe8\x82\xaa\x8c\xeb\x82\xe8\x82\xc5\x82\xb7";
+  const std::string addressError =
+      " \x83\x41\x83\x68\x83\x8c\x83\x58\x8e\x77\x92\xe8\x82\xaa\x8c\xeb\x82\xe8\x82\xc5\x82\xb7";
   const std::string valueError = " \x83\x66\x81\x5b\x83\x5e\x8e\x77\x92\xe8\x82\xaa\x8c\xeb\x82\xe8\x82\xc5\x82\xb7";
   const struct {
     const char* command;
     const std::string& message;
   } cases[] = {
-      {"DA 80000000,,81", addressError},        // 129 characters
-      {"D 80000000,,21", addressError},         // 33 units
+      {"DA 80000000,,81", addressError},  // 129 characters
+      {"D 80000000,,21", addressError},   // 33 units
       {"D 80000000,,0", addressError},
-      {"D 80000010,80000000", addressError},    // end below start
-      {"SL 80000000,8000000F,1", addressError},  // L is no unit of the block commands
-      {"F 80000000,8000000F", addressError},     // no values
+      {"D 80000010,80000000", addressError},                                 // end below start
+      {"SL 80000000,8000000F,1", addressError},                              // L is no unit of the block commands
+      {"F 80000000,8000000F", addressError},                                 // no values
       {"E 80000000,1,2,3,4,5,6,7,8,9,0A,0B,0C,0D,0E,0F,10,11", valueError},  // 17 values
-      {"EB 80000000,'0123456789ABCDEFG'", valueError},  // 17 characters
+      {"EB 80000000,'0123456789ABCDEFG'", valueError},                       // 17 characters
       {"H 1,2,3", valueError},
       {"PO 80000200,1,2", valueError},
   };
@@ -481,7 +487,9 @@ TEST_F(LinkedSession, WritesRefreshTheDataWindowsUnlessAStatementFileRuns) {
   const struct {
     const char* command;
     std::uint32_t written;
-  } writes[] = {{"E 80000100,5", 0x80000100}, {"F 80000120,8000012F,5", 0x80000120}, {"M 80000120,8000012F,80000140", 0x80000140}};
+  } writes[] = {{"E 80000100,5", 0x80000100},
+                {"F 80000120,8000012F,5", 0x80000120},
+                {"M 80000120,8000012F,80000140", 0x80000140}};
   for (const bool fromFile : {true, false}) {
     for (const auto& w : writes) {
       WriteTarget8(w.written, 0);
@@ -533,7 +541,8 @@ TEST_F(LinkedSession, PortsOfEveryWidth) {
   EXPECT_EQ(Run("PIQ 80000208"),
             "80000208   01234567 89ABCDEF   0000 0001 0010 0011 0100 0101 0110 0111 1000 1001 1010 1011 1100 1101 1110 "
             "1111");
-  const std::string addressError = " \x83\x41\x83\x68\x83\x8c\x83\x58\x8e\x77\x92\xe8\x82\xaa\x8c\xeb\x82\xe8\x82\xc5\x82\xb7";
+  const std::string addressError =
+      " \x83\x41\x83\x68\x83\x8c\x83\x58\x8e\x77\x92\xe8\x82\xaa\x8c\xeb\x82\xe8\x82\xc5\x82\xb7";
   EXPECT_EQ(Run("PIW 80000201"), addressError);  // misaligned
   EXPECT_EQ(Run("PIQ 80000204"), addressError);
   EXPECT_EQ(Run("POD 80000202,1"), addressError);

@@ -1,7 +1,7 @@
 // The memory commands typed into melotax-script, against the simulated board.
-#include <gtest/gtest.h>
-
 #include <cstdio>
+
+#include <gtest/gtest.h>
 
 #include "tests/debug/memory/script_run.h"
 
@@ -9,7 +9,7 @@ namespace memorytest {
 namespace {
 
 class MemoryScript : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     if (linktest::boardProgram().empty()) GTEST_SKIP() << "no simulated board in this build";
     ASSERT_TRUE(session.started());
@@ -72,7 +72,8 @@ TEST_F(MemoryScript, EditShowsUnitsAndWritesWhatIsReadBack) {
       "E\n"
       ".\n"
       "D 80002000,8000201F\n");
-  EXPECT_EQ(From(out, ">E 80002000"), ">E 80002000\n"
+  EXPECT_EQ(From(out, ">E 80002000"),
+            ">E 80002000\n"
             "address  asc oct  dec hex data\n"
             "80002000 '.' 000    0 00  41\n"
             "80002001 '.' 000    0 00\n"
@@ -112,7 +113,8 @@ TEST_F(MemoryScript, FillMoveSearchAndCompareWorkOnTargetMemory) {
       "C 80003000,8000300F,80003020\n"
       "EB 8000302F,99\n"
       "C 80003000,8000300F,80003020\n");
-  EXPECT_EQ(From(out, ">F 80003000"), ">F 80003000,8000301F,1,2\n"
+  EXPECT_EQ(From(out, ">F 80003000"),
+            ">F 80003000,8000301F,1,2\n"
             ">FW 80003020,8000302F,0BEAD\n"
             ">FL 80003000,8000300F,1\n"
             " アドレス指定が誤りです\n"
@@ -170,7 +172,8 @@ TEST_F(MemoryScript, OutsideTheMapReadsAreAllOnesAndWritesAreRefused) {
       "C 80004000,80004003,90000000\n"
       "D 807FFFF8,807FFFFF,16\n"
       "H 10,3\n");
-  EXPECT_EQ(From(out, ">MAP"), ">MAP\n"
+  EXPECT_EQ(From(out, ">MAP"),
+            ">MAP\n"
             "MAP: [ 0] 80000000 - 807FFFFF\n"
             "     [ 1] A0000000 - A07FFFFF\n"
             ">F 80004000,80004007,5A\n"
@@ -214,7 +217,8 @@ TEST_F(MemoryScript, FloatsAreEditedAndShownAndTheLinkCommandsAnswer) {
       ".\n"
       "TRC\n"
       "RTC\n");
-  EXPECT_EQ(From(out, ">EL 80005000,"), ">EL 80005000,1.5,-2.25E-3\n"
+  EXPECT_EQ(From(out, ">EL 80005000,"),
+            ">EL 80005000,1.5,-2.25E-3\n"
             ">ES 80005010,-2.25\n"
             ">ET 80005020,-1.5,2\n"
             ">DL 80005000,8000500F\n"

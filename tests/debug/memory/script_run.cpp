@@ -1,14 +1,15 @@
 #include "tests/debug/memory/script_run.h"
 
-#include <gtest/gtest.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
 
 namespace memorytest {
 
@@ -42,15 +43,16 @@ BoardSession::~BoardSession() {
 void BoardSession::StartBoard() {
   const std::string program = linktest::boardProgram();
   if (!program.empty())
-    board_ = std::make_unique<linktest::BoardProcess>(program, std::vector<std::string>{"--config", directory_ + "/board.cfg"});
+    board_ = std::make_unique<linktest::BoardProcess>(program,
+                                                      std::vector<std::string>{"--config", directory_ + "/board.cfg"});
 }
 
 std::string BoardSession::portMapping() const { return "tcp:127.0.0.1:" + std::to_string(board_->port()); }
 
 std::string BoardSession::RunScript(const std::string& keys, int* status, const std::string& mapping) const {
   WriteFile(directory_ + "/keys.txt", keys);
-  const std::string command = "cd '" + directory_ + "' && VOZUZO_COM1=" + (mapping.empty() ? portMapping() : mapping) + " '" +
-                              MELOTAX_SCRIPT_PROGRAM + "' --utf8 --rows 60 -COM1:3 < keys.txt";
+  const std::string command = "cd '" + directory_ + "' && VOZUZO_COM1=" + (mapping.empty() ? portMapping() : mapping) +
+                              " '" + MELOTAX_SCRIPT_PROGRAM + "' --utf8 --rows 60 -COM1:3 < keys.txt";
   std::FILE* pipe = ::popen(command.c_str(), "r");
   std::string output;
   char buffer[4096];

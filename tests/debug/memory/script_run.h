@@ -18,7 +18,7 @@ inline constexpr const char* kBoardConfig =
     "INIT_SP 8007FFF0\r\n";
 
 class BoardSession {
-public:
+ public:
   // Starts the board; `config` becomes the debugger's configuration file.
   explicit BoardSession(const std::string& config = kBoardConfig);
   ~BoardSession();
@@ -35,7 +35,7 @@ public:
   // and exit status; COM1 leads to the board unless a mapping is given.
   std::string RunScript(const std::string& keys, int* status = nullptr, const std::string& mapping = "") const;
 
-private:
+ private:
   std::string directory_;
   std::unique_ptr<linktest::BoardProcess> board_;
 };

@@ -1,15 +1,15 @@
 // The breakpoint commands on the command task without a link: the table,
 // the numbers, the saved list and the messages.
-#include <gtest/gtest.h>
-
 #include <string>
 
+#include <gtest/gtest.h>
+
 #include "debug/run/break_table.h"
+#include "debug/run/run_control.h"
+#include "kernel/services/string_table.h"
+#include "kernel/task/handoff.h"
 #include "tests/debug/runctl/debug_session.h"
 #include "tests/debug/runctl/fake_run_symbols.h"
-#include "kernel/task/handoff.h"
-#include "kernel/services/string_table.h"
-#include "debug/run/run_control.h"
 
 namespace melotax {
 namespace {

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "kernel/task/headless_front_end.h"
-#include "kernel/services/subsystem_hooks.h"
 #include "debug/run/run_hooks.h"
 #include "debug/run/run_symbols.h"
+#include "kernel/services/subsystem_hooks.h"
+#include "kernel/task/headless_front_end.h"
 
 namespace melotax {
 

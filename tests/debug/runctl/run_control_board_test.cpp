@@ -1,22 +1,22 @@
 // Breakpoints, G, T and P against the simulated board running the demo
 // programs, in both byte orders.
-#include <gtest/gtest.h>
-
 #include <functional>
 #include <string>
 
-#include "tests/debug/runctl/debug_session.h"
+#include <gtest/gtest.h>
+
+#include "access/run_access.h"
+#include "access/target_link.h"
+#include "access/target_memory.h"
 #include "debug/run/break_table.h"
 #include "debug/run/execution.h"
-#include "kernel/task/handoff.h"
-#include "kernel/input/key_hooks.h"
-#include "kernel/services/string_table.h"
 #include "debug/run/run_control.h"
 #include "debug/run/run_keys.h"
+#include "kernel/input/key_hooks.h"
 #include "kernel/services/error_report.h"
-#include "access/target_link.h"
-#include "access/run_access.h"
-#include "access/target_memory.h"
+#include "kernel/services/string_table.h"
+#include "kernel/task/handoff.h"
+#include "tests/debug/runctl/debug_session.h"
 
 namespace melotax {
 namespace {

@@ -1,8 +1,6 @@
 // melotax-script itself against the simulated board: the demo program loaded
 // with L, a breakpoint on main by name, waited runs, steps and the list.
-#include <gtest/gtest.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -12,6 +10,9 @@
 #include <sstream>
 #include <string>
 
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
 #include "tests/debug/board_script_fixture.h"
 #include "tests/link/board_process.h"
 
@@ -20,13 +21,12 @@ namespace {
 
 class ScriptOnBoard : public BoardScriptFixture {
  protected:
-
   // The command pane after the keys, as melotax-script prints it.
   std::string Run(const std::string& keys) {
     std::ofstream(directory_ / "keys.txt", std::ios::binary) << keys;
-    const std::string command = "cd '" + directory_.string() + "' && VOZUZO_COM1=tcp:127.0.0.1:" +
-                                std::to_string(board_->port()) + " '" + MELOTAX_SCRIPT_PROGRAM +
-                                "' --rows 60 -COM1:3 < keys.txt";
+    const std::string command = "cd '" + directory_.string() +
+                                "' && VOZUZO_COM1=tcp:127.0.0.1:" + std::to_string(board_->port()) + " '" +
+                                MELOTAX_SCRIPT_PROGRAM + "' --rows 60 -COM1:3 < keys.txt";
     std::FILE* pipe = ::popen(command.c_str(), "r");
     std::string output;
     char buffer[4096];
@@ -37,7 +37,6 @@ class ScriptOnBoard : public BoardScriptFixture {
   }
 
   std::string Elf() const { return GetParam() ? MELOTAX_DEMO_EL : MELOTAX_DEMO_EB; }
-
 };
 
 TEST_P(ScriptOnBoard, BreakAtMainStepAndPassCount) {
@@ -45,8 +44,9 @@ TEST_P(ScriptOnBoard, BreakAtMainStepAndPassCount) {
   // L leaves the code pane in source view (the demo has line information),
   // so the steps go by lines and the list names lines.
   // Each stop report ends with the registers, then the instruction at the PC.
-  const std::size_t atMain = output.find("\n    PC:80010690\n    LO:00000000       HI:00000000\n"
-                                         "main:   ADDIU   r29,r29,-28\n>P\n>T\n>BP\n");
+  const std::size_t atMain = output.find(
+      "\n    PC:80010690\n    LO:00000000       HI:00000000\n"
+      "main:   ADDIU   r29,r29,-28\n>P\n>T\n>BP\n");
   ASSERT_NE(atMain, std::string::npos) << output;
   EXPECT_NE(output.find("NO E/D Address        Pass                  Command\n"
                         " 1  E  MAIN.C:28         1 main            :\n"
@@ -84,11 +84,9 @@ TEST_P(ScriptOnBoard, WritesToAFreeRunReadBackAndTheRunGoesOn) {
   const std::size_t go = output.find(">G\n");
   ASSERT_NE(go, std::string::npos) << output;
   // Nothing between the commands: no verify error, no stop report.
-  EXPECT_NE(output.find(">G\n>EB 80010700,5A\n>ED 80010704,12345678\n>E 80010708\n", go), std::string::npos)
-      << output;
+  EXPECT_NE(output.find(">G\n>EB 80010700,5A\n>ED 80010704,12345678\n>E 80010708\n", go), std::string::npos) << output;
   const std::string word = GetParam() ? "78 56 34 12" : "12 34 56 78";
-  EXPECT_NE(output.find(">D 80010700\n80010700  5A 00 00 00 " + word + "  77 00 00 00"), std::string::npos)
-      << output;
+  EXPECT_NE(output.find(">D 80010700\n80010700  5A 00 00 00 " + word + "  77 00 00 00"), std::string::npos) << output;
   const std::size_t esc = output.find(">ESC\n");
   ASSERT_NE(esc, std::string::npos) << output;
   const std::size_t report = output.find("\n        ", esc);

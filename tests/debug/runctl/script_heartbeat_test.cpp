@@ -1,14 +1,14 @@
 // melotax-script's heartbeat steps the task for as long as it has something
 // to go on with, as the window program's timer does.
-#include <gtest/gtest.h>
-
 #include <cstring>
 
-#include "tools/melotax-script/heartbeat.h"
-#include "kernel/task/command_task.h"
+#include <gtest/gtest.h>
+
 #include "kernel/services/error_report.h"
+#include "kernel/task/command_task.h"
 #include "kernel/task/handoff.h"
 #include "kernel/task/polling.h"
+#include "tools/melotax-script/heartbeat.h"
 
 namespace melotax {
 namespace {

@@ -1,9 +1,10 @@
 // Addresses as the breakpoint list, the saved list and the break window
 // write them, and words under a don't-care mask.
+#include "debug/run/symbolic_address.h"
+
 #include <gtest/gtest.h>
 
 #include "tests/debug/runctl/fake_run_symbols.h"
-#include "debug/run/symbolic_address.h"
 
 namespace melotax {
 namespace {

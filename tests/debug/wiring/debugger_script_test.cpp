@@ -4,15 +4,16 @@
 // switch to the mixed view, and the run keys. Rows of the code pane carry
 // melotax-script's bar marks (P PC bar 0x60, B breakpoint row 0x0F,
 // M marker bar, C current line).
-#include <gtest/gtest.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include "tests/debug/board_script_fixture.h"
 #include "tests/link/board_process.h"
@@ -27,16 +28,15 @@ struct ScriptOutput {
 
 class DebuggerScript : public BoardScriptFixture {
  protected:
-
   // By default the sources are found through -SD, as a user whose build tree
   // lies elsewhere would name them.
   ScriptOutput Run(const std::string& keys, const std::string& program = {},
                    const std::string& options = "'-SD" MELOTAX_DEMO_SOURCE_DIR ";" MELOTAX_KIT_SOURCE_DIR "'") {
-    std::ofstream(directory_ / "keys.txt", std::ios::binary)
-        << "L " << (program.empty() ? Elf() : program) << "\n" << keys;
-    const std::string command = "cd '" + directory_.string() + "' && VOZUZO_COM1=tcp:127.0.0.1:" +
-                                std::to_string(board_->port()) + " '" + MELOTAX_SCRIPT_PROGRAM +
-                                "' --code --attrs --rows 20 -COM1:3 " + options + " < keys.txt";
+    std::ofstream(directory_ / "keys.txt", std::ios::binary) << "L " << (program.empty() ? Elf() : program) << "\n"
+                                                             << keys;
+    const std::string command =
+        "cd '" + directory_.string() + "' && VOZUZO_COM1=tcp:127.0.0.1:" + std::to_string(board_->port()) + " '" +
+        MELOTAX_SCRIPT_PROGRAM + "' --code --attrs --rows 20 -COM1:3 " + options + " < keys.txt";
     std::FILE* pipe = ::popen(command.c_str(), "r");
     std::string output;
     char buffer[4096];
@@ -53,7 +53,6 @@ class DebuggerScript : public BoardScriptFixture {
   }
 
   std::string Elf() const { return GetParam() ? MELOTAX_DEMO_EL : MELOTAX_DEMO_EB; }
-
 };
 
 // The code pane's first row.
@@ -109,8 +108,7 @@ TEST_P(DebuggerScript, ALineWithoutAFileIsInTheCodeWindowsFile) {
 
 TEST_P(DebuggerScript, MixedViewInterleavesLabelSourceAndInstructions) {
   const ScriptOutput out = Run("BP main\nG,/W\n{F3}");
-  EXPECT_EQ(out.codePane.find("  main:\n  0028|{\nP 80010690 27BDFFD8    ADDIU r29,r29,-28\n"), 0u)
-      << out.codePane;
+  EXPECT_EQ(out.codePane.find("  main:\n  0028|{\nP 80010690 27BDFFD8    ADDIU r29,r29,-28\n"), 0u) << out.codePane;
   EXPECT_NE(out.codePane.find("\n  0029|    int takings = 0;\n  800106A0 "), std::string::npos) << out.codePane;
 }
 
@@ -131,7 +129,8 @@ TEST_P(DebuggerScript, TheViewHistoryGoesBackAndForthBetweenStops) {
 // the pane shows the new line when the keys end.
 TEST_P(DebuggerScript, RunKeysStepBySourceLines) {
   const ScriptOutput out = Run("BP main\nG,/W\n{F10}{F8}");
-  EXPECT_NE(out.codePane.find("\nP 0031|    orvan_puts(\"MELOTAX demo shop\\r\");\n"), std::string::npos) << out.codePane;
+  EXPECT_NE(out.codePane.find("\nP 0031|    orvan_puts(\"MELOTAX demo shop\\r\");\n"), std::string::npos)
+      << out.codePane;
 }
 
 // The register commands against the board's registers and TLB.

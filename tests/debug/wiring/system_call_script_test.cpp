@@ -1,9 +1,7 @@
 // The system-call service end to end: melotax-script with the whole debugger
 // against the simulated board. L turns the service on at the program's
 // orvan_syscall; G serves every console and file call and runs to the end.
-#include <gtest/gtest.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -11,6 +9,9 @@
 #include <iterator>
 #include <memory>
 #include <string>
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include "tests/debug/board_script_fixture.h"
 #include "tests/link/board_process.h"
@@ -52,7 +53,6 @@ std::string Reply(const std::string& out, const std::string& command) {
 
 class SystemCallScript : public BoardScriptFixture {
  protected:
-
   bool Little() const { return GetParam(); }
   std::string Demo() const { return Little() ? MELOTAX_DEMO_EL : MELOTAX_DEMO_EB; }
 
@@ -60,9 +60,9 @@ class SystemCallScript : public BoardScriptFixture {
   // in the test's directory.
   std::string Run(const std::string& keys) {
     std::ofstream(directory_ / "keys.txt", std::ios::binary) << keys;
-    const std::string command = "cd '" + directory_.string() + "' && VOZUZO_COM1=tcp:127.0.0.1:" +
-                                std::to_string(board_->port()) + " '" + MELOTAX_SCRIPT_PROGRAM +
-                                "' --utf8 --rows 60 -COM1:3 < keys.txt";
+    const std::string command = "cd '" + directory_.string() +
+                                "' && VOZUZO_COM1=tcp:127.0.0.1:" + std::to_string(board_->port()) + " '" +
+                                MELOTAX_SCRIPT_PROGRAM + "' --utf8 --rows 60 -COM1:3 < keys.txt";
     std::FILE* pipe = ::popen(command.c_str(), "r");
     std::string output;
     char buffer[4096];
@@ -76,7 +76,6 @@ class SystemCallScript : public BoardScriptFixture {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   }
-
 };
 
 TEST_P(SystemCallScript, GoPrintsTheDemosWholeOutputAndStopsAtItsEnd) {
@@ -95,8 +94,7 @@ TEST_P(SystemCallScript, SyscShowsTheEntryThatLoadSetAndTurnsTheServiceOffAndOn)
   const std::string run = Reply(out, "G,/W");
   EXPECT_EQ(run.find("MELOTAX demo shop"), std::string::npos) << run;
   EXPECT_NE(run.find(kExitStop), std::string::npos) << run;
-  EXPECT_NE(out.find(">SYSC orvan_syscall\n>SYSC\nSYSTEM CALL = ON Entry Point=80010070\n"), std::string::npos)
-      << out;
+  EXPECT_NE(out.find(">SYSC orvan_syscall\n>SYSC\nSYSTEM CALL = ON Entry Point=80010070\n"), std::string::npos) << out;
 }
 
 TEST_P(SystemCallScript, AnEntryWhoseWordIsNotZeroIsRefusedAndTheOldOneKept) {
