@@ -6,6 +6,7 @@
 #include <exception>
 #include <string>
 
+#include "bench/bench_timing.h"
 #include "board/cpu/cpu.h"
 #include "board/elf_image.h"
 
@@ -22,11 +23,10 @@ Figures runOnce(const board::ElfImage& image) {
   board::Cpu cpu(memory, image.bigEndian());
   image.loadInto(memory);
   cpu.setPc(static_cast<uint64_t>(static_cast<int64_t>(static_cast<int32_t>(image.entry()))));
-  const auto start = std::chrono::steady_clock::now();
-  const board::StopInfo stop = cpu.run(UINT64_MAX / 2);
-  const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+  board::StopInfo stop;
+  const double seconds = melotax::bench::Seconds([&] { stop = cpu.run(UINT64_MAX / 2); });
   if (stop.kind != board::StopInfo::Kind::Break) throw std::runtime_error("the workload did not end on its BREAK");
-  return {cpu.retired(), elapsed.count()};
+  return {cpu.retired(), seconds};
 }
 
 }  // namespace

@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_timing.h"
 #include "isa/disassembler.h"
 #include "isa/instruction_table.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+using melotax::bench::BenchClock;
+using melotax::bench::SecondsSince;
 
 std::vector<std::uint32_t> BenchWords(std::size_t count) {
   std::mt19937 random(5400);
@@ -39,7 +39,7 @@ double OurWordsPerSecond(const std::vector<std::uint32_t>& words, std::size_t& t
   std::string text;
   text.reserve(128);
   textBytes = 0;
-  const auto start = Clock::now();
+  const auto start = BenchClock::now();
   int rounds = 0;
   do {
     for (std::size_t i = 0; i < words.size(); ++i) {
@@ -48,8 +48,8 @@ double OurWordsPerSecond(const std::vector<std::uint32_t>& words, std::size_t& t
       textBytes += text.size();
     }
     ++rounds;
-  } while (Seconds(start) < 1.0);
-  return static_cast<double>(words.size()) * rounds / Seconds(start);
+  } while (SecondsSince(start) < 1.0);
+  return static_cast<double>(words.size()) * rounds / SecondsSince(start);
 }
 
 double ObjdumpWordsPerSecond(const std::vector<std::uint32_t>& words) {
@@ -65,9 +65,9 @@ double ObjdumpWordsPerSecond(const std::vector<std::uint32_t>& words) {
   }
   const std::string command = "mips-linux-gnu-objdump -D -b binary -EB -m mips:5400 --adjust-vma=0x80000000 " +
                               bin.string() + " > /dev/null 2>&1";
-  const auto start = Clock::now();
+  const auto start = BenchClock::now();
   const int status = std::system(command.c_str());
-  const double seconds = Seconds(start);
+  const double seconds = SecondsSince(start);
   std::filesystem::remove(bin);
   return status == 0 ? static_cast<double>(words.size()) / seconds : 0.0;
 }

@@ -5,9 +5,11 @@
 #include <cstdio>
 #include <string>
 
+#include "bench/bench_timing.h"
 #include "kernel/codeview/code_navigation.h"
 #include "kernel/codeview/code_view.h"
 #include "kernel/screen/text_screen.h"
+#include "tests/support/text_screen_reset.h"
 
 namespace {
 
@@ -55,21 +57,12 @@ class BenchServices final : public CodeViewServices {
   ModuleViewState state;
 };
 
-template <class F>
-double MicrosecondsEach(int count, F&& work) {
-  const auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < count; ++i) work(i);
-  return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count() / count;
-}
+using bench::MicrosecondsEach;
 
 }  // namespace
 
 int main() {
-  CodeRows = 42;
-  CmdRows = 20;
-  ScreenWindowContexts[ScreenCodePane] = {0, 1, 1, 41};
-  SetScreenSplit(0);
-  InitTextScreen();
+  test::ResetTextScreen(42, 20);
   BenchServices services;
   InstallCodeViewServices(&services);
   constexpr int kRounds = 2000;

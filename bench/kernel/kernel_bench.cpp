@@ -5,6 +5,7 @@
 #include <cstring>
 #include <functional>
 
+#include "bench/bench_timing.h"
 #include "kernel/macro/statement.h"
 #include "kernel/screen/format.h"
 #include "kernel/screen/text_screen.h"
@@ -17,15 +18,8 @@
 namespace melotax {
 namespace {
 
-double Seconds(const std::function<void()>& body) {
-  const auto start = std::chrono::steady_clock::now();
-  body();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-void Report(const char* what, long count, double seconds) {
-  std::printf("%-44s %10.0f per second (%ld in %.3f s)\n", what, count / seconds, count, seconds);
-}
+using bench::PrintRate;
+using bench::Seconds;
 
 void BenchFormatter() {
   constexpr long kCount = 500000;
@@ -34,7 +28,7 @@ void BenchFormatter() {
     for (long i = 0; i < kCount; ++i)
       FormatToBuffer(buffer, sizeof buffer, "%08lx  %-12s %5d %c", static_cast<std::uint32_t>(i), "symbol", -7, 'x');
   });
-  Report("formatter: one dump-like line", kCount, s);
+  PrintRate("formatter: one dump-like line", kCount, s);
 }
 
 void BenchTokenizer() {
@@ -43,7 +37,7 @@ void BenchTokenizer() {
   const double s = Seconds([&] {
     for (long i = 0; i < kCount; ++i) Tokenize("PF 'a=&d b=&x',[1,2],3 , 4,'x,y'", buffer);
   });
-  Report("tokenizer: five arguments with groups", kCount, s);
+  PrintRate("tokenizer: five arguments with groups", kCount, s);
 }
 
 void BenchStatements() {
@@ -61,7 +55,7 @@ void BenchStatements() {
         StepCmdTask(frontEnd, false);
       }
   });
-  Report("statements typed key by key through the hand-off", kCount, s);
+  PrintRate("statements typed key by key through the hand-off", kCount, s);
   DestroyCmdTask();
 }
 

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "bench/bench_timing.h"
 #include "kernel/screen/pane_scrolling.h"
 #include "kernel/screen/scrollback_ring.h"
 #include "kernel/screen/text_screen.h"
@@ -12,15 +13,8 @@
 namespace melotax {
 namespace {
 
-double Seconds(const std::function<void()>& body) {
-  const auto start = std::chrono::steady_clock::now();
-  body();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-void Report(const char* what, long count, double seconds) {
-  std::printf("%-44s %10.0f per second (%ld in %.3f s)\n", what, count / seconds, count, seconds);
-}
+using bench::PrintRate;
+using bench::Seconds;
 
 // A full ring of dump-like lines, the prompt as the current line.
 void FillRing() {
@@ -41,7 +35,7 @@ void BenchAppend() {
       RingAppend('\n');
     }
   });
-  Report("ring: append a 40-byte line", kLines, s);
+  PrintRate("ring: append a 40-byte line", kLines, s);
 }
 
 void BenchWalk() {
@@ -50,7 +44,7 @@ void BenchWalk() {
   const double s = Seconds([] {
     for (long i = 0; i < kWalks; ++i) RingMoveLines(-10000, ScrollbackRing.lineStart);
   });
-  Report("ring: walk back over every line", kWalks, s);
+  PrintRate("ring: walk back over every line", kWalks, s);
 }
 
 void BenchPaging() {
@@ -67,7 +61,7 @@ void BenchPaging() {
       while (PageDownPane(0) != 3) ++pages;
     }
   });
-  Report("pane: page of 39 lines through a full ring", pages, s);
+  PrintRate("pane: page of 39 lines through a full ring", pages, s);
 }
 
 }  // namespace

@@ -15,23 +15,21 @@
 #include <netinet/tcp.h>
 #include <sys/socket.h>
 
+#include "bench/bench_timing.h"
 #include "link/emulator_link.h"
-#include "tests/link/board_process.h"
 #include "tests/link/fake_monitor.h"
-#include "tests/link/scaled_clock.h"
 #include "tests/link/tcp_monitor_server.h"
+#include "tests/support/board_process.h"
+#include "tests/support/scaled_clock.h"
 #include "vozuzo/direct_table.h"
 
 using namespace melotax;
-using Clock = std::chrono::steady_clock;
 
 namespace {
 
 constexpr uint32_t kBlock = 0x10000;
 constexpr uint32_t kArea = 0x80100000;
 constexpr size_t kRawBytes = 256u << 20;
-
-double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 double mbPerSecond(double bytes, double seconds) { return bytes / (1 << 20) / seconds; }
 
@@ -59,7 +57,7 @@ double rawTcpThroughput() {
   const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
   ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
   std::vector<char> buffer(kBlock, 0x5A);
-  const auto start = Clock::now();
+  const auto start = bench::BenchClock::now();
   for (size_t sent = 0; sent < kRawBytes;) {
     const ssize_t n = ::write(fd, buffer.data(), buffer.size());
     if (n <= 0) break;
@@ -68,7 +66,7 @@ double rawTcpThroughput() {
   ::close(fd);
   reader.join();
   ::close(listener);
-  return mbPerSecond(kRawBytes, secondsSince(start));
+  return mbPerSecond(kRawBytes, bench::SecondsSince(start));
 }
 
 struct LinkFigures {
@@ -77,7 +75,7 @@ struct LinkFigures {
 
 LinkFigures linkThroughput(uint16_t port, int blocks) {
   ::setenv("VOZUZO_COM1", ("tcp:127.0.0.1:" + std::to_string(port)).c_str(), 1);
-  linktest::ScaledClock clock;
+  melotax::test::ScaledClock clock;
   LinkEnvironment env;
   env.driver = vozuzo::directDriverTable();
   env.clock = &clock;
@@ -90,27 +88,27 @@ LinkFigures linkThroughput(uint16_t port, int blocks) {
     return f;
   }
   std::vector<uint8_t> buffer(kBlock, 0xA5);
-  auto start = Clock::now();
+  auto start = bench::BenchClock::now();
   for (int i = 0; i < blocks; ++i) {
     uint32_t length = kBlock;
     link.LumWriteMemory(MemRequest{4, kArea + (static_cast<uint32_t>(i) % 8) * kBlock}, length, buffer.data());
   }
-  f.writeMbs = mbPerSecond(static_cast<double>(blocks) * kBlock, secondsSince(start));
-  start = Clock::now();
+  f.writeMbs = mbPerSecond(static_cast<double>(blocks) * kBlock, bench::SecondsSince(start));
+  start = bench::BenchClock::now();
   for (int i = 0; i < blocks; ++i) {
     uint32_t length = kBlock;
     link.LumReadMemory(MemRequest{4, kArea + (static_cast<uint32_t>(i) % 8) * kBlock}, length, buffer.data());
   }
-  f.readMbs = mbPerSecond(static_cast<double>(blocks) * kBlock, secondsSince(start));
+  f.readMbs = mbPerSecond(static_cast<double>(blocks) * kBlock, bench::SecondsSince(start));
   // Single words, one cache line per four words.
   constexpr int kWords = 20000;
-  start = Clock::now();
+  start = bench::BenchClock::now();
   for (int i = 0; i < kWords; ++i) {
     uint32_t value = 0;
     uint32_t length = 4;
     link.LumReadMemory(MemRequest{4, kArea + 4 * static_cast<uint32_t>(i)}, length, reinterpret_cast<uint8_t*>(&value));
   }
-  f.wordReadsPerSecond = kWords / secondsSince(start);
+  f.wordReadsPerSecond = kWords / bench::SecondsSince(start);
   link.LumClose();
   if (link.monitor().linkError() != 0)
     std::fprintf(stderr, "link_throughput: link error %u\n", link.monitor().linkError());
@@ -127,16 +125,11 @@ void printLink(const char* peer, const LinkFigures& f) {
 
 int main() {
   std::printf("raw TCP loopback        : %8.2f MB/s\n", rawTcpThroughput());
-  const std::string program = linktest::boardProgram();
-  if (!program.empty()) {
-    linktest::BoardProcess board(program, {});
-    if (board.started())
-      printLink("vr4300-board", linkThroughput(board.port(), 256));
-    else
-      std::printf("vr4300-board did not start\n");
-  } else {
-    std::printf("no vr4300-board in this build: figures against the scripted monitor instead\n");
-  }
+  const melotax::test::BoardProcess board;
+  if (board.started())
+    printLink("vr4300-board", linkThroughput(board.port(), 256));
+  else
+    std::printf("vr4300-board did not start\n");
   linktest::FakeMonitor monitor;
   linktest::TcpMonitorServer server(monitor);
   printLink("scripted monitor", linkThroughput(server.port(), 256));

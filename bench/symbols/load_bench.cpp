@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "bench/bench_timing.h"
 #include "symbols/readers/load_object.h"
 
 namespace {
@@ -19,7 +20,7 @@ class NullTarget : public melotax::LoadTarget {
   uint64_t written = 0;
 };
 
-double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
+using melotax::bench::Seconds;
 
 }  // namespace
 
@@ -37,10 +38,11 @@ int main(int argc, char** argv) {
     db.settings.targetLittleEndian = false;
     NullTarget target;
     melotax::LoadContext ctx(db, target);
-    auto start = std::chrono::steady_clock::now();
-    melotax::LoadResult result = melotax::LoadObjectFile(ctx, path, true);
-    db.SortSymbolIndex();
-    double took = Seconds(std::chrono::steady_clock::now() - start);
+    melotax::LoadResult result;
+    const double took = Seconds([&] {
+      result = melotax::LoadObjectFile(ctx, path, true);
+      db.SortSymbolIndex();
+    });
     if (!result.Ok()) {
       std::fprintf(stderr, "load failed (%d): %s\n", int(result.code), result.detail.c_str());
       return 1;
@@ -55,9 +57,8 @@ int main(int argc, char** argv) {
               kRounds, best * 1000, globals, scopes, types, modules);
 
   std::string gdb = "gdb-multiarch -batch -nx -readnow -ex 'info line main' '" + path + "' >/dev/null 2>&1";
-  auto start = std::chrono::steady_clock::now();
-  int status = std::system(gdb.c_str());
-  double gdbTook = Seconds(std::chrono::steady_clock::now() - start);
+  int status = 0;
+  const double gdbTook = Seconds([&] { status = std::system(gdb.c_str()); });
   if (status == 0)
     std::printf("gdb-multiarch -batch -readnow, same file: %.1f ms\n", gdbTook * 1000);
   else

@@ -9,6 +9,7 @@
 #include <random>
 #include <string>
 
+#include "bench/bench_timing.h"
 #include "symbols/source/source_reader.h"
 
 namespace {
@@ -27,12 +28,7 @@ class BenchIndex final : public melotax::SourceIndex {
   std::map<std::uint32_t, std::uint32_t> slots;
 };
 
-template <class F>
-double Seconds(F&& work) {
-  const auto start = std::chrono::steady_clock::now();
-  work();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
+using melotax::bench::Seconds;
 
 }  // namespace
 

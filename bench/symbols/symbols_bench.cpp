@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_timing.h"
 #include "symbols/database/symbol_db.h"
 #include "symbols/eval/evaluator.h"
 
@@ -26,12 +27,7 @@ class BenchTarget : public EvalEnvironment {
   unsigned Radix() override { return 16; }
 };
 
-template <class F>
-double Seconds(F&& work) {
-  auto start = std::chrono::steady_clock::now();
-  work();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
+using melotax::bench::Seconds;
 
 void Report(const char* what, size_t count, double seconds) {
   std::printf("%-40s %10zu in %8.3f ms  %12.0f /s\n", what, count, seconds * 1000, count / seconds);

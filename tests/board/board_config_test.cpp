@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/program_paths.h"
+
 namespace board {
 namespace {
 
@@ -81,7 +83,7 @@ TEST(BoardRam, ComesFromTheKseg0AndKseg1WindowsOfTheMap) {
 }
 
 TEST(BoardRam, TheShippedConfigurationGivesEightMegabytesWithTheDebuggersResetValuesInside) {
-  std::ifstream file(MELOTAX_SOURCE_DIR "/VKDVR4300X.CFG", std::ios::binary);
+  std::ifstream file(melotax::test::BoardConfigPath(), std::ios::binary);
   ASSERT_TRUE(file);
   std::ostringstream text;
   text << file.rdbuf();

@@ -8,6 +8,8 @@
 
 #include "board/elf_image.h"
 #include "tests/board/monitor_harness.h"
+#include "tests/support/demo_program.h"
+#include "tests/support/program_paths.h"
 
 namespace board {
 namespace {
@@ -20,6 +22,11 @@ constexpr size_t kBlockChunk = 256;
 class KitDemo : public ::testing::TestWithParam<bool>, public MonitorHarness {
  protected:
   KitDemo() : MonitorHarness(GetParam()) {}
+
+  // The parameter is true for a big-endian board.
+  std::string ProgramOfThisOrder(const std::string& name) const {
+    return melotax::test::MipsProgram(name, !GetParam());
+  }
 
   // Loads the segments with block writes, as the host does.
   void load(const ElfImage& image) {
@@ -97,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(ByteOrder, KitDemo, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "Big" : "Little"; });
 
 TEST_P(KitDemo, TheShopPrintsItsDayThroughSystemCallsAndEndsOnTheExitBreak) {
-  const ElfImage image = ElfImage::fromFile(GetParam() ? DEMO_ELF_EB : DEMO_ELF_EL);
+  const ElfImage image = ElfImage::fromFile(ProgramOfThisOrder("demo"));
   ASSERT_EQ(image.bigEndian(), GetParam());
   EXPECT_EQ(image.entry(), 0x80010000u);
   const auto syscall = image.symbol("orvan_syscall");
@@ -108,30 +115,13 @@ TEST_P(KitDemo, TheShopPrintsItsDayThroughSystemCallsAndEndsOnTheExitBreak) {
   load(image);
   std::string console;
   const uint32_t pc = runServingSystemCalls(image.entry(), *syscall, consoleInto(console));
-  EXPECT_EQ(console,
-            "MELOTAX demo shop\n"
-            "Stock:\n"
-            "  apple: 20 at 0.45\n"
-            "  pear: 15 at 0.60\n"
-            "  plum: 25 at 0.30\n"
-            "  total value 25.50\n"
-            "3 x apple: filled, charged 1.35\n"
-            "12 x pear: filled, charged 6.48\n"
-            "1 x banana: unknown item\n"
-            "40 x plum: not enough stock\n"
-            "6 x apple: filled, charged 2.57\n"
-            "Orders filled: 3, takings 10.40\n"
-            "Stock:\n"
-            "  apple: 11 at 0.45\n"
-            "  pear: 3 at 0.60\n"
-            "  plum: 25 at 0.30\n"
-            "  total value 14.25\n");
+  EXPECT_EQ(console, melotax::test::kDemoConsoleText);
   EXPECT_EQ(pc, *exit);
   EXPECT_EQ(le32(exchange(command('B', {*status})), 0), 3u);  // main's result: orders filled
 }
 
 TEST_P(KitDemo, TheSpinProgramRunsUntilTheBreakSignalStopsItInsideMain) {
-  const ElfImage image = ElfImage::fromFile(GetParam() ? SPIN_ELF_EB : SPIN_ELF_EL);
+  const ElfImage image = ElfImage::fromFile(ProgramOfThisOrder("spin"));
   const auto main = image.symbol("main");
   const auto count = image.symbol("spin_count");
   ASSERT_TRUE(main && count);
@@ -148,7 +138,7 @@ TEST_P(KitDemo, TheSpinProgramRunsUntilTheBreakSignalStopsItInsideMain) {
 }
 
 TEST_P(KitDemo, EveryHelperReachesTheHostWithItsArgumentsAndGetsItsResult) {
-  const ElfImage image = ElfImage::fromFile(GetParam() ? KIT_CALLS_ELF_EB : KIT_CALLS_ELF_EL);
+  const ElfImage image = ElfImage::fromFile(ProgramOfThisOrder("kit_calls"));
   const auto syscall = image.symbol("orvan_syscall");
   const auto exit = image.symbol("kit_exit");
   const auto status = image.symbol("kit_exit_status");

@@ -1,8 +1,6 @@
 // vr4300-board driven over TCP by a raw client, byte by byte, the way the
 // debugger's driver speaks to it.
 #include <poll.h>
-#include <signal.h>
-#include <spawn.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -17,11 +15,9 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 
 #include "tests/board/monitor_wire.h"
-
-extern char** environ;
+#include "tests/support/board_process.h"
 
 namespace board {
 namespace {
@@ -30,53 +26,6 @@ using namespace wire;
 
 constexpr uint32_t kCode = 0x80010000;
 constexpr int kAnswerTimeoutMs = 5000;
-
-// The board program, started with --port 0; its port is read from stdout.
-class BoardProcess {
- public:
-  explicit BoardProcess(std::vector<std::string> extra) {
-    int out[2];
-    if (::pipe(out) != 0) throw std::runtime_error("pipe");
-    std::vector<std::string> args{VR4300_BOARD_PATH, "--port", "0"};
-    args.insert(args.end(), extra.begin(), extra.end());
-    std::vector<char*> argv;
-    for (std::string& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    const int spawned = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(out[1]);
-    if (spawned != 0) throw std::runtime_error("cannot start " + args[0]);
-
-    std::string line;
-    char c;
-    pollfd readable{out[0], POLLIN, 0};
-    while (::poll(&readable, 1, kAnswerTimeoutMs) > 0 && ::read(out[0], &c, 1) == 1 && c != '\n') line += c;
-    ::close(out[0]);
-    const size_t colon = line.rfind(':');
-    if (colon == std::string::npos) {
-      ::kill(pid_, SIGTERM);
-      ::waitpid(pid_, nullptr, 0);
-      throw std::runtime_error("no port from the board: " + line);
-    }
-    port_ = uint16_t(std::stoi(line.substr(colon + 1)));
-  }
-
-  ~BoardProcess() {
-    ::kill(pid_, SIGTERM);
-    ::waitpid(pid_, nullptr, 0);
-  }
-
-  uint16_t port() const { return port_; }
-
- private:
-  pid_t pid_ = -1;
-  uint16_t port_ = 0;
-};
 
 class RawClient {
  public:
@@ -169,7 +118,7 @@ class BoardOverTcp : public ::testing::TestWithParam<bool> {
     ASSERT_EQ(client_->exchange(command('U') + command('w'), 2), (std::vector<uint8_t>{kAck, kAck}));
   }
 
-  BoardProcess board_;
+  melotax::test::BoardProcess board_;
   std::optional<RawClient> client_;
 };
 
@@ -308,7 +257,8 @@ TEST(BoardProgram, LogsEveryCommandAndStop) {
   const std::string log = ::testing::TempDir() + "vr4300-board-trace.log";
   std::remove(log.c_str());
   {
-    BoardProcess board({"--log", log});
+    melotax::test::BoardProcess board({"--log", log});
+    ASSERT_TRUE(board.started());
     RawClient client(board.port());
     EXPECT_EQ(client.exchange({0xAA}, 1), std::vector<uint8_t>{0xAA});
     EXPECT_EQ(client.exchange(command('E', {kCode, mips::kBreak}), 1), std::vector<uint8_t>{kAck});
@@ -329,7 +279,7 @@ TEST(BoardProgram, LogsEveryCommandAndStop) {
 TEST(BoardProgram, RefusesAMalformedConfigurationFile) {
   const std::string config = ::testing::TempDir() + "vr4300-board-bad.cfg";
   std::ofstream(config) << "MAP 80000000\n";
-  EXPECT_THROW(BoardProcess({"--config", config}), std::runtime_error);
+  EXPECT_FALSE(melotax::test::BoardProcess({"--config", config}).started());
 }
 
 }  // namespace

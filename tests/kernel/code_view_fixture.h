@@ -18,6 +18,7 @@
 #include "kernel/services/string_table.h"
 #include "kernel/task/error_trap.h"
 #include "kernel/task/handoff.h"
+#include "tests/support/text_screen_reset.h"
 
 namespace melotax {
 
@@ -103,16 +104,7 @@ class CodeViewTest : public testing::Test {
   static constexpr int kBottom = 9;  // exclusive
 
   void SetUp() override {
-    CurrentScreenWindow = ScreenConsole;
-    CodeRows = 10;
-    CmdRows = 10;
-    ScreenWindowContexts[ScreenCodePane] = {0, 1, 1, 9};
-    SetScreenSplit(0);
-    InitTextScreen();
-    ClearScreenRows(ScreenRows + 1);
-    TextAttr = AttrNormal;
-    WindowColumns = ScreenColumns;
-    DbcsLeadPending = 0;
+    test::ResetTextScreen(10, 10);
     JapaneseText = 1;
     CodeWindowFocus = 0;
     KeyEvent = {};

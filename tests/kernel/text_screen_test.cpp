@@ -7,6 +7,7 @@
 #include "kernel/screen/console.h"
 #include "kernel/services/string_table.h"
 #include "kernel/task/handoff.h"
+#include "tests/support/text_screen_reset.h"
 
 namespace melotax {
 namespace {
@@ -16,16 +17,7 @@ namespace {
 class TextScreenTest : public testing::Test {
  protected:
   void SetUp() override {
-    CurrentScreenWindow = ScreenConsole;
-    CodeRows = 10;
-    CmdRows = 10;
-    ScreenWindowContexts[ScreenCodePane] = {0, 1, 1, 17};
-    SetScreenSplit(0);
-    InitTextScreen();
-    ClearScreenRows(ScreenRows + 1);
-    TextAttr = AttrNormal;
-    WindowColumns = ScreenColumns;
-    DbcsLeadPending = 0;
+    test::ResetTextScreen(10, 10);
     JapaneseText = 1;
     CodeViewMode = 1;
     SetScreenCursor(0, 12);

@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "link/emulator_link.h"
-#include "tests/link/board_process.h"
-#include "tests/link/scaled_clock.h"
+#include "tests/support/board_fixture.h"
+#include "tests/support/scaled_clock.h"
 #include "vozuzo/direct_table.h"
 
 using namespace melotax;
@@ -32,16 +32,12 @@ const std::vector<uint32_t> kProgram = {
 
 constexpr uint32_t kRegV0 = 2, kRegV1 = 3, kRegA0 = 4, kRegA1 = 5;
 
-class BoardEndToEnd : public ::testing::TestWithParam<bool> {
+class BoardEndToEnd : public melotax::test::ByteOrderBoardTest {
  protected:
   void SetUp() override {
-    const std::string program = linktest::boardProgram();
-    if (program.empty()) GTEST_SKIP() << "no simulated board in this build";
-    std::vector<std::string> args;
-    if (GetParam()) args.push_back("--little");
-    board = std::make_unique<linktest::BoardProcess>(program, args);
-    ASSERT_TRUE(board->started());
-    ::setenv("VOZUZO_COM1", ("tcp:127.0.0.1:" + std::to_string(board->port())).c_str(), 1);
+    test::ByteOrderBoardTest::SetUp();
+    if (HasFatalFailure()) return;
+    ::setenv("VOZUZO_COM1", board().portMapping().c_str(), 1);
     LinkEnvironment env;
     env.driver = vozuzo::directDriverTable();
     env.clock = &clock;
@@ -57,7 +53,6 @@ class BoardEndToEnd : public ::testing::TestWithParam<bool> {
   void TearDown() override {
     if (link) link->LumClose();
     link.reset();
-    board.reset();
     ::unsetenv("VOZUZO_COM1");
   }
 
@@ -92,8 +87,7 @@ class BoardEndToEnd : public ::testing::TestWithParam<bool> {
     return status;
   }
 
-  linktest::ScaledClock clock;
-  std::unique_ptr<linktest::BoardProcess> board;
+  melotax::test::ScaledClock clock;
   std::unique_ptr<EmulatorLink> link;
 };
 

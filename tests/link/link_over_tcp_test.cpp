@@ -8,8 +8,8 @@
 
 #include "link/emulator_link.h"
 #include "tests/link/fake_monitor.h"
-#include "tests/link/scaled_clock.h"
 #include "tests/link/tcp_monitor_server.h"
+#include "tests/support/scaled_clock.h"
 #include "vozuzo/direct_table.h"
 
 using namespace melotax;
@@ -48,7 +48,7 @@ class LinkOverTcp : public ::testing::Test {
     }
   }
 
-  linktest::ScaledClock clock;
+  melotax::test::ScaledClock clock;
   linktest::FakeMonitor monitor;
   std::unique_ptr<linktest::TcpMonitorServer> server;
   std::unique_ptr<EmulatorLink> link;

@@ -16,6 +16,8 @@
 #include "kernel/task/startup_options.h"
 #include "symbols/bindings/kernel_binding.h"
 #include "symbols/readers/load_object.h"
+#include "tests/support/program_paths.h"
+#include "tests/support/text_screen_reset.h"
 #include "tests/symbols/fake_load_target.h"
 
 namespace melotax {
@@ -51,18 +53,11 @@ class CodePaneLoadTest : public ::testing::Test {
   void SetUp() override {
     db.settings.targetLittleEndian = true;
     LoadContext ctx(db, target);
-    ASSERT_TRUE(LoadObjectFile(ctx, DEMO_ELF_EL, true).Ok());
+    ASSERT_TRUE(LoadObjectFile(ctx, test::MipsProgram("demo", true), true).Ok());
     db.SortSymbolIndex();
     StepMode = ctx.stepMode;
 
-    CurrentScreenWindow = ScreenConsole;
-    CodeRows = 16;
-    CmdRows = 10;
-    ScreenWindowContexts[ScreenCodePane] = {0, 1, 1, 15};
-    SetScreenSplit(0);
-    InitTextScreen();
-    ClearScreenRows(ScreenRows + 1);
-    WindowColumns = ScreenColumns;
+    test::ResetTextScreen(16, 10);
     JapaneseText = 0;
     CodeWindowFocus = 0;
     CodeRowTable = {};
@@ -82,7 +77,7 @@ class CodePaneLoadTest : public ::testing::Test {
     services = std::make_unique<CodePaneServices>([this]() -> SymbolDb& { return db; }, code, wiring);
     // The debug information may name the sources by a path that no longer
     // exists; the -SD search path finds them by their last part (-XGX).
-    StartupString = DEMO_SOURCE_DIR;
+    StartupString = test::ProjectPath("target/demo");
     GccExtFlag = 1;
     services->TakeStartupOptions();
     InstallCodePane(*services);

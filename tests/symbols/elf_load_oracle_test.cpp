@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "symbols/readers/load_object.h"
+#include "tests/support/program_paths.h"
 #include "tests/symbols/binutils_oracle.h"
 #include "tests/symbols/fake_load_target.h"
 
@@ -16,8 +17,9 @@ namespace melotax::testing {
 namespace {
 
 struct ProgramCase {
-  const char* path;
+  const char* program;
   bool little;
+  std::string path() const { return test::MipsProgram(program, little); }
 };
 
 std::string Tail(const std::string& path) {
@@ -38,10 +40,10 @@ class ProgramLoadTest : public ::testing::TestWithParam<ProgramCase> {
     const ProgramCase& p = GetParam();
     db.settings.targetLittleEndian = p.little;
     LoadContext ctx(db, target);
-    result = LoadObjectFile(ctx, p.path, true);
+    result = LoadObjectFile(ctx, p.path(), true);
     ASSERT_TRUE(result.Ok()) << result.detail;
     db.SortSymbolIndex();
-    info = std::make_unique<OracleInfo>(RunTool(std::string(kReadelf) + " --debug-dump=info " + p.path));
+    info = std::make_unique<OracleInfo>(RunTool(std::string(kReadelf) + " --debug-dump=info " + p.path()));
     ASSERT_FALSE(info->Dies().empty());
   }
 
@@ -96,7 +98,7 @@ class ProgramLoadTest : public ::testing::TestWithParam<ProgramCase> {
 };
 
 TEST_P(ProgramLoadTest, AllocatedSectionsAreWrittenAndThePcIsAtTheStart) {
-  const char* path = GetParam().path;
+  const std::string path = GetParam().path();
   std::ifstream in(path, std::ios::binary);
   std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   std::istringstream sections(RunTool(std::string(kReadelf) + " -S -W " + path));
@@ -133,7 +135,7 @@ TEST_P(ProgramLoadTest, AllocatedSectionsAreWrittenAndThePcIsAtTheStart) {
 }
 
 TEST_P(ProgramLoadTest, GlobalSymbolsAreObjdumpsGlobalAndWeakSymbols) {
-  auto symbols = ParseObjdumpSymbols(RunTool(std::string("mips-linux-gnu-objdump -t ") + GetParam().path));
+  auto symbols = ParseObjdumpSymbols(RunTool(std::string("mips-linux-gnu-objdump -t ") + GetParam().path()));
   size_t globals = 0;
   for (const OracleSymbol& s : symbols) {
     uint32_t record = db.globals.Find(s.name, NameMatchMode::AsStored);
@@ -290,7 +292,7 @@ TEST_P(ProgramLoadTest, EnumeratorsKeepTheirValues) {
 }
 
 TEST_P(ProgramLoadTest, EveryLineRowMapsBothWays) {
-  auto rows = ParseDecodedLines(RunTool(std::string(kReadelf) + " --debug-dump=decodedline " + GetParam().path));
+  auto rows = ParseDecodedLines(RunTool(std::string(kReadelf) + " --debug-dump=decodedline " + GetParam().path()));
   ASSERT_GT(rows.size(), 20u);
   std::map<uint32_t, OracleLine> byAddress;  // the last row of an address wins
   for (const OracleLine& row : rows) byAddress[row.address] = row;
@@ -312,10 +314,10 @@ TEST_P(ProgramLoadTest, EveryLineRowMapsBothWays) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, ProgramLoadTest,
-                         ::testing::Values(ProgramCase{DEMO_ELF_EB, false}, ProgramCase{DEMO_ELF_EL, true},
-                                           ProgramCase{SHAPES_ELF_EB, false}, ProgramCase{SHAPES_ELF_EL, true}),
+                         ::testing::Values(ProgramCase{"demo", false}, ProgramCase{"demo", true},
+                                           ProgramCase{"shapes", false}, ProgramCase{"shapes", true}),
                          [](const ::testing::TestParamInfo<ProgramCase>& p) {
-                           std::string name = Tail(p.param.path);
+                           std::string name = Tail(p.param.path());
                            for (char& c : name)
                              if (!isalnum(uint8_t(c))) c = '_';
                            return name;

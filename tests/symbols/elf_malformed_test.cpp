@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/program_paths.h"
 #include "tests/symbols/dwarf_fixture.h"
 
 namespace melotax::testing {
@@ -224,7 +225,7 @@ TEST(MalformedDwarfUnit, HeaderFaultsAreRefused) {
 }
 
 Bytes DemoBytes() {
-  std::ifstream in(DEMO_ELF_EL, std::ios::binary);
+  std::ifstream in(test::MipsProgram("demo", true), std::ios::binary);
   return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 

@@ -1,14 +1,10 @@
 // L and LP in the command task with the link open on the simulated board:
 // the program reaches the board's memory, the PC its entry, and the
 // evaluator its symbols.
-#include <stdlib.h>
-#include <unistd.h>
-
-#include <climits>
+#include <algorithm>
 #include <cstdio>
-#include <cstring>
-#include <fstream>
 #include <iterator>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -24,29 +20,22 @@
 #include "kernel/task/startup_options.h"
 #include "symbols/bindings/kernel_binding.h"
 #include "symbols/bindings/load_binding.h"
-#include "tests/debug/memory/script_run.h"
 #include "tests/kernel/kernel_session.h"
-#include "tests/link/scaled_clock.h"
-#include "vozuzo/direct_table.h"
+#include "tests/support/board_fixture.h"
+#include "tests/support/board_link.h"
+#include "tests/support/file_text.h"
+#include "tests/support/program_paths.h"
 
 namespace melotax {
 namespace {
 
-class LinkedLoad : public ::testing::Test {
+class LinkedLoad : public test::BoardTest {
  protected:
   void SetUp() override {
-    if (linktest::boardProgram().empty()) GTEST_SKIP() << "no simulated board in this build";
-    ASSERT_TRUE(board.started());
-    ASSERT_NE(::getcwd(savedDirectory, sizeof savedDirectory), nullptr);
-    ASSERT_EQ(::chdir(board.directory().c_str()), 0);
-    ::setenv("VOZUZO_COM1", board.portMapping().c_str(), 1);
-    LinkEnvironment environment;
-    environment.driver = vozuzo::directDriverTable();
-    environment.clock = &clock;
-    environment.logDirectory = board.directory();
-    SetLinkEnvironment(environment);
-    std::strcpy(OptionLine, "-COM1:3");
-    ASSERT_EQ(OpenEmulator(), 0);
+    test::BoardTest::SetUp();
+    if (HasFatalFailure()) return;
+    link = std::make_unique<test::BoardLink>(board(), "-COM1:3");
+    ASSERT_TRUE(link->opened());
     InstallLinkAccess();
     InstallSymbolHooks();
     InstallLoadCommand();
@@ -56,26 +45,20 @@ class LinkedLoad : public ::testing::Test {
   }
   void TearDown() override {
     session.reset();
-    CloseEmulator();
-    if (savedDirectory[0] != '\0') {
-      ASSERT_EQ(::chdir(savedDirectory), 0);
-    }
-    ::unsetenv("VOZUZO_COM1");
+    link.reset();
   }
-  static std::vector<uint8_t> FileBytes(const char* path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  static std::vector<uint8_t> DemoBytes() {
+    const std::string text = test::FileText(test::MipsProgram("demo"));
+    return {text.begin(), text.end()};
   }
 
-  memorytest::BoardSession board;
-  linktest::ScaledClock clock;
+  std::unique_ptr<test::BoardLink> link;
   std::unique_ptr<KernelSession> session;
-  char savedDirectory[PATH_MAX] = {};
 };
 
 TEST_F(LinkedLoad, TheDemoReachesTheBoardAndThePcItsEntry) {
   ASSERT_EQ(TargetLittleEndian, 0);  // the board is big-endian
-  session->Type(std::string("L ") + DEMO_ELF_EB + "\n");
+  session->Type("L " + test::MipsProgram("demo") + "\n");
   std::string pane = session->CommandPane();
   EXPECT_NE(pane.find("Complete"), std::string::npos) << pane;
   EXPECT_EQ(LastErrorCode, 0) << pane;
@@ -85,7 +68,7 @@ TEST_F(LinkedLoad, TheDemoReachesTheBoardAndThePcItsEntry) {
   EXPECT_EQ(RegisterImage.pc(), start);
 
   // The code as the board holds it is the file's .text (at file offset 0x10000).
-  std::vector<uint8_t> file = FileBytes(DEMO_ELF_EB);
+  std::vector<uint8_t> file = DemoBytes();
   std::vector<uint8_t> code(256);
   ReadTargetMemory(code.data(), 0x80010000, uint16_t(code.size()));
   ASSERT_GT(file.size(), 0x10000u + code.size());
@@ -102,14 +85,14 @@ TEST_F(LinkedLoad, TheDemoReachesTheBoardAndThePcItsEntry) {
 }
 
 TEST_F(LinkedLoad, CodeOnlyLoadWritesAgainAndKeepsTheSymbols) {
-  session->Type(std::string("L ") + DEMO_ELF_EB + "\n");
+  session->Type("L " + test::MipsProgram("demo") + "\n");
   uint32_t globals = Symbols().globals.Count();
   uint8_t zero[16] = {};
   WriteTargetMemory(zero, 0x80010000, sizeof zero);
-  session->Type(std::string("LP ") + DEMO_ELF_EB + "\n");
+  session->Type("LP " + test::MipsProgram("demo") + "\n");
   EXPECT_EQ(LastErrorCode, 0) << session->CommandPane();
   EXPECT_EQ(Symbols().globals.Count(), globals);
-  std::vector<uint8_t> file = FileBytes(DEMO_ELF_EB);
+  std::vector<uint8_t> file = DemoBytes();
   uint8_t code[16];
   ReadTargetMemory(code, 0x80010000, sizeof code);
   EXPECT_TRUE(std::equal(std::begin(code), std::end(code), file.begin() + 0x10000));

@@ -12,6 +12,7 @@
 #include "kernel/services/subsystem_hooks.h"
 #include "kernel/task/startup_options.h"
 #include "symbols/bindings/kernel_binding.h"
+#include "tests/support/program_paths.h"
 
 namespace melotax {
 namespace {
@@ -60,16 +61,16 @@ class LoadBinding : public ::testing::Test {
 };
 
 TEST_F(LoadBinding, LoadsTheDemoIntoTargetMemoryAndTheDatabase) {
-  Command(std::string(" ") + DEMO_ELF_EL);
+  Command(" " + test::MipsProgram("demo", true));
   EXPECT_EQ(ErrorFlag, 0);
-  EXPECT_EQ(ProgramFile, DEMO_ELF_EL);
+  EXPECT_EQ(ProgramFile, test::MipsProgram("demo", true));
   EXPECT_GT(memory.size(), 4000u);
   uint32_t start = 0;
   ASSERT_TRUE(Symbols().globals.LookupAddress("_start", start));
   EXPECT_EQ(pc, start);
   EXPECT_EQ(settingsSaved, 1);
   EXPECT_EQ(settingsLoaded, 1);
-  std::string demo = DEMO_ELF_EL;
+  const std::string demo = test::MipsProgram("demo", true);
   EXPECT_EQ(std::filesystem::current_path(), std::filesystem::path(demo.substr(0, demo.rfind('/'))));
   EXPECT_EQ(LastLoad().stepMode, 2);
   EXPECT_NE(LastLoad().mainScope, 0u);
@@ -78,11 +79,11 @@ TEST_F(LoadBinding, LoadsTheDemoIntoTargetMemoryAndTheDatabase) {
 }
 
 TEST_F(LoadBinding, LpLoadsTheCodeAndKeepsTheSymbols) {
-  Command(std::string(" ") + DEMO_ELF_EL);
+  Command(" " + test::MipsProgram("demo", true));
   uint32_t globals = Symbols().globals.Count();
   memory.clear();
   pc = 0;
-  Command(std::string("P ") + DEMO_ELF_EL);
+  Command("P " + test::MipsProgram("demo", true));
   EXPECT_EQ(ErrorFlag, 0);
   EXPECT_GT(memory.size(), 4000u);
   EXPECT_NE(pc, 0u);

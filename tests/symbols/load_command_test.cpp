@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/program_paths.h"
 #include "tests/symbols/elf_writer.h"
 #include "tests/symbols/fake_load_target.h"
 
@@ -84,7 +85,7 @@ class LoadCommandTest : public ::testing::Test {
     services.target = &target;
     db.settings.targetLittleEndian = true;
   }
-  static std::string Demo() { return DEMO_ELF_EL; }
+  static std::string Demo() { return test::MipsProgram("demo", true); }
 
   SymbolDb db;
   FakeLoadTarget target;
@@ -299,10 +300,10 @@ TEST(LoadProgressDialogTest, LoadFromADialogShowsItsProgressThere) {
   services.target = &target;
   FakeDialog dialog;
   LoadCommand command(db, target, console, services, &dialog);
-  command.RunFromDialog(DEMO_ELF_EB, false);
+  command.RunFromDialog(test::MipsProgram("demo"), false);
   EXPECT_EQ(command.progress.mode, ProgressMode::Text);
   EXPECT_TRUE(dialog.closed);
-  EXPECT_EQ(dialog.title, DEMO_ELF_EB);
+  EXPECT_EQ(dialog.title, test::MipsProgram("demo"));
   ASSERT_FALSE(dialog.shown.empty());
   EXPECT_EQ(console.out.find('%'), std::string::npos);
 }

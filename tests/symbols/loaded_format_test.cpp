@@ -8,6 +8,7 @@
 #include "symbols/eval/evaluator.h"
 #include "symbols/eval/value_format.h"
 #include "symbols/readers/load_object.h"
+#include "tests/support/program_paths.h"
 #include "tests/symbols/fake_load_target.h"
 
 namespace melotax {
@@ -37,7 +38,7 @@ class LoadedFormat : public ::testing::TestWithParam<bool> {
   void SetUp() override {
     db.settings.targetLittleEndian = GetParam();
     LoadContext ctx(db, loaded);
-    LoadResult result = LoadObjectFile(ctx, GetParam() ? SHAPES_ELF_EL : SHAPES_ELF_EB, true);
+    LoadResult result = LoadObjectFile(ctx, test::MipsProgram("shapes", GetParam()), true);
     ASSERT_TRUE(result.Ok()) << result.detail;
     db.SortSymbolIndex();
     ASSERT_TRUE(db.globals.LookupAddress("main", scope));

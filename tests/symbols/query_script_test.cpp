@@ -4,19 +4,18 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/debug/memory/script_run.h"
+#include "tests/support/board_fixture.h"
+#include "tests/support/program_paths.h"
 
-namespace memorytest {
+namespace melotax::test {
 namespace {
 
-class QueryScript : public ::testing::Test {
+class QueryScript : public BoardTest {
  protected:
-  void SetUp() override {
-    if (linktest::boardProgram().empty()) GTEST_SKIP() << "no simulated board in this build";
-    ASSERT_TRUE(session.started());
+  // The command pane's text (UTF-8) after the demo's load and the keys.
+  std::string Run(const std::string& keys) {
+    return board().RunScript("L " + MipsProgram("demo") + "\n" + keys).output;
   }
-  std::string Run(const std::string& keys) { return session.RunScript(std::string("L ") + DEMO_ELF_EB + "\n" + keys); }
-  BoardSession session;
 };
 
 TEST_F(QueryScript, ValuesOfGlobalsAssignmentAndPatterns) {
@@ -87,4 +86,4 @@ TEST_F(QueryScript, LongDumpsWaitForAKeyAfterAPaneful) {
 }
 
 }  // namespace
-}  // namespace memorytest
+}  // namespace melotax::test

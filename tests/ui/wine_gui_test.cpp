@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/board_process.h"
+#include "tests/support/program_paths.h"
 #include "tests/ui/wine_session.h"
 
 namespace melotax::uitest {
@@ -18,12 +20,11 @@ namespace fs = std::filesystem;
 
 const std::string kExe = MELOTAX_EXE;
 const std::string kFrameworkChecks = MELOTAX_FRAMEWORK_CHECKS;
-const std::string kBoard = MELOTAX_BOARD;
-const std::string kConfigFile = MELOTAX_CONFIG_FILE;
+const std::string kConfigFile = test::BoardConfigPath();
 const std::string kPrefix = MELOTAX_WINE_PREFIX;
 const std::string kArtifacts = MELOTAX_ARTIFACT_DIR;
-const std::string kDemoElf = MELOTAX_DEMO_ELF;
-const std::string kDemoSources = MELOTAX_DEMO_SOURCES;
+const std::string kDemoElf = test::MipsProgram("demo");
+const std::string kDemoSources = test::ProjectPath("target/demo");
 const std::string kTitle = "MELOTAX-VR4300-PC";
 const std::string kBanner = " MELOTAX  VR4300 source-level debugger";
 const std::string kBoardBanner = "VR4300 simulated board";
@@ -51,21 +52,15 @@ class WineGui : public ::testing::Test {
         skip_ = std::string("missing ") + tool;
         return;
       }
-    RunAndRead({MELOTAX_SOURCE_DIR "/scripts/wine-prefix", kPrefix}, {});
+    RunAndRead({test::ProjectPath("scripts/wine-prefix"), kPrefix}, {});
     display_ = std::make_unique<Display>();
     if (display_->Name().empty()) skip_ = "Xvfb did not start";
-    // The board's output and every screenshot go there, from the first run on.
+    // Every screenshot goes there, from the first run on.
     fs::create_directories(kArtifacts);
     // The simulated board on a free port; the program's COM1 leads there.
-    fs::path boardOut = fs::path(kArtifacts) / "board.txt";
-    fs::remove(boardOut);
-    board_ = std::make_unique<Child>(std::vector<std::string>{kBoard, "--port", "0"}, std::vector<std::string>{}, "",
-                                     boardOut.string());
-    WaitFor([&] { return ReadFile(boardOut.string()).find('\n') != std::string::npos; }, 20s);
-    std::string listening = ReadFile(boardOut.string());
-    boardPort_ = listening.substr(listening.rfind(':') + 1);
-    boardPort_ = boardPort_.substr(0, boardPort_.find_first_not_of("0123456789"));
-    if (boardPort_.empty()) skip_ = "the simulated board did not start";
+    board_ = std::make_unique<test::BoardProcess>(std::vector<std::string>{"--config", kConfigFile});
+    if (!board_->started()) skip_ = "the simulated board did not start";
+    boardPort_ = std::to_string(board_->port());
     // The program runs in a folder with the board's configuration file.
     runDir_ = fs::path(kArtifacts) / "run";
     fs::create_directories(runDir_);
@@ -192,7 +187,7 @@ class WineGui : public ::testing::Test {
 
   static inline std::string skip_;
   static inline std::unique_ptr<Display> display_;
-  static inline std::unique_ptr<Child> board_;
+  static inline std::unique_ptr<test::BoardProcess> board_;
   static inline std::string boardPort_;
   static inline fs::path runDir_;
   fs::path dump_;
@@ -379,13 +374,9 @@ TEST_F(WineGui, DemoNamedAtStartLoadsAndStopsAtABreakpointOnMain) {
       if (std::string ext = source.path().extension().string(); ext == ".c" || ext == ".h" || ext == ".S")
         fs::copy_file(source.path(), dir / source.path().filename(), fs::copy_options::overwrite_existing);
   // A board of its own: it starts as a user's does, untouched by earlier sessions.
-  fs::path boardOut = dir / "board.txt";
-  Child board({kBoard, "--port", "0"}, {}, "", boardOut.string());
-  WaitFor([&] { return ReadFile(boardOut.string()).find('\n') != std::string::npos; }, 20s);
-  std::string listening = ReadFile(boardOut.string());
-  std::string port = listening.substr(listening.rfind(':') + 1);
-  port = port.substr(0, port.find_first_not_of("0123456789"));
-  ASSERT_FALSE(port.empty()) << "the demo's board did not start";
+  const test::BoardProcess board({"--config", kConfigFile});
+  ASSERT_TRUE(board.started()) << "the demo's board did not start";
+  const std::string port = std::to_string(board.port());
   struct PortScope {
     std::string saved;
     explicit PortScope(const std::string& port) : saved(boardPort_) { boardPort_ = port; }

@@ -3,19 +3,19 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "board/elf_image.h"
-#include "tests/debug/memory/script_run.h"
 #include "tests/isa/objdump_compare.h"
 #include "tests/isa/test_support.h"
+#include "tests/support/board_fixture.h"
+#include "tests/support/program_paths.h"
 
 namespace melotax::test {
 namespace {
-
-using memorytest::BoardSession;
-using memorytest::From;
 
 std::string Hex(std::uint32_t value) {
   char text[16];
@@ -23,27 +23,15 @@ std::string Hex(std::uint32_t value) {
   return text;
 }
 
-// melotax-script with the code pane printed first, the demo's sources on the search path.
-std::string RunWithCodePane(const BoardSession& session, const std::string& keys) {
-  std::ofstream(session.directory() + "/code_keys.txt", std::ios::binary) << keys;
-  const std::string command = "cd '" + session.directory() +
-                              "' && QVSRC='" DEMO_SOURCE_DIR "' VOZUZO_COM1=" + session.portMapping() +
-                              " '" MELOTAX_SCRIPT_PROGRAM "' --code --utf8 --rows 40 -COM1:3 < code_keys.txt";
-  std::FILE* pipe = ::popen(command.c_str(), "r");
-  std::string output;
-  char buffer[4096];
-  while (pipe && std::fgets(buffer, sizeof buffer, pipe)) output += buffer;
-  if (pipe) ::pclose(pipe);
-  return output;
-}
+std::string DemoElf() { return MipsProgram("demo"); }
+std::string DemoSource(const std::string& file) { return ProjectPath("target/demo/" + file); }
 
-// The rows of the code pane in the output.
-std::vector<std::string> CodePaneRows(const std::string& output) {
+// The rows of the code pane in a run with the code pane.
+std::vector<std::string> CodePaneRows(const ScriptRun& run) {
   std::vector<std::string> rows;
-  std::istringstream lines(output);
+  std::istringstream lines(run.CodePane());
   std::string line;
-  std::getline(lines, line);  // "--- code pane"
-  while (std::getline(lines, line) && line != "--- command pane") rows.push_back(line);
+  while (std::getline(lines, line)) rows.push_back(line);
   return rows;
 }
 
@@ -62,18 +50,20 @@ std::string SourceRow(int number, const std::string& text) {
   return prefix + text;
 }
 
-class CodeScript : public ::testing::Test {
+class CodeScript : public BoardTest {
  protected:
-  void SetUp() override {
-    if (linktest::boardProgram().empty()) GTEST_SKIP() << "no simulated board in this build";
-    ASSERT_TRUE(session.started());
+  // The command pane's text (UTF-8) after the keys.
+  std::string Run(const std::string& keys) { return board().RunScript(keys).output; }
+  // melotax-script with the code pane printed first, the demo's sources on the search path.
+  ScriptRun RunWithCodePane(const std::string& keys) {
+    return board().RunScript(keys,
+                             {.rows = 40, .codePane = true, .environment = {"QVSRC=" + ProjectPath("target/demo")}});
   }
-  BoardSession session;
 };
 
 // The demo's first words of main, as the program file holds them.
 std::vector<std::uint32_t> DemoWords(std::uint32_t& start, std::size_t count) {
-  const board::ElfImage image = board::ElfImage::fromFile(DEMO_ELF_EB);
+  const board::ElfImage image = board::ElfImage::fromFile(DemoElf());
   start = image.symbol("main").value_or(0);
   std::vector<std::uint32_t> words;
   for (const board::ElfSegment& segment : image.segments()) {
@@ -107,7 +97,7 @@ TEST_F(CodeScript, ListingOfTheDemoProgramAgreesWithObjdump) {
   for (const std::uint32_t word : words) keys += ",0" + Hex(word);
   const std::uint32_t last = main + 4 * static_cast<std::uint32_t>(words.size() - 1);
   keys += "\nU " + Hex(main) + "\nUX ," + Hex(last) + "\n";
-  const std::string out = From(session.RunScript(keys), ">UX");
+  const std::string out = From(Run(keys), ">UX");
 
   const std::vector<std::string> theirs = ObjdumpInstructions(words, "4300", main);
   std::istringstream lines(out);
@@ -125,25 +115,25 @@ TEST_F(CodeScript, ListingOfTheDemoProgramAgreesWithObjdump) {
 }
 
 TEST_F(CodeScript, AssembledLinesAreWrittenAndListed) {
-  const std::string out = session.RunScript(
-      "A 80001000\n"
-      "ADDIU r29,r29,-18\n"
-      "loop:\n"
-      "LW v0,8(sp)   ; the saved value\n"
-      "SW r2,(r3)\n"
-      "BEQ r1,r2,loop\n"
-      "FROB r1\n"
-      "DSLL r1,r2,32\n"
-      "J loop\n"
-      "\n"
-      "A\n"
-      "DD 1,xyz\n"
-      "DD 11223344,55\n"
-      "ORG 80001040\n"
-      "BREAK 5\n"
-      ".\n"
-      "UX 80001000,8000101C\n"
-      "UX 80001040,80001040\n");
+  const std::string out =
+      Run("A 80001000\n"
+          "ADDIU r29,r29,-18\n"
+          "loop:\n"
+          "LW v0,8(sp)   ; the saved value\n"
+          "SW r2,(r3)\n"
+          "BEQ r1,r2,loop\n"
+          "FROB r1\n"
+          "DSLL r1,r2,32\n"
+          "J loop\n"
+          "\n"
+          "A\n"
+          "DD 1,xyz\n"
+          "DD 11223344,55\n"
+          "ORG 80001040\n"
+          "BREAK 5\n"
+          ".\n"
+          "UX 80001000,8000101C\n"
+          "UX 80001040,80001040\n");
   EXPECT_EQ(From(out, ">A 80001000"),
             ">A 80001000\n"
             "80001000 27bdffe8               ADDIU r29,r29,-18\n"
@@ -178,7 +168,7 @@ TEST_F(CodeScript, AssembledLinesAreWrittenAndListed) {
 
 TEST_F(CodeScript, TheCodeWindowShowsWhatAWrote) {
   const std::vector<std::string> rows =
-      CodePaneRows(RunWithCodePane(session, "U 80003000\nA 80003000\nADDIU r4,r4,1\nJR ra\n\n"));
+      CodePaneRows(RunWithCodePane("U 80003000\nA 80003000\nADDIU r4,r4,1\nJR ra\n\n"));
   ASSERT_GE(rows.size(), 3u);
   EXPECT_EQ(rows[0], "80003000 24840001    ADDIU r4,r4,1");
   EXPECT_EQ(rows[1], "80003004 03E00008    JR r31");
@@ -186,12 +176,12 @@ TEST_F(CodeScript, TheCodeWindowShowsWhatAWrote) {
 }
 
 TEST_F(CodeScript, AddressesOutsideTheMapOrMisalignedAreRefused) {
-  const std::string out = session.RunScript(
-      "U 90000000\n"
-      "UX 807FFFF8,80800004\n"
-      "A 80001002\n"
-      "A 90000000\n"
-      "UX 80001010,80001000\n");
+  const std::string out =
+      Run("U 90000000\n"
+          "UX 807FFFF8,80800004\n"
+          "A 80001002\n"
+          "A 90000000\n"
+          "UX 80001010,80001000\n");
   EXPECT_EQ(From(out, ">U 90000000"),
             ">U 90000000\n"
             "バス／アドレス／マップエラー\n"
@@ -209,7 +199,7 @@ TEST_F(CodeScript, AddressesOutsideTheMapOrMisalignedAreRefused) {
 }
 
 TEST_F(CodeScript, CodePaneShowsWordsBeyondTheMapAsAllOnesAndQuestionMarks) {
-  const std::vector<std::string> rows = CodePaneRows(RunWithCodePane(session, "U 807FFFF8\n"));
+  const std::vector<std::string> rows = CodePaneRows(RunWithCodePane("U 807FFFF8\n"));
   ASSERT_GE(rows.size(), 4u);
   EXPECT_EQ(rows[0], "807FFFF8 00000000    NOP");
   EXPECT_EQ(rows[1], "807FFFFC 00000000    NOP");
@@ -225,7 +215,7 @@ TEST_F(CodeScript, PositionStackReturnsTheLastEightPositionsNewestFirst) {
   for (std::uint32_t i = 1; i <= 9; ++i) keys += "UPUSH " + Hex(kFirst + 4 * i) + "\n";
   for (int i = 0; i < 8; ++i) keys += "UPOP\nUX ," + Hex(kFirst + 4 * 8) + "\n";
   keys += "UPOP\n";
-  const std::string out = session.RunScript(keys);
+  const std::string out = Run(keys);
 
   std::vector<std::string> shown;
   std::size_t errors = 0;
@@ -250,10 +240,10 @@ TEST_F(CodeScript, LoadedDemoShowsLabelsSourceLinesAndDisassembly) {
   std::uint32_t main = 0;
   const std::vector<std::uint32_t> words = DemoWords(main, 1);
   ASSERT_EQ(words.size(), 1u);
-  const std::string out = RunWithCodePane(session, "L " DEMO_ELF_EB "\nUX main,main+4\nU main\n");
+  const ScriptRun out = RunWithCodePane("L " + DemoElf() + "\nUX main,main+4\nU main\n");
 
   // The listing: the label, the source line that starts there, then the instruction.
-  std::istringstream listing(From(out, ">UX main"));
+  std::istringstream listing(From(out.CommandPane(), ">UX main"));
   std::string line;
   std::getline(listing, line);
   std::getline(listing, line);
@@ -261,7 +251,7 @@ TEST_F(CodeScript, LoadedDemoShowsLabelsSourceLinesAndDisassembly) {
   std::getline(listing, line);
   ASSERT_EQ(line.rfind("MAIN.C:", 0), 0u) << line;
   const int number = std::atoi(line.c_str() + 7);
-  EXPECT_EQ(line.substr(line.find(':', 7) + 1), SourceLine(DEMO_SOURCE_DIR "/main.c", number));
+  EXPECT_EQ(line.substr(line.find(':', 7) + 1), SourceLine(DemoSource("main.c"), number));
   std::getline(listing, line);
   EXPECT_EQ(line.substr(0, 21), Hex(main) + " " + Hex(words[0]) + "    ");
 
@@ -273,9 +263,9 @@ TEST_F(CodeScript, LoadedDemoShowsLabelsSourceLinesAndDisassembly) {
 }
 
 TEST_F(CodeScript, AWithoutAddressStartsWhereTheTargetStopped) {
-  const std::uint32_t entry = board::ElfImage::fromFile(DEMO_ELF_EB).entry();
+  const std::uint32_t entry = board::ElfImage::fromFile(DemoElf()).entry();
   // U turns the view to disassembly, where T steps single instructions.
-  const std::string out = session.RunScript("L " DEMO_ELF_EB "\nU\nT\nT\nA\n\n");
+  const std::string out = Run("L " + DemoElf() + "\nU\nT\nT\nA\n\n");
   char prompt[16];
   std::snprintf(prompt, sizeof prompt, "%08x", entry + 8);  // the prompt's address is in lower case
   EXPECT_EQ(From(out, ">A"), ">A\n" + std::string(prompt) + "\n>\n") << out;
@@ -283,7 +273,7 @@ TEST_F(CodeScript, AWithoutAddressStartsWhereTheTargetStopped) {
 
 // The line of main's opening brace, where its code starts.
 int MainBraceLine() {
-  std::ifstream file(DEMO_SOURCE_DIR "/main.c");
+  std::ifstream file(DemoSource("main.c"));
   std::string line;
   for (int number = 1; std::getline(file, line); ++number) {
     if (line.rfind("int main(", 0) == 0) return number + 1;
@@ -305,9 +295,9 @@ TEST_P(VLocation, ShowsTheSourceFromTheLine) {
   const int line = c.fromMain ? MainBraceLine() + c.line : c.line;
   ASSERT_GT(line, 0);
   const std::vector<std::string> rows =
-      CodePaneRows(RunWithCodePane(session, "L " DEMO_ELF_EB "\n" + std::string(c.keys) + "\n"));
+      CodePaneRows(RunWithCodePane("L " + DemoElf() + "\n" + std::string(c.keys) + "\n"));
   ASSERT_GE(rows.size(), 2u);
-  const std::string path = std::string(DEMO_SOURCE_DIR "/") + c.file;
+  const std::string path = DemoSource(c.file);
   EXPECT_EQ(rows[0], SourceRow(line, SourceLine(path, line)));
   EXPECT_EQ(rows[1], SourceRow(line + 1, SourceLine(path, line + 1)));
 }
@@ -319,9 +309,9 @@ INSTANTIATE_TEST_SUITE_P(CodeScript, VLocation,
                                            VCase{"V main\nV 12", "main.c", 12, false}));
 
 TEST_F(CodeScript, InSourceViewPositionsAreRefusedAndUShowsThePc) {
-  const board::ElfImage image = board::ElfImage::fromFile(DEMO_ELF_EB);
-  const std::string out = RunWithCodePane(session, "L " DEMO_ELF_EB "\nV main\nUPUSH\nUEND\nU\n");
-  EXPECT_EQ(From(out, ">V main"), ">V main\n>UPUSH\n コマンド エラー\n>UEND\n コマンド エラー\n>U\n>\n");
+  const board::ElfImage image = board::ElfImage::fromFile(DemoElf());
+  const ScriptRun out = RunWithCodePane("L " + DemoElf() + "\nV main\nUPUSH\nUEND\nU\n");
+  EXPECT_EQ(From(out.CommandPane(), ">V main"), ">V main\n>UPUSH\n コマンド エラー\n>UEND\n コマンド エラー\n>U\n>\n");
   // U without an address leaves source view for the disassembly at the PC.
   const std::vector<std::string> rows = CodePaneRows(out);
   const auto pc =
@@ -331,10 +321,10 @@ TEST_F(CodeScript, InSourceViewPositionsAreRefusedAndUShowsThePc) {
 }
 
 TEST_F(CodeScript, VWithoutLineInformationOrFileIsRefused) {
-  const std::string out = session.RunScript(
-      "V\n"
-      "V nosuchfile.c#3\n"
-      "V main\n");
+  const std::string out =
+      Run("V\n"
+          "V nosuchfile.c#3\n"
+          "V main\n");
   EXPECT_EQ(From(out, ">V"),
             ">V\n"
             " データ指定が誤りです\n"

@@ -2,13 +2,8 @@
 // program runs it: the memory layer against real target memory, a running
 // target's reads and writes, the fills the link is asked for (seen in its byte
 // log), and the board going away and coming back in the middle of a session.
-#include <stdlib.h>
-#include <unistd.h>
-
-#include <climits>
 #include <cstdio>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -29,31 +24,21 @@
 #include "kernel/task/error_trap.h"
 #include "kernel/task/startup_options.h"
 #include "symbols/bindings/kernel_binding.h"
-#include "tests/debug/memory/script_run.h"
 #include "tests/kernel/kernel_session.h"
-#include "tests/link/scaled_clock.h"
-#include "vozuzo/direct_table.h"
+#include "tests/support/board_fixture.h"
+#include "tests/support/board_link.h"
+#include "tests/support/file_text.h"
 
-namespace memorytest {
+namespace melotax::test {
 namespace {
 
-using namespace melotax;
-
-class LinkedSession : public ::testing::Test {
+class LinkedSession : public BoardTest {
  protected:
   void SetUp() override {
-    if (linktest::boardProgram().empty()) GTEST_SKIP() << "no simulated board in this build";
-    ASSERT_TRUE(board.started());
-    ASSERT_NE(::getcwd(savedDirectory, sizeof savedDirectory), nullptr);
-    ASSERT_EQ(::chdir(board.directory().c_str()), 0);
-    PointComAtBoard();
-    LinkEnvironment environment;
-    environment.driver = vozuzo::directDriverTable();
-    environment.clock = &clock;
-    environment.logDirectory = board.directory();
-    SetLinkEnvironment(environment);
-    std::strcpy(OptionLine, "-COM1:3 -LOG");
-    ASSERT_EQ(OpenEmulator(), 0);
+    BoardTest::SetUp();
+    if (HasFatalFailure()) return;
+    link = std::make_unique<BoardLink>(board(), "-COM1:3 -LOG");
+    ASSERT_TRUE(link->opened());
     InstallLinkAccess();
     InstallMemoryCommands();
     session = std::make_unique<KernelSession>();
@@ -61,22 +46,14 @@ class LinkedSession : public ::testing::Test {
   }
   void TearDown() override {
     session.reset();
-    CloseEmulator();
-    if (savedDirectory[0] != '\0') {
-      ASSERT_EQ(::chdir(savedDirectory), 0);
-    }
-    ::unsetenv("VOZUZO_COM1");
+    link.reset();
   }
-  void PointComAtBoard() { ::setenv("VOZUZO_COM1", board.portMapping().c_str(), 1); }
   // Writes a marker into the byte log (an operation the link only logs, even
   // while the target runs).
   void Mark(const std::string& name) { Emulator()->LumUnsupported(name); }
   // The byte log after the link was closed, from one marker to the next.
   std::string LogBetween(const std::string& from, const std::string& to) {
-    std::ifstream file(board.directory() + "/VkdMon.log");
-    std::stringstream text;
-    text << file.rdbuf();
-    const std::string log = text.str();
+    const std::string log = FileText(board().directory() / "VkdMon.log");
     const std::size_t start = log.find(from);
     const std::size_t end = to.empty() ? std::string::npos : log.find(to, start);
     return start == std::string::npos ? ""
@@ -92,10 +69,8 @@ class LinkedSession : public ::testing::Test {
     return session->LastOutputLine();
   }
 
-  BoardSession board;
-  linktest::ScaledClock clock;
+  std::unique_ptr<BoardLink> link;
   std::unique_ptr<KernelSession> session;
-  char savedDirectory[PATH_MAX] = {};
 };
 
 TEST_F(LinkedSession, StartUpReadsTheConfigurationFile) {
@@ -177,7 +152,7 @@ TEST_F(LinkedSession, TheLinkErrorIsShownWhileTheBoardIsGoneAndClearsAfterItCome
   Run("F 80000100,8000010F,11");
   EXPECT_EQ(Run("D 80000100"), "80000100  11 11 11 11 11 11 11 11  11 11 11 11 11 11 11 11  ................");
 
-  board.StopBoard();
+  board().StopBoard();
   session->Type("D 80000100\n");
   const std::string linkError = LinkErrorText;
   ASSERT_FALSE(linkError.empty());
@@ -190,9 +165,9 @@ TEST_F(LinkedSession, TheLinkErrorIsShownWhileTheBoardIsGoneAndClearsAfterItCome
   EXPECT_EQ(Run("PI 80000200"), linkError);
   EXPECT_EQ(session->CommandPane().find("address  :"), std::string::npos) << "no header without a port value";
 
-  board.StartBoard();
-  ASSERT_TRUE(board.started());
-  PointComAtBoard();
+  board().StartBoard();
+  ASSERT_TRUE(board().started());
+  link->PointComAtBoard();
   InitTargetEnvironment(1);
   EXPECT_EQ(Emulator()->monitor().linkError(), 0u);
   Run("F 80000100,8000010F,22");
@@ -208,7 +183,7 @@ TEST_F(LinkedSession, AStopWithoutACauseLeavesNoExceptionOfAnEarlierStop) {
   ASSERT_EQ(PollTargetStop(), 0);
   ExceptionStop = 1;  // left by an earlier stop
   // The board goes away: the run ends without a cause to report.
-  board.StopBoard();
+  board().StopBoard();
   EXPECT_EQ(PollTargetStop(), 1);
   EXPECT_EQ(ExceptionStop, 0);
 }
@@ -551,4 +526,4 @@ TEST_F(LinkedSession, PortsOfEveryWidth) {
 }
 
 }  // namespace
-}  // namespace memorytest
+}  // namespace melotax::test

@@ -1,34 +1,33 @@
 // The memory commands typed into melotax-script, against the simulated board.
-#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
 
 #include <gtest/gtest.h>
 
-#include "tests/debug/memory/script_run.h"
+#include "tests/support/board_fixture.h"
 
-namespace memorytest {
+namespace melotax::test {
 namespace {
 
-class MemoryScript : public ::testing::Test {
+class MemoryScript : public BoardTest {
  protected:
-  void SetUp() override {
-    if (linktest::boardProgram().empty()) GTEST_SKIP() << "no simulated board in this build";
-    ASSERT_TRUE(session.started());
-  }
-  BoardSession session;
+  // The command pane's text (UTF-8) after the keys.
+  std::string Run(const std::string& keys) { return board().RunScript(keys).output; }
 };
 
 TEST_F(MemoryScript, DumpsInEveryForm) {
-  const std::string out = session.RunScript(
-      "F 80001000,8000101F,0,1,2,3,4,5,6,7,48,49,4A,4B,82,0A0,83,41\n"
-      "D 80001000\n"
-      "DW 80001000,,3\n"
-      "DD 80001000,8000101F,/D\n"
-      "D 80001000,8000100F,5,/H\n"
-      "D\n"
-      "DA 80001000,,20\n"
-      "E 80001020,3F,0F0,0,0,0,0,0,0,3F,80,0,0\n"
-      "DL 80001020\n"
-      "DS 80001028\n");
+  const std::string out =
+      Run("F 80001000,8000101F,0,1,2,3,4,5,6,7,48,49,4A,4B,82,0A0,83,41\n"
+          "D 80001000\n"
+          "DW 80001000,,3\n"
+          "DD 80001000,8000101F,/D\n"
+          "D 80001000,8000100F,5,/H\n"
+          "D\n"
+          "DA 80001000,,20\n"
+          "E 80001020,3F,0F0,0,0,0,0,0,0,3F,80,0,0\n"
+          "DL 80001020\n"
+          "DS 80001028\n");
   EXPECT_EQ(From(out, ">D 80001000"),
             ">D 80001000\n"
             "80001000  00 01 02 03 04 05 06 07  48 49 4A 4B 82 A0 83 41  ........HIJKあア\n"
@@ -55,23 +54,23 @@ TEST_F(MemoryScript, DumpsInEveryForm) {
 }
 
 TEST_F(MemoryScript, EditShowsUnitsAndWritesWhatIsReadBack) {
-  const std::string out = session.RunScript(
-      "F 80002000,8000201F,0\n"
-      "E 80002000\n"
-      "41\n"
-      "\n"
-      "-\n"
-      "/80002010\n"
-      "1,2,3\n"
-      ".\n"
-      "EW 80002004,1234,0ABCD\n"
-      "ED 80002008\n"
-      "11223344\n"
-      ".\n"
-      "EB 8000201C,'Hi!'\n"
-      "E\n"
-      ".\n"
-      "D 80002000,8000201F\n");
+  const std::string out =
+      Run("F 80002000,8000201F,0\n"
+          "E 80002000\n"
+          "41\n"
+          "\n"
+          "-\n"
+          "/80002010\n"
+          "1,2,3\n"
+          ".\n"
+          "EW 80002004,1234,0ABCD\n"
+          "ED 80002008\n"
+          "11223344\n"
+          ".\n"
+          "EB 8000201C,'Hi!'\n"
+          "E\n"
+          ".\n"
+          "D 80002000,8000201F\n");
   EXPECT_EQ(From(out, ">E 80002000"),
             ">E 80002000\n"
             "address  asc oct  dec hex data\n"
@@ -97,22 +96,22 @@ TEST_F(MemoryScript, EditShowsUnitsAndWritesWhatIsReadBack) {
 }
 
 TEST_F(MemoryScript, FillMoveSearchAndCompareWorkOnTargetMemory) {
-  const std::string out = session.RunScript(
-      "F 80003000,8000301F,1,2\n"
-      "FW 80003020,8000302F,0BEAD\n"
-      "FL 80003000,8000300F,1\n"
-      "F 80003030,8000303F,'ab'\n"
-      "D 80003000,8000303F\n"
-      "M 80003000,8000301F,80003008\n"
-      "D 80003000,8000302F\n"
-      "M 80003020,8000303F,80003000\n"
-      "D 80003000,8000301F\n"
-      "S 80003000,8000303F,0AD,0BE\n"
-      "SW 80003000,8000303F,0BEAD\n"
-      "S 80003000,8000303F,77\n"
-      "C 80003000,8000300F,80003020\n"
-      "EB 8000302F,99\n"
-      "C 80003000,8000300F,80003020\n");
+  const std::string out =
+      Run("F 80003000,8000301F,1,2\n"
+          "FW 80003020,8000302F,0BEAD\n"
+          "FL 80003000,8000300F,1\n"
+          "F 80003030,8000303F,'ab'\n"
+          "D 80003000,8000303F\n"
+          "M 80003000,8000301F,80003008\n"
+          "D 80003000,8000302F\n"
+          "M 80003020,8000303F,80003000\n"
+          "D 80003000,8000301F\n"
+          "S 80003000,8000303F,0AD,0BE\n"
+          "SW 80003000,8000303F,0BEAD\n"
+          "S 80003000,8000303F,77\n"
+          "C 80003000,8000300F,80003020\n"
+          "EB 8000302F,99\n"
+          "C 80003000,8000300F,80003020\n");
   EXPECT_EQ(From(out, ">F 80003000"),
             ">F 80003000,8000301F,1,2\n"
             ">FW 80003020,8000302F,0BEAD\n"
@@ -163,15 +162,15 @@ TEST_F(MemoryScript, FillMoveSearchAndCompareWorkOnTargetMemory) {
 }
 
 TEST_F(MemoryScript, OutsideTheMapReadsAreAllOnesAndWritesAreRefused) {
-  const std::string out = session.RunScript(
-      "MAP\n"
-      "F 80004000,80004007,5A\n"
-      "D 0\n"
-      "E 90000000\n"
-      "M 80004000,80004003,90000000\n"
-      "C 80004000,80004003,90000000\n"
-      "D 807FFFF8,807FFFFF,16\n"
-      "H 10,3\n");
+  const std::string out =
+      Run("MAP\n"
+          "F 80004000,80004007,5A\n"
+          "D 0\n"
+          "E 90000000\n"
+          "M 80004000,80004003,90000000\n"
+          "C 80004000,80004003,90000000\n"
+          "D 807FFFF8,807FFFFF,16\n"
+          "H 10,3\n");
   EXPECT_EQ(From(out, ">MAP"),
             ">MAP\n"
             "MAP: [ 0] 80000000 - 807FFFFF\n"
@@ -202,21 +201,21 @@ TEST_F(MemoryScript, OutsideTheMapReadsAreAllOnesAndWritesAreRefused) {
 }
 
 TEST_F(MemoryScript, FloatsAreEditedAndShownAndTheLinkCommandsAnswer) {
-  const std::string out = session.RunScript(
-      "EL 80005000,1.5,-2.25E-3\n"
-      "ES 80005010,-2.25\n"
-      "ET 80005020,-1.5,2\n"
-      "DL 80005000,8000500F\n"
-      "DS 80005010\n"
-      "DT 80005020,80005029\n"
-      "EL 80005000\n"
-      ".\n"
-      "ES 80005010\n"
-      ".\n"
-      "ET 8000502A\n"
-      ".\n"
-      "TRC\n"
-      "RTC\n");
+  const std::string out =
+      Run("EL 80005000,1.5,-2.25E-3\n"
+          "ES 80005010,-2.25\n"
+          "ET 80005020,-1.5,2\n"
+          "DL 80005000,8000500F\n"
+          "DS 80005010\n"
+          "DT 80005020,80005029\n"
+          "EL 80005000\n"
+          ".\n"
+          "ES 80005010\n"
+          ".\n"
+          "ET 8000502A\n"
+          ".\n"
+          "TRC\n"
+          "RTC\n");
   EXPECT_EQ(From(out, ">EL 80005000,"),
             ">EL 80005000,1.5,-2.25E-3\n"
             ">ES 80005010,-2.25\n"
@@ -245,27 +244,30 @@ TEST_F(MemoryScript, FloatsAreEditedAndShownAndTheLinkCommandsAnswer) {
 }
 
 TEST(MemoryScriptConfig, AMissingOrMalformedConfigurationEndsTheProgram) {
-  if (linktest::boardProgram().empty()) GTEST_SKIP() << "no simulated board in this build";
-  BoardSession malformed("MAP 80000000,807FFFFF\r\nFLASH_MEM 1FC00000\r\n");
-  int status = 0;
-  EXPECT_EQ(malformed.RunScript("D 80000000\n", &status), "");
-  EXPECT_EQ(status, 255);
+  BoardSession malformed;
+  ASSERT_TRUE(malformed.started());
+  std::ofstream(malformed.DebuggerConfig(), std::ios::binary) << "MAP 80000000,807FFFFF\r\nFLASH_MEM 1FC00000\r\n";
+  const ScriptRun refused = malformed.RunScript("D 80000000\n");
+  EXPECT_EQ(refused.output, "");
+  EXPECT_EQ(refused.status, 255);
 
   BoardSession missing;
-  std::remove((missing.directory() + "/VKDVR4300X.CFG").c_str());
-  EXPECT_EQ(missing.RunScript("D 80000000\n", &status), "");
-  EXPECT_EQ(status, 255);
+  ASSERT_TRUE(missing.started());
+  std::filesystem::remove(missing.DebuggerConfig());
+  const ScriptRun unread = missing.RunScript("D 80000000\n");
+  EXPECT_EQ(unread.output, "");
+  EXPECT_EQ(unread.status, 255);
 }
 
 TEST(MemoryScriptConfig, ANoBoardEndsTheProgramBeforeTheTaskStarts) {
-  if (linktest::boardProgram().empty()) GTEST_SKIP() << "no simulated board in this build";
   BoardSession gone;
+  ASSERT_TRUE(gone.started());
   const std::string mapping = gone.portMapping();
   gone.StopBoard();
-  int status = 0;
-  EXPECT_EQ(gone.RunScript("D 80000000\n", &status, mapping), "");
-  EXPECT_EQ(status, 1);
+  const ScriptRun run = gone.RunScript("D 80000000\n", {.com1 = mapping});
+  EXPECT_EQ(run.output, "");
+  EXPECT_EQ(run.status, 1);
 }
 
 }  // namespace
-}  // namespace memorytest
+}  // namespace melotax::test

@@ -1,12 +1,6 @@
 #include "tests/debug/runctl/debug_session.h"
 
-#include <stdlib.h>
-#include <unistd.h>
-
-#include <algorithm>
 #include <chrono>
-#include <cstring>
-#include <filesystem>
 
 #include "access/install_link_access.h"
 #include "access/register_image.h"
@@ -27,10 +21,9 @@
 #include "symbols/bindings/load_binding.h"
 #include "symbols/database/symbol_db.h"
 #include "symbols/readers/load_command.h"
-#include "tests/link/board_process.h"
-#include "tests/link/scaled_clock.h"
+#include "tests/support/board_link.h"
+#include "tests/support/board_session.h"
 #include "tools/melotax-script/key_script.h"
-#include "vozuzo/direct_table.h"
 
 namespace melotax {
 
@@ -43,19 +36,6 @@ constexpr std::uint32_t kUptimeTicks = 3600000;
 constexpr int kIdleBusyTicks = 100;
 
 }  // namespace
-
-struct DebugSession::Board {
-  std::unique_ptr<linktest::BoardProcess> process;
-  linktest::ScaledClock clock;
-  std::filesystem::path directory;
-  std::filesystem::path previousDirectory;
-
-  ~Board() {
-    CloseEmulator();
-    if (!previousDirectory.empty()) std::filesystem::current_path(previousDirectory);
-    ::unsetenv("VOZUZO_COM1");
-  }
-};
 
 DebugSession::DebugSession() : savedHooks_(Hooks), savedRunHooks_(RunHooks) {
   frontEnd_.Install();
@@ -73,6 +53,7 @@ DebugSession::~DebugSession() {
   DestroyCmdTask();
   SetNumberEvaluator(nullptr);
   SetRunSymbols(nullptr);
+  link_.reset();
   board_.reset();
   Hooks = savedHooks_;
   RunHooks = savedRunHooks_;
@@ -92,38 +73,13 @@ void DebugSession::StartTask() {
 void DebugSession::Start() { StartTask(); }
 
 bool DebugSession::StartOnBoard(bool littleEndian, const std::string& elfPath) {
-  const std::string program = linktest::boardProgram();
-  if (program.empty()) {
-    failure_ = "no simulated board in this build";
-    return false;
-  }
-  board_ = std::make_unique<Board>();
-  std::vector<std::string> arguments{"--config", MELOTAX_BOARD_CONFIG};
-  if (littleEndian) arguments.push_back("--little");
-  board_->process = std::make_unique<linktest::BoardProcess>(program, arguments);
-  if (!board_->process->started()) {
+  board_ = std::make_unique<test::BoardSession>(littleEndian);
+  if (!board_->started()) {
     failure_ = "the board did not start";
     return false;
   }
-  // The debugger reads its configuration file from the current directory.
-  char pattern[] = "/tmp/melotax-runctl-XXXXXX";
-  if (::mkdtemp(pattern) == nullptr) {
-    failure_ = "no temporary directory";
-    return false;
-  }
-  board_->directory = pattern;
-  std::filesystem::copy_file(MELOTAX_BOARD_CONFIG, board_->directory / "VKDVR4300X.CFG");
-  board_->previousDirectory = std::filesystem::current_path();
-  std::filesystem::current_path(board_->directory);
-  ::setenv("VOZUZO_COM1", ("tcp:127.0.0.1:" + std::to_string(board_->process->port())).c_str(), 1);
-
-  LinkEnvironment environment;
-  environment.driver = vozuzo::directDriverTable();
-  environment.clock = &board_->clock;
-  environment.logDirectory = board_->directory.string() + "/";
-  SetLinkEnvironment(environment);
-  OptionLine[0] = '\0';
-  if (OpenEmulator() != 0) {
+  link_ = std::make_unique<test::BoardLink>(*board_, "");
+  if (!link_->opened()) {
     failure_ = "the link did not open";
     return false;
   }

@@ -14,6 +14,8 @@
 #include "debug/run/run_symbols.h"
 #include "kernel/services/subsystem_hooks.h"
 #include "kernel/task/headless_front_end.h"
+#include "tests/support/board_link.h"
+#include "tests/support/board_session.h"
 
 namespace melotax {
 
@@ -76,7 +78,6 @@ class DebugSession {
   std::optional<std::uint32_t> SymbolAddress(const std::string& name) const;
 
  private:
-  struct Board;
   void StartTask();
   void Step(int busyTicks);
   void TakeStatus();
@@ -84,7 +85,8 @@ class DebugSession {
   SubsystemHooks savedHooks_;
   RunControlHooks savedRunHooks_;
   RealTimeFrontEnd frontEnd_;
-  std::unique_ptr<Board> board_;
+  std::unique_ptr<test::BoardSession> board_;
+  std::unique_ptr<test::BoardLink> link_;
   std::string transcript_;
   std::size_t taken_ = 0;
   std::vector<std::string> statuses_;

@@ -17,6 +17,8 @@
 #include "kernel/services/string_table.h"
 #include "kernel/task/handoff.h"
 #include "tests/debug/runctl/debug_session.h"
+#include "tests/support/board_fixture.h"
+#include "tests/support/program_paths.h"
 
 namespace melotax {
 namespace {
@@ -30,13 +32,11 @@ std::string BreakNumberStatus(int number) { return std::string(StringText(111)) 
 
 class BoardRun : public ::testing::TestWithParam<bool> {
  protected:
-  void Load(const char* bigEndianElf, const char* littleEndianElf) {
-    if (!session.StartOnBoard(GetParam(), GetParam() ? littleEndianElf : bigEndianElf)) {
-      if (session.failure() == "no simulated board in this build") GTEST_SKIP() << session.failure();
-      FAIL() << session.failure();
-    }
+  // The MIPS program of that name in the parameter's byte order.
+  void Load(const std::string& program) {
+    if (!session.StartOnBoard(GetParam(), test::MipsProgram(program, GetParam()))) FAIL() << session.failure();
   }
-  void LoadDemo() { Load(MELOTAX_DEMO_EB, MELOTAX_DEMO_EL); }
+  void LoadDemo() { Load("demo"); }
   std::uint32_t Symbol(const char* name) {
     const auto address = session.SymbolAddress(name);
     EXPECT_TRUE(address.has_value()) << name;
@@ -235,7 +235,7 @@ TEST_P(BoardRun, SavedListRestoresDisabledEntriesAndListsThem) {
 }
 
 TEST_P(BoardRun, EscKeyStopsAWaitedRunOfAnEndlessLoop) {
-  Load(MELOTAX_SPIN_EB, MELOTAX_SPIN_EL);
+  Load("spin");
   session.SetIdleLimit(std::chrono::milliseconds(0));
   session.Type("G,/W\n", 5);
   EXPECT_EQ(TargetRunState, RunStateRunning);
@@ -252,7 +252,7 @@ TEST_P(BoardRun, EscKeyStopsAWaitedRunOfAnEndlessLoop) {
 }
 
 TEST_P(BoardRun, EscCommandStopsAFreeRunReportedAtTheNextIdlePoll) {
-  Load(MELOTAX_SPIN_EB, MELOTAX_SPIN_EL);
+  Load("spin");
   session.SetIdleLimit(std::chrono::milliseconds(0));
   session.Type("G\nESC");
   ASSERT_EQ(TargetRunState, RunStateRunning);
@@ -265,7 +265,7 @@ TEST_P(BoardRun, EscCommandStopsAFreeRunReportedAtTheNextIdlePoll) {
 }
 
 TEST_P(BoardRun, StopKeyTurnsTheMarkOfAFreeRunIntoAStopRequest) {
-  Load(MELOTAX_SPIN_EB, MELOTAX_SPIN_EL);
+  Load("spin");
   session.SetIdleLimit(std::chrono::milliseconds(0));
   session.Type("G\n");
   ASSERT_EQ(TargetRunState, RunStateRunning);
@@ -295,8 +295,7 @@ TEST_P(BoardRun, InitAfterALoadReadsTheConfigurationFileFoundAtStartUp) {
   EXPECT_EQ(TargetMemoryMap.count(), 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(ByteOrders, BoardRun, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "Little" : "Big"; });
+INSTANTIATE_TEST_SUITE_P(ByteOrders, BoardRun, ::testing::Bool(), test::ByteOrderName);
 
 }  // namespace
 }  // namespace melotax

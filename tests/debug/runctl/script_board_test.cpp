@@ -1,42 +1,27 @@
 // melotax-script itself against the simulated board: the demo program loaded
 // with L, a breakpoint on main by name, waited runs, steps and the list.
-#include <stdlib.h>
-
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include "tests/debug/board_script_fixture.h"
-#include "tests/link/board_process.h"
+#include "tests/support/board_fixture.h"
+#include "tests/support/program_paths.h"
 
-namespace melotax {
+namespace melotax::test {
 namespace {
 
-class ScriptOnBoard : public BoardScriptFixture {
+class ScriptOnBoard : public ByteOrderBoardTest {
  protected:
   // The command pane after the keys, as melotax-script prints it.
   std::string Run(const std::string& keys) {
-    std::ofstream(directory_ / "keys.txt", std::ios::binary) << keys;
-    const std::string command = "cd '" + directory_.string() +
-                                "' && VOZUZO_COM1=tcp:127.0.0.1:" + std::to_string(board_->port()) + " '" +
-                                MELOTAX_SCRIPT_PROGRAM + "' --rows 60 -COM1:3 < keys.txt";
-    std::FILE* pipe = ::popen(command.c_str(), "r");
-    std::string output;
-    char buffer[4096];
-    while (pipe != nullptr && std::fgets(buffer, sizeof buffer, pipe) != nullptr) output += buffer;
-    const int status = pipe != nullptr ? ::pclose(pipe) : -1;
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
-    return output;
+    const ScriptRun run = board().RunScript(keys, {.utf8 = false});
+    EXPECT_EQ(run.status, 0) << run.output;
+    return run.output;
   }
 
-  std::string Elf() const { return GetParam() ? MELOTAX_DEMO_EL : MELOTAX_DEMO_EB; }
+  std::string Elf() const { return MipsProgram("demo", LittleEndian()); }
 };
 
 TEST_P(ScriptOnBoard, BreakAtMainStepAndPassCount) {
@@ -62,7 +47,7 @@ TEST_P(ScriptOnBoard, BreakAtMainStepAndPassCount) {
 // A plain G returns to the prompt while the endless loop runs; the stop that
 // ESC asks for comes later and is found by the caret's poll at the prompt.
 TEST_P(ScriptOnBoard, FreeRunStopIsReportedAtThePromptAfterwards) {
-  const std::string spin = GetParam() ? MELOTAX_SPIN_EL : MELOTAX_SPIN_EB;
+  const std::string spin = MipsProgram("spin", LittleEndian());
   // With system calls on (L turns them on at orvan_syscall) G waits for the stop.
   const std::string output = Run("L " + spin + "\nSYSC OFF\nG\nESC\n");
   const std::size_t esc = output.find(">ESC\n");
@@ -78,14 +63,14 @@ TEST_P(ScriptOnBoard, FreeRunStopIsReportedAtThePromptAfterwards) {
 // it go on, so the words read back as written, no stop is reported in
 // between, and a later ESC still stops the program in its counting loop.
 TEST_P(ScriptOnBoard, WritesToAFreeRunReadBackAndTheRunGoesOn) {
-  const std::string spin = GetParam() ? MELOTAX_SPIN_EL : MELOTAX_SPIN_EB;
+  const std::string spin = MipsProgram("spin", LittleEndian());
   const std::string output =
       Run("L " + spin + "\nSYSC OFF\nG\nEB 80010700,5A\nED 80010704,12345678\nE 80010708\n77\n.\nD 80010700\nESC\n");
   const std::size_t go = output.find(">G\n");
   ASSERT_NE(go, std::string::npos) << output;
   // Nothing between the commands: no verify error, no stop report.
   EXPECT_NE(output.find(">G\n>EB 80010700,5A\n>ED 80010704,12345678\n>E 80010708\n", go), std::string::npos) << output;
-  const std::string word = GetParam() ? "78 56 34 12" : "12 34 56 78";
+  const std::string word = LittleEndian() ? "78 56 34 12" : "12 34 56 78";
   EXPECT_NE(output.find(">D 80010700\n80010700  5A 00 00 00 " + word + "  77 00 00 00"), std::string::npos) << output;
   const std::size_t esc = output.find(">ESC\n");
   ASSERT_NE(esc, std::string::npos) << output;
@@ -98,8 +83,7 @@ TEST_P(ScriptOnBoard, WritesToAFreeRunReadBackAndTheRunGoesOn) {
   EXPECT_TRUE(loop.count(mnemonic)) << "stopped outside the counting loop: " << output;
 }
 
-INSTANTIATE_TEST_SUITE_P(ByteOrders, ScriptOnBoard, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "Little" : "Big"; });
+INSTANTIATE_TEST_SUITE_P(ByteOrders, ScriptOnBoard, ::testing::Bool(), ByteOrderName);
 
 }  // namespace
-}  // namespace melotax
+}  // namespace melotax::test

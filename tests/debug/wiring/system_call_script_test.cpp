@@ -1,42 +1,19 @@
 // The system-call service end to end: melotax-script with the whole debugger
 // against the simulated board. L turns the service on at the program's
 // orvan_syscall; G serves every console and file call and runs to the end.
-#include <stdlib.h>
-
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include "tests/debug/board_script_fixture.h"
-#include "tests/link/board_process.h"
+#include "tests/support/board_fixture.h"
+#include "tests/support/demo_program.h"
+#include "tests/support/program_paths.h"
 
-namespace melotax {
+namespace melotax::test {
 namespace {
-
-constexpr const char* kDemoOutput =
-    "MELOTAX demo shop\n"
-    "Stock:\n"
-    "  apple: 20 at 0.45\n"
-    "  pear: 15 at 0.60\n"
-    "  plum: 25 at 0.30\n"
-    "  total value 25.50\n"
-    "3 x apple: filled, charged 1.35\n"
-    "12 x pear: filled, charged 6.48\n"
-    "1 x banana: unknown item\n"
-    "40 x plum: not enough stock\n"
-    "6 x apple: filled, charged 2.57\n"
-    "Orders filled: 3, takings 10.40\n"
-    "Stock:\n"
-    "  apple: 11 at 0.45\n"
-    "  pear: 3 at 0.60\n"
-    "  plum: 25 at 0.30\n"
-    "  total value 14.25\n";
 
 constexpr const char* kExitStop = "\nkit_exit:       BREAK";
 
@@ -51,25 +28,16 @@ std::string Reply(const std::string& out, const std::string& command) {
   return out.substr(from, prompt == std::string::npos ? std::string::npos : prompt + 1 - from);
 }
 
-class SystemCallScript : public BoardScriptFixture {
+class SystemCallScript : public ByteOrderBoardTest {
  protected:
-  bool Little() const { return GetParam(); }
-  std::string Demo() const { return Little() ? MELOTAX_DEMO_EL : MELOTAX_DEMO_EB; }
+  std::string Demo() const { return MipsProgram("demo", LittleEndian()); }
 
   // The command pane's text (UTF-8) after the keys, with the debugger started
   // in the test's directory.
   std::string Run(const std::string& keys) {
-    std::ofstream(directory_ / "keys.txt", std::ios::binary) << keys;
-    const std::string command = "cd '" + directory_.string() +
-                                "' && VOZUZO_COM1=tcp:127.0.0.1:" + std::to_string(board_->port()) + " '" +
-                                MELOTAX_SCRIPT_PROGRAM + "' --utf8 --rows 60 -COM1:3 < keys.txt";
-    std::FILE* pipe = ::popen(command.c_str(), "r");
-    std::string output;
-    char buffer[4096];
-    while (pipe != nullptr && std::fgets(buffer, sizeof buffer, pipe) != nullptr) output += buffer;
-    const int status = pipe != nullptr ? ::pclose(pipe) : -1;
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
-    return output;
+    const ScriptRun run = board().RunScript(keys);
+    EXPECT_EQ(run.status, 0) << run.output;
+    return run.output;
   }
 
   std::string FileText(const std::filesystem::path& path) const {
@@ -81,7 +49,7 @@ class SystemCallScript : public BoardScriptFixture {
 TEST_P(SystemCallScript, GoPrintsTheDemosWholeOutputAndStopsAtItsEnd) {
   // G,/W: the script's time for a key does not end the run early.
   const std::string reply = Reply(Run("L " + Demo() + "\nG,/W\n"), "G,/W");
-  EXPECT_EQ(reply.rfind(kDemoOutput, 0), 0u) << reply;
+  EXPECT_EQ(reply.rfind(kDemoConsoleText, 0), 0u) << reply;
   EXPECT_NE(reply.find(kExitStop), std::string::npos) << reply;
 }
 
@@ -119,9 +87,9 @@ TEST_P(SystemCallScript, AUserBreakpointAtTheEntryStopsAfterTheCallIsServed) {
 // existing file, a name outside its directory and a handle it never opened.
 // Names are relative to the program's directory, where L leaves the debugger.
 TEST_P(SystemCallScript, TheFileProgramReadsAndWritesHostFiles) {
-  const std::filesystem::path work = directory_ / "work";
+  const std::filesystem::path work = board().directory() / "work";
   std::filesystem::create_directory(work);
-  std::filesystem::copy_file(Little() ? MELOTAX_FILES_EL : MELOTAX_FILES_EB, work / "files.elf");
+  std::filesystem::copy_file(MipsProgram("files", LittleEndian()), work / "files.elf");
   std::string text;
   for (int i = 0; text.size() < 5000; ++i) text += "line " + std::to_string(i) + " of the host file\n";
   text.resize(5000);
@@ -145,11 +113,10 @@ TEST_P(SystemCallScript, TheFileProgramReadsAndWritesHostFiles) {
   for (char& ch : upper)
     if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
   EXPECT_EQ(FileText(work / "out.txt"), upper + "end\n");
-  EXPECT_FALSE(std::filesystem::exists(directory_ / "escape.txt"));
+  EXPECT_FALSE(std::filesystem::exists(board().directory() / "escape.txt"));
 }
 
-INSTANTIATE_TEST_SUITE_P(ByteOrders, SystemCallScript, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "Little" : "Big"; });
+INSTANTIATE_TEST_SUITE_P(ByteOrders, SystemCallScript, ::testing::Bool(), ByteOrderName);
 
 }  // namespace
-}  // namespace melotax
+}  // namespace melotax::test

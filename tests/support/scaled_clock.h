@@ -7,9 +7,9 @@
 
 #include "link/link_clock.h"
 
-namespace linktest {
+namespace melotax::test {
 
-class ScaledClock final : public melotax::LinkClock {
+class ScaledClock final : public LinkClock {
  public:
   uint32_t tickMs() override { return system_.tickMs(); }
   void wait(uint32_t ms) override {
@@ -18,10 +18,10 @@ class ScaledClock final : public melotax::LinkClock {
     else
       std::this_thread::sleep_for(std::chrono::microseconds(ms * 1000 / 10));
   }
-  melotax::LogTime localTime() override { return system_.localTime(); }
+  LogTime localTime() override { return system_.localTime(); }
 
  private:
-  melotax::SystemLinkClock system_;
+  SystemLinkClock system_;
 };
 
-}  // namespace linktest
+}  // namespace melotax::test

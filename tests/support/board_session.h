@@ -1,0 +1,46 @@
+// A simulated board and a scratch folder for one test. The board runs in the
+// chosen byte order with the configuration file the project ships; the folder
+// holds a copy of that file, where the debugger started in it (melotax-script,
+// or the link a test opens through BoardLink) reads its configuration.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "tests/support/board_process.h"
+#include "tests/support/script_run.h"
+
+namespace melotax::test {
+
+class BoardSession {
+ public:
+  explicit BoardSession(bool littleEndian = false);
+  // Stops the board and removes the folder.
+  ~BoardSession();
+  BoardSession(const BoardSession&) = delete;
+  BoardSession& operator=(const BoardSession&) = delete;
+
+  bool started() const { return board_ && board_->started(); }
+  bool littleEndian() const { return littleEndian_; }
+  const std::filesystem::path& directory() const { return directory_; }
+  // The debugger's configuration file in the folder (tests may rewrite or remove it).
+  std::filesystem::path DebuggerConfig() const { return directory_ / "VKDVR4300X.CFG"; }
+  // "tcp:127.0.0.1:PORT" while the board runs.
+  std::string portMapping() const;
+
+  // Ends the board process; StartBoard starts a new one (on a new port).
+  void StopBoard() { board_.reset(); }
+  void StartBoard();
+
+  // melotax-script in the folder; COM1 leads to the board unless the options
+  // name another place.
+  ScriptRun RunScript(const std::string& keys, ScriptOptions options = {}) const;
+
+ private:
+  bool littleEndian_;
+  std::filesystem::path directory_;
+  std::unique_ptr<BoardProcess> board_;
+};
+
+}  // namespace melotax::test

@@ -1,0 +1,19 @@
+// Where the tests find their inputs: the project's own files and the MIPS
+// programs the build compiled, each named once.
+#pragma once
+
+#include <string>
+
+namespace melotax::test {
+
+// A file or folder of the source tree, named from its top ("target/demo").
+std::string ProjectPath(const std::string& relative);
+
+// The board configuration file the project ships (VKDVR4300X.CFG).
+std::string BoardConfigPath();
+
+// The built ELF file of a MIPS program of the tests ("demo", "spin", "files",
+// "shapes", "kit_calls") in one byte order; a test fails on an unknown name.
+std::string MipsProgram(const std::string& name, bool littleEndian = false);
+
+}  // namespace melotax::test
