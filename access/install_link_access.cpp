@@ -12,9 +12,11 @@ namespace melotax {
 
 namespace {
 
-constexpr std::uint8_t kMapCode = 0xE1;
-constexpr std::uint8_t kTrcCode = 0xE5;
-constexpr std::uint8_t kRtcCode = 0xC6;
+constexpr CommandBinding kLinkCommands[] = {
+    {CommandCode::Map, MapCommand},
+    {CommandCode::Trc, TrcCommand},
+    {CommandCode::Rtc, RtcCommand},
+};
 
 }  // namespace
 
@@ -22,17 +24,14 @@ void InstallLinkAccess() {
   Hooks.InitTargetEnvironment = InitTargetEnvironment;
   Hooks.ShowMonitorVersion = ShowMonitorVersion;
   Hooks.SendMonitorCommand = SendMonitorCommand;
-  Hooks.AfterDispatch = [previous = Hooks.AfterDispatch] {
-    previous();
+  Hooks.AfterDispatch.Add([] {
     InvalidateReadCache();
     DeadLinkFlag = 0;
-  };
+  });
   Hooks.ResetTarget = ResetTarget;
   Hooks.ReadTarget8 = [](std::uint32_t address) { return static_cast<std::uint8_t>(ReadTarget8(address)); };
   InstallEvaluatorTarget();
-  SetCommandHandler(kMapCode, MapCommand);
-  SetCommandHandler(kTrcCode, TrcCommand);
-  SetCommandHandler(kRtcCode, RtcCommand);
+  InstallCommands(kLinkCommands);
 }
 
 }  // namespace melotax

@@ -45,24 +45,43 @@ void FetchTargetRegisters() {
 }
 
 void FetchTargetPc() {
-  EmulatorLink* link = Emulator();
-  if (!link) return;
+  if (!Emulator()) return;
   std::uint64_t pc = 0;
-  if (CheckLumResult(link->LumGetReg64(LumRegisterNumberOfSlot(kSlotPc), pc)) != 0) return;
+  if (ReadTargetRegister(LumRegisterNumberOfSlot(kSlotPc), pc) != 0) return;
   RegisterImage64.values[kSlotPc] = pc;
   SetImageValue(kSlotPc, pc);
 }
 
-std::uint32_t WriteChangedRegisters(bool onlyCallRegisters) {
+std::uint32_t ReadTargetRegister(std::uint32_t linkNumber, std::uint64_t& value) {
   EmulatorLink* link = Emulator();
-  if (!link || !RegisterImage64.valid) return 0;
+  return link ? CheckLumResult(link->LumGetReg64(linkNumber, value)) : 0;
+}
+
+std::uint32_t WriteTargetRegister(std::uint32_t linkNumber, std::uint64_t value) {
+  EmulatorLink* link = Emulator();
+  if (!link) return 0;
+  return CheckLumResult(
+      link->LumSetReg64(linkNumber, static_cast<std::uint32_t>(value), static_cast<std::uint32_t>(value >> 32)));
+}
+
+std::uint32_t ReadTargetTlbEntry(TlbRecord& record) {
+  EmulatorLink* link = Emulator();
+  return link ? CheckLumResult(link->LumGetData(record.index, std::span<TlbRecord>(&record, 1))) : 0;
+}
+
+std::uint32_t WriteTargetTlbEntry(TlbRecord& record) {
+  EmulatorLink* link = Emulator();
+  return link ? CheckLumResult(link->LumSetData(record.index, std::span<TlbRecord>(&record, 1))) : 0;
+}
+
+std::uint32_t WriteChangedRegisters(bool onlyCallRegisters) {
+  if (!Emulator() || !RegisterImage64.valid) return 0;
   for (int slot = 0; slot < kRegisterSlots; ++slot) {
     if (onlyCallRegisters && slot != kSlotPc && slot != 1 && slot != 2) continue;
     const std::uint64_t value = ImageValue(slot);
     auto& held = RegisterImage64.values[static_cast<std::size_t>(slot)];
     if (value == held) continue;
-    const std::uint32_t rc = CheckLumResult(link->LumSetReg64(
-        LumRegisterNumberOfSlot(slot), static_cast<std::uint32_t>(value), static_cast<std::uint32_t>(value >> 32)));
+    const std::uint32_t rc = WriteTargetRegister(LumRegisterNumberOfSlot(slot), value);
     if (rc != 0) return rc;
     held = value;
   }

@@ -41,4 +41,12 @@ void FetchTargetPc();
 // system call). Returns the first failing link result, or 0.
 std::uint32_t WriteChangedRegisters(bool onlyCallRegisters);
 
+// One register by its link number, 64 bits, or one TLB entry (record.index
+// selects it), through the open link. Returns 0, or the failing link result
+// once it has been reported; without a link nothing moves and the result is 0.
+std::uint32_t ReadTargetRegister(std::uint32_t linkNumber, std::uint64_t& value);
+std::uint32_t WriteTargetRegister(std::uint32_t linkNumber, std::uint64_t value);
+std::uint32_t ReadTargetTlbEntry(TlbRecord& record);
+std::uint32_t WriteTargetTlbEntry(TlbRecord& record);
+
 }  // namespace melotax

@@ -76,20 +76,13 @@ void VHandler() {
   Report(VCommand(Arguments(), target));
 }
 
-struct CommandEntry {
-  std::uint8_t code;
-  CommandHandler handler;
-};
-
-constexpr CommandEntry kCodeCommands[] = {
-    {0xA0, AssembleHandler}, {0xAA, UHandler},    {0xC8, UPushHandler},
-    {0xC9, UPopHandler},     {0xCA, UEndHandler}, {0xD3, VHandler},
+constexpr CommandBinding kCodeCommands[] = {
+    {CommandCode::Assemble, AssembleHandler}, {CommandCode::U, UHandler},       {CommandCode::UPush, UPushHandler},
+    {CommandCode::UPop, UPopHandler},         {CommandCode::UEnd, UEndHandler}, {CommandCode::V, VHandler},
 };
 
 }  // namespace
 
-void InstallCodeCommands() {
-  for (const CommandEntry& entry : kCodeCommands) SetCommandHandler(entry.code, entry.handler);
-}
+void InstallCodeCommands() { InstallCommands(kCodeCommands); }
 
 }  // namespace melotax

@@ -17,22 +17,17 @@ namespace melotax {
 
 namespace {
 
-struct CommandEntry {
-  std::uint8_t code;
-  CommandHandler handler;
-};
-
-constexpr CommandEntry kRunCommands[] = {
-    {0xA1, BreakPointCommand},    // BP
-    {0xCD, BreakControlCommand},  // BE, BD, BC, BS, BL
-    {0xA7, GoCommand},            // G
-    {0xB1, TraceCommand},         // T
-    {0xD5, StepCommand},          // P
-    {0xDF, EscCommand},           // ESC
-    {0xDC, TraceGoCommand},       // TG
-    {0xDB, TraceStopCommand},     // TS
-    {0xC3, InitCommand},          // INIT
-    {0xBF, ResetCommand},         // RESET
+constexpr CommandBinding kRunCommands[] = {
+    {CommandCode::BreakPoint, BreakPointCommand},      // BP
+    {CommandCode::BreakControl, BreakControlCommand},  // BE, BD, BC, BS, BL
+    {CommandCode::Go, GoCommand},                      // G
+    {CommandCode::Trace, TraceCommand},                // T
+    {CommandCode::Step, StepCommand},                  // P
+    {CommandCode::Escape, EscCommand},                 // ESC
+    {CommandCode::TraceGo, TraceGoCommand},            // TG
+    {CommandCode::TraceStop, TraceStopCommand},        // TS
+    {CommandCode::Init, InitCommand},                  // INIT
+    {CommandCode::Reset, ResetCommand},                // RESET
 };
 
 // The state at start-up: nothing runs, no breakpoints.
@@ -65,7 +60,7 @@ void InstallRunControl() {
   ResetRunControl();
   static SymbolDbRunSymbols kernelSymbols([]() -> SymbolDb& { return Symbols(); });
   SetRunSymbols(&kernelSymbols);
-  for (const CommandEntry& entry : kRunCommands) SetCommandHandler(entry.code, entry.handler);
+  InstallCommands(kRunCommands);
   Hooks.ReportPendingStop = ReportPendingStop;
   Hooks.PollRun = [] {
     if (TargetRunState & RunStateRunning) PollRun();
@@ -82,14 +77,7 @@ void InstallRunControl() {
     RemoveUserBreakpoints();
     BreakPointTable.clear();
   };
-  LoadHooks.showSourceAtPc = [shown = LoadHooks.showSourceAtPc] {
-    TakeLoadedProgram();
-    shown();
-  };
-  LoadHooks.showCodeAt = [shown = LoadHooks.showCodeAt](std::uint32_t address) {
-    TakeLoadedProgram();
-    shown(address);
-  };
+  LoadHooks.programLoaded.Add(TakeLoadedProgram);
 }
 
 }  // namespace melotax

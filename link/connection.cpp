@@ -8,13 +8,8 @@ namespace melotax {
 
 namespace {
 
-constexpr uint8_t kProbe = 0xAA;
-constexpr uint8_t kEndConversation = '{';
-constexpr uint8_t kIdentify = '|';
-constexpr uint8_t kStoredRomSum = '}';
-constexpr uint8_t kComputeRomSum = '~';
+constexpr uint8_t kProbe = static_cast<uint8_t>(MonitorCommand::Probe);
 constexpr uint32_t kProbeWaitMs = 500;
-constexpr uint32_t kProbeReplyTimeoutMs = 5000;
 constexpr uint32_t kEchoSettleStepMs = 100;
 constexpr uint32_t kEchoSettleLimitMs = 200;
 constexpr int kSerialProbes = 10;
@@ -66,7 +61,7 @@ uint32_t MonitorLink::VkdConnect(bool full) {
     VkdDelay(100);
     openDriver(nullptr);
     VkdDelay(300);
-    if (linkError_ == 0) VkdSndCommand(kEndConversation);
+    if (linkError_ == 0) VkdSndCommand(MonitorCommand::EndConversation);
     VkdDelay(200);
   } else {
     VkdDelay(500);
@@ -89,8 +84,8 @@ uint32_t MonitorLink::VkdConnect(bool full) {
   }
   drainLateEchoes(static_cast<uint32_t>(probes) - echoes);
   linkError_ = 0;
-  VkdSndCommand(0x00);
-  VkdSndCommand(0x00);
+  VkdSndCommand(MonitorCommand::Sync);
+  VkdSndCommand(MonitorCommand::Sync);
   VkdResetState();
   if (full) {
     VkdCheckMonitorId();
@@ -110,7 +105,7 @@ void MonitorLink::VkdResetState() {
 uint32_t MonitorLink::VkdCheckMonitorId() {
   uint32_t id = 0;
   monitorInfoBlock_ = 0;
-  VkdSndCommand(kIdentify);
+  VkdSndCommand(MonitorCommand::Identify);
   VkdRcvLong(id);
   VkdRcvLong(monitorInfoBlock_);
   if (linkError_ == 0 && id != expectedMonitorId_) linkError_ = LumErrWrongBoard;
@@ -119,11 +114,11 @@ uint32_t MonitorLink::VkdCheckMonitorId() {
 
 uint32_t MonitorLink::VkdCheckRomSum() {
   uint32_t start = 0, end = 0, stored = 0, computed = 0;
-  VkdSndCommand(kStoredRomSum);
+  VkdSndCommand(MonitorCommand::StoredRomSum);
   VkdRcvLong(start);
   VkdRcvLong(end);
   VkdRcvLong(stored);
-  VkdSndCommand(kComputeRomSum);
+  VkdSndCommand(MonitorCommand::ComputeRomSum);
   VkdSndLong(start);
   VkdSndLong(end);
   VkdRcvLong(computed);

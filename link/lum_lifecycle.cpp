@@ -5,7 +5,6 @@ namespace melotax {
 
 namespace {
 
-constexpr uint8_t kEndConversation = '{';
 constexpr uint32_t kCloseWaitMs = 500;
 constexpr int kCp0Config = 16;
 constexpr uint32_t kConfigBigEndian = 1u << 15;
@@ -76,7 +75,7 @@ EmulatorHandle EmulatorLink::LumOpen(LumOpenParams& params) {
 uint32_t EmulatorLink::LumClose() {
   log_.VkdLogApi(LogTag::Begin, "LumClose()", "openflag", openFlag_);
   if (openFlag_) {
-    if (monitor_.linkError() == 0) monitor_.VkdSndCommand(kEndConversation);
+    if (monitor_.linkError() == 0) monitor_.VkdSndCommand(MonitorCommand::EndConversation);
     monitor_.VkdDelay(kCloseWaitMs);
     monitor_.closeDriver();
     openFlag_ = false;
@@ -93,7 +92,7 @@ uint32_t EmulatorLink::LumInit() {
     log_.VkdDeleteErrorLog();
     initDone_ = true;
   } else {
-    monitor_.VkdSndCommand(kEndConversation);
+    monitor_.VkdSndCommand(MonitorCommand::EndConversation);
     monitor_.VkdConnect(true);
     monitor_.VkdClearBreaks();
     monitor_.VkdResetRegisters();
@@ -104,7 +103,7 @@ uint32_t EmulatorLink::LumInit() {
 
 uint32_t EmulatorLink::LumReset() {
   log_.VkdLogApi(LogTag::Begin, "LumReset()", "vkderr", monitor_.linkError());
-  monitor_.VkdSndCommand(kEndConversation);
+  monitor_.VkdSndCommand(MonitorCommand::EndConversation);
   monitor_.VkdConnect(false);
   monitor_.VkdRemoveBreak(0, BreakKind::Step);
   monitor_.VkdResetRegisters();

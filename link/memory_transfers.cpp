@@ -9,23 +9,6 @@ namespace melotax {
 
 namespace {
 
-enum Command : uint8_t {
-  Read8 = '@',
-  Read16 = 'A',
-  Read32 = 'B',
-  Write8 = 'C',
-  Write16 = 'D',
-  Write32 = 'E',
-  BlockRead = 'P',
-  BlockWrite = 'Q',
-  Fill8 = 'R',
-  Fill16 = 'S',
-  Fill32 = 'T',
-};
-
-constexpr uint32_t kAckTimeoutMs = 5000;
-constexpr uint32_t kFillReplyTimeoutMs = 15000;
-constexpr uint32_t kBlockTimeoutMs = 5000;
 constexpr uint32_t kWriteChunk = 256;
 constexpr uint32_t kBusBytesPerSecond = 11520;  // ISA, PCI and parallel: at least the fastest serial rate
 
@@ -80,12 +63,11 @@ uint32_t MonitorLink::VkdRcvBlock(uint32_t start, uint8_t* buffer, uint32_t leng
     buffer[i] = static_cast<uint8_t>(v);
   }
   const uint32_t midStart = start + s.head;
-  uint8_t ack = 0;
-  VkdSndCommand(BlockRead);
+  VkdSndCommand(MonitorCommand::BlockRead);
   VkdSndLong(midStart);
   VkdSndLong(midStart + s.middle);
   receiveBlock(buffer + s.head, s.middle, blockReadTimeout(s.middle));
-  VkdRcvAck(ack, kAckTimeoutMs);
+  receiveAck(MonitorCommand::BlockRead);
   for (uint32_t i = 0; i < s.tail; ++i) {
     uint32_t v = 0;
     VkdReadValue(midStart + s.middle + i, v, 1);
@@ -101,12 +83,11 @@ uint32_t MonitorLink::VkdSndBlock(uint32_t start, const uint8_t* buffer, uint32_
   for (uint32_t done = 0; done < s.middle && linkError_ == 0; done += kWriteChunk) {
     const uint32_t chunk = std::min(kWriteChunk, s.middle - done);
     const uint32_t chunkStart = start + s.head + done;
-    uint8_t ack = 0;
-    VkdSndCommand(BlockWrite);
+    VkdSndCommand(MonitorCommand::BlockWrite);
     VkdSndLong(chunkStart);
     VkdSndLong(chunkStart + chunk);
     sendBlock(buffer + s.head + done, chunk);
-    VkdRcvAck(ack, kAckTimeoutMs);
+    receiveAck(MonitorCommand::BlockWrite);
   }
   const uint32_t tailStart = s.head + s.middle;
   for (uint32_t i = 0; i < s.tail; ++i) VkdWriteValue(start + tailStart + i, buffer[tailStart + i], 1);
@@ -133,11 +114,12 @@ uint32_t MonitorLink::VkdReadUnit(uint32_t address, uint32_t unit) {
     return fromBytes(&cache_.data[aligned & 15u], unit, littleEndian_);
   }
   uint32_t value = 0;
-  uint8_t ack = 0;
+  MonitorCommand command = MonitorCommand::Read32;
   switch (unit) {
     case 1: {
       uint8_t b = 0;
-      VkdSndCommand(Read8);
+      command = MonitorCommand::Read8;
+      VkdSndCommand(command);
       VkdSndLong(address);
       VkdRcvByte(b);
       value = b;
@@ -145,19 +127,20 @@ uint32_t MonitorLink::VkdReadUnit(uint32_t address, uint32_t unit) {
     }
     case 2: {
       uint16_t w = 0;
-      VkdSndCommand(Read16);
+      command = MonitorCommand::Read16;
+      VkdSndCommand(command);
       VkdSndLong(address & ~1u);
       VkdRcvWord(w);
       value = w;
       break;
     }
     default:
-      VkdSndCommand(Read32);
+      VkdSndCommand(command);
       VkdSndLong(address & ~3u);
       VkdRcvLong(value);
       break;
   }
-  VkdRcvAck(ack, kAckTimeoutMs);
+  receiveAck(command);
   return value;
 }
 
@@ -176,25 +159,27 @@ uint32_t MonitorLink::VkdReadValue(uint32_t address, uint32_t& value, uint32_t u
 }
 
 uint32_t MonitorLink::VkdWriteUnit(uint32_t address, uint32_t value, uint32_t unit) {
-  uint8_t ack = 0;
+  MonitorCommand command = MonitorCommand::Write32;
   switch (normalUnit(unit)) {
     case 1:
-      VkdSndCommand(Write8);
+      command = MonitorCommand::Write8;
+      VkdSndCommand(command);
       VkdSndLong(address);
       VkdSndByte(static_cast<uint8_t>(value));
       break;
     case 2:
-      VkdSndCommand(Write16);
+      command = MonitorCommand::Write16;
+      VkdSndCommand(command);
       VkdSndLong(address & ~1u);
       VkdSndWord(static_cast<uint16_t>(value));
       break;
     default:
-      VkdSndCommand(Write32);
+      VkdSndCommand(command);
       VkdSndLong(address & ~3u);
       VkdSndLong(value);
       break;
   }
-  return VkdRcvAck(ack, kAckTimeoutMs);
+  return receiveAck(command);
 }
 
 uint32_t MonitorLink::VkdWriteValue(uint32_t address, uint32_t value, uint32_t unit) {
@@ -219,7 +204,9 @@ uint32_t MonitorLink::VkdWriteValue(uint32_t address, uint32_t value, uint32_t u
 
 uint32_t MonitorLink::VkdFill(uint32_t start, uint32_t pattern, uint32_t length, uint32_t unit) {
   unit = normalUnit(unit);
-  const uint8_t command = unit == 1 ? Fill8 : unit == 2 ? Fill16 : Fill32;
+  const MonitorCommand command = unit == 1   ? MonitorCommand::Fill8
+                                 : unit == 2 ? MonitorCommand::Fill16
+                                             : MonitorCommand::Fill32;
   const uint32_t first = start & ~(unit - 1);
   const uint32_t masked = unit == 1 ? (pattern & 0xFFu) : unit == 2 ? (pattern & 0xFFFFu) : pattern;
   VkdSndCommand(command);
@@ -232,7 +219,7 @@ uint32_t MonitorLink::VkdFill(uint32_t start, uint32_t pattern, uint32_t length,
   const uint32_t busyLimit = length / 16 + 16;
   uint8_t reply = 0xFF;
   for (uint32_t busy = 0; linkError_ == 0; ++busy) {
-    VkdRcvAck(reply, kFillReplyTimeoutMs);
+    VkdRcvAck(reply, AckTimeoutMs(command));
     if (reply == 0) break;
     if (busy == busyLimit) linkError_ = LumErrSequence;
   }
@@ -242,7 +229,7 @@ uint32_t MonitorLink::VkdFill(uint32_t start, uint32_t pattern, uint32_t length,
 uint32_t MonitorLink::VkdFillPattern(uint32_t start, uint32_t length, const uint8_t* pattern, uint32_t patternLength,
                                      uint32_t unit) {
   if (patternLength == 0) return linkError_;
-  VkdSndCommand(BlockWrite);
+  VkdSndCommand(MonitorCommand::BlockWrite);
   VkdSndLong(start);
   VkdSndLong(start + length);
   VkdSndByte(static_cast<uint8_t>(normalUnit(unit)));
@@ -251,8 +238,7 @@ uint32_t MonitorLink::VkdFillPattern(uint32_t start, uint32_t length, const uint
     sendBlock(pattern, n);
     sent += n;
   }
-  uint8_t ack = 0;
-  return VkdRcvAck(ack, kAckTimeoutMs);
+  return receiveAck(MonitorCommand::BlockWrite);
 }
 
 uint32_t MonitorLink::VkdInIo(uint32_t address, uint32_t& value, uint32_t unit) {

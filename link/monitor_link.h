@@ -13,6 +13,7 @@
 #include "link/link_clock.h"
 #include "link/link_log.h"
 #include "link/link_types.h"
+#include "link/monitor_commands.h"
 
 namespace melotax {
 
@@ -62,13 +63,15 @@ class MonitorLink {
 
   // Primitives (each returns the link error).
   uint32_t VkdSndByte(uint8_t byte);
-  uint32_t VkdSndCommand(uint8_t byte);
+  uint32_t VkdSndCommand(MonitorCommand command);
   uint32_t VkdSndWord(uint16_t value);
   uint32_t VkdSndLong(uint32_t value);
   uint32_t VkdRcvByte(uint8_t& byte);
   uint32_t VkdRcvWord(uint16_t& value);
   uint32_t VkdRcvLong(uint32_t& value);
   uint32_t VkdRcvAck(uint8_t& byte, uint32_t timeoutMs);
+  // The acknowledge that ends a command, within the command's time-out.
+  uint32_t receiveAck(MonitorCommand command);
 
   // Memory and I/O transfers.
   uint32_t VkdRcvBlock(uint32_t start, uint8_t* buffer, uint32_t length, uint32_t unit);

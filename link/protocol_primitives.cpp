@@ -4,10 +4,6 @@
 
 namespace melotax {
 
-namespace {
-constexpr uint32_t kByteTimeoutMs = 5000;
-}
-
 MonitorLink::MonitorLink(const DriverTable& driver, LinkClock& clock, LinkLog& log, const LinkOptions& options)
     : driver_(UsableDriverTable(driver)), clock_(clock), log_(log), options_(options) {}
 
@@ -60,7 +56,9 @@ uint32_t MonitorLink::receiveByte(uint8_t& byte, LogKind kind) {
 }
 
 uint32_t MonitorLink::VkdSndByte(uint8_t byte) { return sendByte(byte, LogKind::Data); }
-uint32_t MonitorLink::VkdSndCommand(uint8_t byte) { return sendByte(byte, LogKind::Command); }
+uint32_t MonitorLink::VkdSndCommand(MonitorCommand command) {
+  return sendByte(static_cast<uint8_t>(command), LogKind::Command);
+}
 
 uint32_t MonitorLink::VkdSndWord(uint16_t value) {
   VkdSndByte(static_cast<uint8_t>(value));
@@ -103,6 +101,11 @@ uint32_t MonitorLink::VkdRcvAck(uint8_t& byte, uint32_t timeoutMs) {
     logFailure("VkdRcvAck()", LumErrSequence, before, timeoutMs, after, "VkdRcvAck() ", "Ack.code", byte);
   }
   return linkError_;
+}
+
+uint32_t MonitorLink::receiveAck(MonitorCommand command) {
+  uint8_t ack = 0;
+  return VkdRcvAck(ack, AckTimeoutMs(command));
 }
 
 uint32_t MonitorLink::receiveBlock(uint8_t* buffer, uint32_t length, uint32_t timeoutMs) {

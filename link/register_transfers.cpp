@@ -5,15 +5,6 @@ namespace melotax {
 
 namespace {
 
-constexpr uint8_t kReadGpr = 'q';
-constexpr uint8_t kWriteGpr = 0x60;
-constexpr uint8_t kReadCp0 = 'r';
-constexpr uint8_t kWriteCp0 = 'a';
-constexpr uint8_t kReadTlb = 0x06;
-constexpr uint8_t kWriteTlb = 0x07;
-constexpr uint8_t kFpuArea = '8';
-constexpr uint32_t kAckTimeoutMs = 5000;
-
 // CP0 registers in the order the monitor sends and takes them.
 constexpr int kCp0ReadOrder[] = {0,  1,  2,  3,  4,  5,  6,  8,  9,  10, 11, 12, 13,
                                  14, 15, 16, 17, 18, 19, 20, 26, 27, 28, 29, 30};
@@ -28,8 +19,12 @@ constexpr uint32_t kStatusFr = 1u << 26;
 constexpr uint32_t kFcr31Offset = 64;
 
 // FPU groups of eight registers: save and load commands, and the first register.
-constexpr uint8_t saveCommand(int group) { return group < 2 ? '9' : ':'; }
-constexpr uint8_t loadCommand(int group) { return group < 2 ? ';' : '<'; }
+constexpr MonitorCommand saveCommand(int group) {
+  return group < 2 ? MonitorCommand::FpuSaveEven : MonitorCommand::FpuSaveOdd;
+}
+constexpr MonitorCommand loadCommand(int group) {
+  return group < 2 ? MonitorCommand::FpuLoadEven : MonitorCommand::FpuLoadOdd;
+}
 constexpr int groupRegister(int group, int i) { return (group & 1) * 16 + 2 * i + (group >> 1); }
 
 }  // namespace
@@ -46,48 +41,43 @@ void MonitorLink::VkdResetRegisters() {
 }
 
 uint32_t MonitorLink::VkdReadGpr() {
-  uint8_t ack = 0;
-  VkdSndCommand(kReadGpr);
+  VkdSndCommand(MonitorCommand::ReadGpr);
   for (int i = 0; i < kGprSlots && linkError_ == 0; ++i) VkdRcvLong(gpr_[i]);
-  VkdRcvAck(ack, kAckTimeoutMs);
+  receiveAck(MonitorCommand::ReadGpr);
   gpr_[0] = 0;
   return linkError_;
 }
 
 uint32_t MonitorLink::VkdWriteGpr() {
-  uint8_t ack = 0;
-  VkdSndCommand(kWriteGpr);
+  VkdSndCommand(MonitorCommand::WriteGpr);
   for (uint32_t v : gpr_) VkdSndLong(v);
-  return VkdRcvAck(ack, kAckTimeoutMs);
+  return receiveAck(MonitorCommand::WriteGpr);
 }
 
 uint32_t MonitorLink::VkdReadCp0() {
-  uint8_t ack = 0;
-  VkdSndCommand(kReadCp0);
+  VkdSndCommand(MonitorCommand::ReadCp0);
   for (int r : kCp0ReadOrder) {
     if (linkError_) break;
     VkdRcvLong(cp0_[r]);
   }
-  return VkdRcvAck(ack, kAckTimeoutMs);
+  return receiveAck(MonitorCommand::ReadCp0);
 }
 
 uint32_t MonitorLink::VkdWriteCp0() {
-  uint8_t ack = 0;
-  VkdSndCommand(kWriteCp0);
+  VkdSndCommand(MonitorCommand::WriteCp0);
   for (int r : kCp0WriteOrder) VkdSndLong(cp0_[r]);
-  return VkdRcvAck(ack, kAckTimeoutMs);
+  return receiveAck(MonitorCommand::WriteCp0);
 }
 
 uint32_t MonitorLink::VkdReadTlb(TlbRecord& record) {
-  uint8_t ack = 0;
   uint32_t lo0 = 0, lo1 = 0, mask = 0, hi = 0;
-  VkdSndCommand(kReadTlb);
+  VkdSndCommand(MonitorCommand::ReadTlb);
   VkdSndLong(record.index);
   VkdRcvLong(lo0);
   VkdRcvLong(lo1);
   VkdRcvLong(mask);
   VkdRcvLong(hi);
-  VkdRcvAck(ack, kAckTimeoutMs);
+  receiveAck(MonitorCommand::ReadTlb);
   record.entryLo0 = lo0;
   record.entryLo1 = lo1;
   record.pageMask = mask;
@@ -96,27 +86,25 @@ uint32_t MonitorLink::VkdReadTlb(TlbRecord& record) {
 }
 
 uint32_t MonitorLink::VkdWriteTlb(const TlbRecord& record) {
-  uint8_t ack = 0;
-  VkdSndCommand(kWriteTlb);
+  VkdSndCommand(MonitorCommand::WriteTlb);
   VkdSndLong(static_cast<uint32_t>(record.entryLo0));
   VkdSndLong(static_cast<uint32_t>(record.entryLo1));
   VkdSndLong(record.pageMask);
   VkdSndLong(static_cast<uint32_t>(record.entryHi));
   VkdSndLong(record.index);
-  return VkdRcvAck(ack, kAckTimeoutMs);
+  return receiveAck(MonitorCommand::WriteTlb);
 }
 
 uint32_t MonitorLink::VkdReadFpu(FpuBlock& block) {
   const bool allRegisters = (cp0_[kCp0Status] & kStatusFr) != 0;
   const int groups = allRegisters ? 4 : 2;
   uint32_t area = 0;
-  VkdSndCommand(kFpuArea);
+  VkdSndCommand(MonitorCommand::FpuArea);
   VkdRcvLong(area);
   for (int g = 0; g < groups && linkError_ == 0; ++g) {
-    uint8_t ack = 0;
     VkdSndCommand(saveCommand(g));
     VkdSndByte(static_cast<uint8_t>(g & 1));
-    VkdRcvAck(ack, kAckTimeoutMs);
+    receiveAck(saveCommand(g));
     // Each group is saved into the same area: what the cache holds of it is stale.
     cache_.valid = false;
     for (int i = 0; i < 8; ++i) {
@@ -150,7 +138,7 @@ uint32_t MonitorLink::VkdWriteFpu(const FpuBlock& source) {
     }
   }
   uint32_t area = 0;
-  VkdSndCommand(kFpuArea);
+  VkdSndCommand(MonitorCommand::FpuArea);
   VkdRcvLong(area);
   invalidateCacheOverlapping(area, kFcr31Offset + 4);
   VkdWriteValue(area + kFcr31Offset, block.fcr31, 4);
@@ -161,10 +149,9 @@ uint32_t MonitorLink::VkdWriteFpu(const FpuBlock& source) {
       VkdWriteValue(littleEndian_ ? at : at + 4, static_cast<uint32_t>(v), 4);
       VkdWriteValue(littleEndian_ ? at + 4 : at, static_cast<uint32_t>(v >> 32), 4);
     }
-    uint8_t ack = 0;
     VkdSndCommand(loadCommand(g));
     VkdSndByte(static_cast<uint8_t>(g & 1));
-    VkdRcvAck(ack, kAckTimeoutMs);
+    receiveAck(loadCommand(g));
   }
   fpu_ = block;
   return linkError_;

@@ -8,15 +8,7 @@ namespace melotax {
 
 namespace {
 
-constexpr uint8_t kPrepareRun = 'b';
-constexpr uint8_t kPrepareRun2 = 0x03;
-constexpr uint8_t kGo = 'g';
-constexpr uint8_t kStopReply1 = 'U';
-constexpr uint8_t kStopReply2 = 'w';
 constexpr uint8_t kBreakLogByte = 0xFE;
-constexpr uint32_t kAckTimeoutMs = 5000;
-constexpr uint32_t kStopByteTimeoutMs = 5000;
-constexpr uint32_t kStepTimeoutMs = 3000;
 constexpr uint8_t kEndingProgram = 0xFF;
 
 enum StopByte : uint8_t { UnknownException = 0xFC, ExceptionTrap = 0xFD, BreakAfterBreak = 0xFE, Break = 0xFF };
@@ -147,16 +139,15 @@ void MonitorLink::VkdSetStepBreaks() {
 }
 
 uint32_t MonitorLink::VkdRun(uint32_t mode) {
-  uint8_t ack = 0;
   VkdInsertBreaks();
   VkdWriteGpr();
   VkdWriteCp0();
-  VkdSndCommand(kPrepareRun);
-  VkdRcvAck(ack, kAckTimeoutMs);
-  VkdSndCommand(kPrepareRun2);
-  VkdRcvAck(ack, kAckTimeoutMs);
+  VkdSndCommand(MonitorCommand::PrepareRun);
+  receiveAck(MonitorCommand::PrepareRun);
+  VkdSndCommand(MonitorCommand::PrepareRun2);
+  receiveAck(MonitorCommand::PrepareRun2);
   cache_.valid = false;
-  VkdSndCommand(kGo);
+  VkdSndCommand(MonitorCommand::Go);
   linkState_ = mode;
   if (mode != kLinkStepping) return linkError_;
   const uint32_t start = clock_.tickMs();
@@ -196,11 +187,10 @@ uint32_t MonitorLink::VkdPollStatus(uint32_t& status) {
     return linkError_;
   }
   if (stop < UnknownException) return linkError_;  // noise while the target runs
-  uint8_t ack = 0;
-  VkdSndCommand(kStopReply1);
-  VkdRcvAck(ack, kAckTimeoutMs);
-  VkdSndCommand(kStopReply2);
-  VkdRcvAck(ack, kAckTimeoutMs);
+  VkdSndCommand(MonitorCommand::StopReply1);
+  receiveAck(MonitorCommand::StopReply1);
+  VkdSndCommand(MonitorCommand::StopReply2);
+  receiveAck(MonitorCommand::StopReply2);
   if (linkError_ == 0) {
     VkdReadCp0();
     VkdReadGpr();

@@ -71,7 +71,7 @@ class CodePaneServices final : public CodeViewServices {
   SourceLocator& Locator() { return locator_; }
   // The -SD text and the search by the name's last part from the start-up options.
   void TakeStartupOptions();
-  // The target queries, for those installed later (the breakpoint table).
+  // The target queries, for the subsystems installed after the code pane (the breakpoint table).
   CodePaneTarget& Target() { return target_; }
   // Recently shown lines of the code window's file, for repaints and word picking.
   const SourceLineRing& LineRing() const { return ring_; }

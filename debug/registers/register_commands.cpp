@@ -31,10 +31,12 @@ constexpr MessageId kMsgBadData = 1;
 constexpr int kStatusRow = 46;
 constexpr int kTlbEntries = 32;
 
-constexpr std::uint8_t kCodeR = 0xB3;
-constexpr std::uint8_t kCodeFpu = 0xC7;
-constexpr std::uint8_t kCodeCp0 = 0xD8;
-constexpr std::uint8_t kCodeTlb = 0xDA;
+constexpr CommandBinding kRegisterCommands[] = {
+    {CommandCode::Register, RegisterCommand},
+    {CommandCode::Cp0, Cp0Command},
+    {CommandCode::Tlb, TlbCommand},
+    {CommandCode::Fpu, FpuCommand},
+};
 
 std::uint64_t ImageValue(const RegisterRow& r) { return static_cast<std::uint64_t>(r.High()) << 32 | r.Low(); }
 
@@ -294,15 +296,14 @@ void PrintStopRegisters() {
 
 std::uint32_t WriteRegisterRow(int row) {
   const RegisterRow& r = RegisterRowAt(row);
-  EmulatorLink* link = Emulator();
-  if (link == nullptr) return 0;
+  if (Emulator() == nullptr) return 0;
   const std::uint32_t low = r.Low();
   const std::uint32_t high =
       r.wide && View64() ? r.High()
                          : static_cast<std::uint32_t>(static_cast<std::int64_t>(static_cast<std::int32_t>(low)) >> 32);
   const std::uint64_t value = static_cast<std::uint64_t>(high) << 32 | low;
   if (value == r.Held()) return 0;
-  const std::uint32_t rc = CheckLumResult(link->LumSetReg64(r.LinkNumber(), low, high));
+  const std::uint32_t rc = WriteTargetRegister(r.LinkNumber(), value);
   if (rc != 0) return rc;
   r.Held() = value;
   if (row == kStatusRow) RegistersChangedHook();
@@ -311,10 +312,9 @@ std::uint32_t WriteRegisterRow(int row) {
 
 std::uint32_t ReadRegisterRow(int row) {
   const RegisterRow& r = RegisterRowAt(row);
-  EmulatorLink* link = Emulator();
-  if (link == nullptr) return 0;
+  if (Emulator() == nullptr) return 0;
   std::uint64_t value = 0;
-  const std::uint32_t rc = CheckLumResult(link->LumGetReg64(r.LinkNumber(), value));
+  const std::uint32_t rc = ReadTargetRegister(r.LinkNumber(), value);
   if (rc != 0) return rc;
   r.Held() = value;
   SetImageValue(r, value);
@@ -328,19 +328,12 @@ std::optional<std::uint64_t> ParseHex64(const char* text) {
 }
 
 std::optional<TlbRecord> ReadTlbEntry(std::uint16_t index) {
-  EmulatorLink* link = Emulator();
-  if (link == nullptr) return std::nullopt;
+  if (Emulator() == nullptr) return std::nullopt;
   TlbRecord entry;
   entry.index = index;
-  if (CheckLumResult(link->LumGetData(index, std::span<TlbRecord>(&entry, 1))) != 0) return std::nullopt;
+  if (ReadTargetTlbEntry(entry) != 0) return std::nullopt;
   entry.index = index;
   return entry;
-}
-
-std::uint32_t WriteTlbEntry(TlbRecord& entry) {
-  EmulatorLink* link = Emulator();
-  if (link == nullptr) return 0;
-  return CheckLumResult(link->LumSetData(entry.index, std::span<TlbRecord>(&entry, 1)));
 }
 
 void RegisterCommand() { EditOrList(PrintGeneralRegisters); }
@@ -375,7 +368,7 @@ void TlbCommand() {
       CmdError(kMsgBadData);
       return;
     }
-    if (WriteTlbEntry(*entry) != 0) return;
+    if (WriteTargetTlbEntry(*entry) != 0) return;
     RefreshDataWindowsAfterWrite();
   } else if (*ParseCursor != '\0') {
     CmdError(kMsgBadData);
@@ -429,13 +422,8 @@ bool EditRegisterAssignment() {
 std::uint32_t GetCurrentPC() { return RegisterImage.pc(); }
 
 void InstallRegisterCommands() {
-  SetCommandHandler(kCodeR, RegisterCommand);
-  SetCommandHandler(kCodeCp0, Cp0Command);
-  SetCommandHandler(kCodeTlb, TlbCommand);
-  SetCommandHandler(kCodeFpu, FpuCommand);
-  Hooks.EditRegisterAssignment = [previous = Hooks.EditRegisterAssignment] {
-    return EditRegisterAssignment() || previous();
-  };
+  InstallCommands(kRegisterCommands);
+  Hooks.EditRegisterAssignment = EditRegisterAssignment;
   RunHooks.RefreshRegisterLines = PrintStopRegisters;
 }
 

@@ -21,7 +21,6 @@ std::uint32_t ReadRegisterRow(int row);
 std::optional<std::uint64_t> ParseHex64(const char* text);
 
 std::optional<TlbRecord> ReadTlbEntry(std::uint16_t index);
-std::uint32_t WriteTlbEntry(TlbRecord& entry);
 
 void RegisterCommand();
 void Cp0Command();

@@ -349,7 +349,6 @@ void RunUntilBreak() {
 }
 
 int RunOnce() {
-  RunHooks.BeforeRun();
   if (RunWaitMode != RunWaitForStop) {
     BeginRunTarget(RunModeGo);
     RunWaitMode = RunWaitForStop;

@@ -110,11 +110,7 @@ void RunTarget(int mode) {
 
 void LaunchTarget(int mode) { StartTargetRun(mode); }
 
-int PollRun() {
-  if (!CheckTargetStopped()) return 0;
-  RunHooks.RunIdle();
-  return 1;
-}
+int PollRun() { return CheckTargetStopped() ? 1 : 0; }
 
 int CheckTargetStopped() {
   if (PollTargetStop() == 0) return 0;

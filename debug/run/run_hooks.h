@@ -35,11 +35,6 @@ struct RunControlHooks {
   std::function<void()> StopTraceRecording = [] {};
   std::function<void()> DeleteAllWatches = [] {};
   std::function<void()> SetNumericSyntax = [] {};
-  // Empty places for later features: before each run, after a reported stop,
-  // after each poll that saw a stop.
-  std::function<void()> BeforeRun = [] {};
-  std::function<void()> AfterStop = [] {};
-  std::function<void()> RunIdle = [] {};
 };
 
 extern RunControlHooks RunHooks;

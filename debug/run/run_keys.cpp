@@ -31,8 +31,6 @@ void RunFromKey(int kind) {
     case KeyStep:
       StepBody(1, StepMode | StepOver, false);
       break;
-    case KeyGoToCursor:
-      break;  // needs the address under the code cursor, not offered yet
     default:
       break;
   }

@@ -53,7 +53,6 @@ void ReportStop(int flags) {
     RunHooks.RefreshRegisterLines();
     if (!RunHooks.PrintBackTraceLine()) PrintStopInstruction(address);
   }
-  if (flags == 0) RunHooks.AfterStop();
 }
 
 void ShowStopMessage(bool quiet) {

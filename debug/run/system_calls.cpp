@@ -25,7 +25,6 @@ namespace melotax {
 
 namespace {
 
-constexpr std::uint8_t kSyscCommandCode = 0xE7;
 constexpr MessageId kMsgBadAddress = 0;
 constexpr MessageId kMsgTargetRunning = 125;
 constexpr std::uint32_t kCallMark = 0xFE00;
@@ -235,7 +234,7 @@ void SysCallCommand() {
 }
 
 void InstallSystemCalls() {
-  SetCommandHandler(kSyscCommandCode, SysCallCommand);
+  SetCommandHandler(CommandCode::SysCall, SysCallCommand);
   RunHooks.ServeSystemCall = [] { return ServiceSystemCall() != 0; };
   CloseSysCallFiles = [] { SysCallFiles().CloseAll(); };
   LoadHooks.systemCallEntry = [] { return SystemCallEntry; };

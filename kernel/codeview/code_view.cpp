@@ -141,16 +141,13 @@ bool SwitchCodeViewFromKey() {
 void InstallCodeViewHooks() {
   InstallCodePaneKeys();
   Hooks.RequestRepaint = RequestRepaint;
-  KeyHooks.PaneScrolled = [] { CodeScrollFlags |= kScrollFlagMoved; };
+  KeyHooks.PaneScrolled.Add([] { CodeScrollFlags |= kScrollFlagMoved; });
   Hooks.SetCodeViewMode = [](int mode) { SetCodeViewMode(static_cast<std::uint16_t>(mode)); };
   Hooks.ShowDisassemblyAt = [](std::uint32_t kindAbove) {
     CodeViewAddress = Pc();
     ShowDisassemblyAt(static_cast<std::uint8_t>(kindAbove));
   };
-  Hooks.InitSymbolDb = [previous = Hooks.InitSymbolDb] {
-    previous();
-    InitViewHistory();
-  };
+  Hooks.InitSymbolDb.Add(InitViewHistory);
 }
 
 int CodePaneTop() { return ScreenWindowContexts[ScreenCodePane].top; }

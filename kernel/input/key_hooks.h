@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "kernel/services/subscriber_list.h"
+
 namespace melotax {
 
 struct KeyActionHooks {
@@ -51,9 +53,9 @@ struct KeyActionHooks {
   };
   // A pane movement scrolled the command or code pane (the code view keeps
   // a flag of it).
-  std::function<void()> PaneScrolled = [] {};
+  SubscriberList<> PaneScrolled;
   // A key wait of the line editor ended (a pending dump continuation ends).
-  std::function<void()> AfterKeyWait = [] {};
+  SubscriberList<> AfterKeyWait;
   // A paged listing (TLB, dump, trace) that line down at the end continues.
   std::function<bool()> CanContinueListing = [] { return false; };
   std::function<void()> ContinueListing = [] {};

@@ -22,8 +22,6 @@ NumberEvaluator installedEvaluator = &ReadPlainNumber;
 unsigned char Byte(const char* p) { return static_cast<unsigned char>(*p); }
 int Upper(const char* p) { return std::toupper(Byte(p)); }
 
-bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
-
 // Tracks brackets and quotes one character at a time while an argument is cut out.
 class BracketTracker {
  public:

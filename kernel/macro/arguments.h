@@ -23,12 +23,12 @@ extern std::uint16_t Radix;
 // sets ErrorFlag on failure, and reports in *end where it stopped.
 
 using NumberEvaluator = std::uint32_t (*)(const char* text, const char** end);
-// Installs the expression evaluator; nullptr puts the interim reader back
+// Installs the expression evaluator; nullptr puts the plain reader back
 // (ReadPlainNumber, number_reader.h).
 void SetNumberEvaluator(NumberEvaluator evaluator);
-// Runs the installed evaluator (the interim reader until one is installed).
+// Runs the installed evaluator (the plain reader while none is installed).
 std::uint32_t EvaluateNumber(const char* text, const char** end);
-// The interim reader: an optional sign, a number in Radix (or after a '!' decimal,
+// The plain reader: an optional sign, a number in Radix (or after a '!' decimal,
 // '$' hexadecimal, '@' octal prefix, or with a 0x prefix), and + / - chains of such.
 std::uint32_t ReadPlainNumber(const char* text, const char** end);
 

@@ -70,8 +70,6 @@ bool IsBlockOpener(const char* text) {
   return false;
 }
 
-bool IsBlockStatementCode(std::uint8_t code) { return code >= 0x82 && code <= 0x88; }
-
 void WhileForStatement(int mode) {
   const int conditionArg = mode == BlockWhile ? 0 : 1;
   const int maxArgs = mode == BlockWhile ? 1 : 3;

@@ -2,15 +2,10 @@
 // REPEAT{ and IF{ / }ELSEIF{ / }ELSE{ / }.
 #pragma once
 
-#include <cstdint>
-
 namespace melotax {
 
 // True when the text begins with "{" or a block statement's name.
 bool IsBlockOpener(const char* text);
-// Statement codes whose statement collects a block.
-bool IsBlockStatementCode(std::uint8_t code);
-
 enum : int { BlockWhile = 0, BlockFor = 1 };
 void WhileForStatement(int mode);
 void DoWhileStatement();

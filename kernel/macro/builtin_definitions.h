@@ -7,11 +7,13 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "kernel/macro/command_codes.h"
+
 namespace melotax {
 
 struct BuiltinDefinition {
   const char* name;
-  std::uint8_t code;           // 0 for a text macro
+  CommandCode code;            // None for a text macro
   const char* text = nullptr;  // body line of a text macro
 };
 

@@ -8,86 +8,74 @@ namespace melotax {
 
 namespace {
 
-struct CommandSlot {
-  std::uint8_t code;
-  CommandHandler handler;
+// The commands this kernel carries itself; every other slot answers as an
+// unsupported command unless a subsystem installs a handler.
+constexpr CommandBinding kKernelCommands[] = {
+    {CommandCode::Prompt, PromptCommand},     {CommandCode::Exit, ExitCommand},
+    {CommandCode::Option, OptionCommand},     {CommandCode::Shell, ShellCommand},
+    {CommandCode::Reserved, ReservedCommand}, {CommandCode::Version, VersionCommand},
+    {CommandCode::Fs, UnsupportedCommand},    {CommandCode::Radix, RadixCommand},
+    {CommandCode::Mem, MemCommand},           {CommandCode::Time, TimeCommand},
 };
 
-// The commands this kernel carries itself; every other slot answers as an
-// unsupported command until its subsystem installs a handler.
-// clang-format off
-constexpr CommandSlot kKernelCommands[] = {
-    {0xA2, PromptCommand}, {0xAE, ExitCommand},   {0xB4, OptionCommand}, {0xB6, ShellCommand}, {0xB7, ReservedCommand},
-    {0xBB, VersionCommand}, {0xC4, UnsupportedCommand}, {0xCC, RadixCommand}, {0xD0, MemCommand},
-    {0xD2, TimeCommand},
-};
-// clang-format on
+std::size_t SlotOf(CommandCode code) { return CodeByte(code) - CodeByte(kFirstCommandCode); }
 
 std::array<CommandHandler, kCommandHandlerCount> BuildCommandHandlers() {
   std::array<CommandHandler, kCommandHandlerCount> table{};
   table.fill(UnsupportedCommand);
-  for (const CommandSlot& slot : kKernelCommands) table[slot.code - kFirstCommandCode] = slot.handler;
+  for (const CommandBinding& binding : kKernelCommands) table[SlotOf(binding.code)] = binding.handler;
   return table;
 }
 
-struct StatementSlot {
-  std::uint8_t code;
-  StatementHandler handler;
+constexpr CommandBinding kStatements[] = {
+    {CommandCode::While, [] { WhileForStatement(BlockWhile); }},
+    {CommandCode::DoWhile, DoWhileStatement},
+    {CommandCode::Repeat, RepeatStatement},
+    {CommandCode::If, IfStatement},
+    {CommandCode::Else, ElseStatement},
+    {CommandCode::ElseIf, SkipElsePart},
+    {CommandCode::For, [] { WhileForStatement(BlockFor); }},
+    {CommandCode::Kill, KillStatement},
+    {CommandCode::Break, BreakStatement},
+    {CommandCode::Symbol, SymbolStatementByName},
+    {CommandCode::Sall, SallStatement},
+    {CommandCode::Lall, LallStatement},
+    {CommandCode::Printf, PrintfStatement},
+    {CommandCode::Comment, CommentStatement},
+    {CommandCode::List, ListStatement},
+    {CommandCode::Nlist, NlistStatement},
+    {CommandCode::Bel, BelStatement},
+    {CommandCode::Home, HomeStatement},
+    {CommandCode::Locate, LocateStatement},
+    {CommandCode::Cls, ClsStatement},
 };
 
-constexpr StatementSlot kStatements[] = {
-    {0x82, [] { WhileForStatement(BlockWhile); }},
-    {0x83, DoWhileStatement},
-    {0x84, RepeatStatement},
-    {0x85, IfStatement},
-    {0x86, ElseStatement},
-    {0x87, SkipElsePart},
-    {0x88, [] { WhileForStatement(BlockFor); }},
-    {0x89, KillStatement},
-    {0x8A, MlistStatement},
-    {0x8B, BreakStatement},
-    {0x8C, SymbolStatementByName},
-    {0x8F, WaitStatement},
-    {0x92, SallStatement},
-    {0x93, LallStatement},
-    {0x95, PrintfStatement},
-    {0x96, CommentStatement},
-    {0x97, ListStatement},
-    {0x98, NlistStatement},
-    {0x99, BelStatement},
-    {0x9A, HomeStatement},
-    {0x9B, LocateStatement},
-    {0x9C, ClsStatement},
-    {0x9D, AppendOutputCopyStatement},
-    {0x9E, NewOutputCopyStatement},
-    {0x9F, StatementFileStatement},
-};
+using StatementTable = std::array<StatementHandler, CodeByte(kLastStatementCode) - CodeByte(kFirstStatementCode) + 1>;
 
-using StatementTable = std::array<StatementHandler, kLastStatementCode - kFirstStatementCode + 1>;
+std::size_t StatementSlotOf(CommandCode code) { return CodeByte(code) - CodeByte(kFirstStatementCode); }
 
-StatementTable BuildStatementTable() {
+const StatementTable statements = [] {
   StatementTable table{};
-  for (const StatementSlot& slot : kStatements) table[slot.code - kFirstStatementCode] = slot.handler;
+  for (const CommandBinding& binding : kStatements) table[StatementSlotOf(binding.code)] = binding.handler;
   return table;
-}
-
-StatementTable statements = BuildStatementTable();
+}();
 
 }  // namespace
 
 std::array<CommandHandler, kCommandHandlerCount> CommandHandlers = BuildCommandHandlers();
 
-void SetCommandHandler(std::uint8_t code, CommandHandler handler) {
-  if (code >= kFirstCommandCode) CommandHandlers[code - kFirstCommandCode] = handler ? handler : UnsupportedCommand;
+CommandHandler& CommandHandlerFor(CommandCode code) { return CommandHandlers[SlotOf(code)]; }
+
+void SetCommandHandler(CommandCode code, CommandHandler handler) {
+  if (CodeByte(code) >= CodeByte(kFirstCommandCode)) CommandHandlerFor(code) = handler ? handler : UnsupportedCommand;
 }
 
-StatementHandler StatementFor(std::uint8_t code) {
-  if (code < kFirstStatementCode || code > kLastStatementCode) return nullptr;
-  return statements[code - kFirstStatementCode];
+void InstallCommands(std::span<const CommandBinding> bindings) {
+  for (const CommandBinding& binding : bindings) SetCommandHandler(binding.code, binding.handler);
 }
 
-void SetStatementHandler(std::uint8_t code, StatementHandler handler) {
-  if (code >= kFirstStatementCode && code <= kLastStatementCode) statements[code - kFirstStatementCode] = handler;
+StatementHandler StatementFor(CommandCode code) {
+  return IsStatementCode(code) ? statements[StatementSlotOf(code)] : nullptr;
 }
 
 }  // namespace melotax

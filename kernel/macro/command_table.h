@@ -1,35 +1,38 @@
-// The command handler table (codes 0xA0-0xFF) and the statements run by
-// code (0x82-0x9F).
+// The command handler table (command codes Assemble to Unknown) and the
+// statements run by code (While to StatementFile).
 #pragma once
 
 #include <array>
-#include <cstdint>
+#include <cstddef>
+#include <span>
+
+#include "kernel/macro/command_codes.h"
 
 namespace melotax {
 
 using CommandHandler = void (*)();
 using StatementHandler = void (*)();
 
-inline constexpr std::uint8_t kFirstCommandCode = 0xA0;
+// One code with what runs it: the tables of the kernel and of every installer.
+struct CommandBinding {
+  CommandCode code;
+  CommandHandler handler;
+};
+
 inline constexpr std::size_t kCommandHandlerCount = 96;
 
 // Command handlers take no parameters: they read CommandLine through ParseCursor.
 extern std::array<CommandHandler, kCommandHandlerCount> CommandHandlers;
 
-// Installs the handler of a command code (later subsystems fill their slots).
-void SetCommandHandler(std::uint8_t code, CommandHandler handler);
-
-// 0x81 and 0xA0-0xFF are command codes.
-constexpr bool IsCommandCode(std::uint8_t code) { return code == 0x81 || code >= kFirstCommandCode; }
-
-inline constexpr std::uint8_t kFirstStatementCode = 0x82;
-inline constexpr std::uint8_t kLastStatementCode = 0x9F;
+// The handler slot of a command code.
+CommandHandler& CommandHandlerFor(CommandCode code);
+// Installs the handler of a command code; nullptr restores the unsupported answer.
+void SetCommandHandler(CommandCode code, CommandHandler handler);
+void InstallCommands(std::span<const CommandBinding> bindings);
 
 // The statement of a statement code; nullptr for codes without one (the
 // entry is then called as a user macro).
-StatementHandler StatementFor(std::uint8_t code);
-// Installs the statement of a code (for statements built by later parts).
-void SetStatementHandler(std::uint8_t code, StatementHandler handler);
+StatementHandler StatementFor(CommandCode code);
 
 // Small commands that live beside the dispatcher.
 void PromptCommand();

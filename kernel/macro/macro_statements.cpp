@@ -26,10 +26,6 @@ enum : MessageId {
 
 constexpr int kPrintfArguments = 10;
 
-// Statements whose files and listings come with a later part of the kernel:
-// until then they fail like an unknown statement.
-void NotYetAvailable() { ErrorFlag = ErrFailed; }
-
 }  // namespace
 
 void KillStatement() {
@@ -54,12 +50,6 @@ void KillStatement() {
     PrintMessage(MsgNotDefined);
   }
 }
-
-void MlistStatement() { NotYetAvailable(); }
-void WaitStatement() { NotYetAvailable(); }
-void AppendOutputCopyStatement() { NotYetAvailable(); }
-void NewOutputCopyStatement() { NotYetAvailable(); }
-void StatementFileStatement() { NotYetAvailable(); }
 
 void BreakStatement() {
   if (MacroDepth != 0) MacroAbortState = 1;

@@ -159,7 +159,7 @@ void DefineMacro(const char* statement) {
   // text macro like any other.
   const auto first = static_cast<unsigned char>(body[0]);
   store.index[static_cast<std::size_t>(slot)].builtin =
-      entry.builtin && first >= 0x80 && body[1] == kLineEnd && body[2] == '\0';
+      entry.builtin && first >= CodeByte(kFirstDefinitionCode) && body[1] == kLineEnd && body[2] == '\0';
   pending.active = false;
 }
 

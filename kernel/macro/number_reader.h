@@ -1,4 +1,4 @@
-// The interim reader of numeric arguments, used until the expression evaluator
+// The plain reader of numeric arguments, used while no expression evaluator
 // is installed: numbers and constant arithmetic in the numeric command syntax,
 // without names, registers or target memory.
 #pragma once

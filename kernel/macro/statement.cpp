@@ -232,25 +232,21 @@ void ExecuteStatement() {
 
 void RunNamedStatement() {
   char*& first = StatementBuffer.argv[0];
-  std::uint8_t code = 0xFF;
+  CommandCode code = CommandCode::Unknown;
   std::size_t nameLength = 0;
   const int index = (first[0] == '\0' || std::strcmp(first, ".") == 0) ? -1 : FindLongestMacro(first, nameLength);
   if (index >= 0) {
     const MacroEntryView entry = MacroEntryAt(index);
     first += nameLength;
-    code = static_cast<std::uint8_t>(entry.body[0]);
+    code = static_cast<CommandCode>(entry.body[0]);
     if (!entry.builtin) {
       HelpContext = 0;  // help topics exist only for built-ins
       CallUserMacro(entry.body);
       return;
     }
-    HelpContext = static_cast<std::uint16_t>(code - 0x80);
-    if (!IsCommandCode(code)) {
-      const StatementHandler statement = StatementFor(code);
-      if (statement == nullptr) {
-        CallUserMacro(entry.body);
-        return;
-      }
+    HelpContext = HelpContextOf(code);
+    const StatementHandler statement = StatementFor(code);
+    if (statement != nullptr) {
       const bool block = IsBlockStatementCode(code);
       const bool outermost = block && MacroDepth == 0 && !callTextMark;
       if (outermost) callTextMark = MacroTextMark();
@@ -259,21 +255,23 @@ void RunNamedStatement() {
       if (ErrorFlag) MacroError(MsgCommandError);
       return;
     }
-    RebuildCommandStatement(entry.name);
+    // A command code, or a statement this program does not carry: the
+    // dispatcher runs the one and answers the other as unsupported.
+    if (IsCommandCode(code)) RebuildCommandStatement(entry.name);
   }
   RunCommandCode(code, nameLength);
 }
 
-void RunCommandCode(std::uint8_t code, std::size_t nameLength) {
+void RunCommandCode(CommandCode code, std::size_t nameLength) {
   std::strcpy(CommandLine, StatementText);
   ParseCursor = CommandLine + std::min(nameLength, std::strlen(CommandLine));
   DispatchCommand(code);
   Hooks.AfterCommand();
 }
 
-void DispatchCommand(std::uint8_t code) {
+void DispatchCommand(CommandCode code) {
   if (CommandLine[0] != '\0') {
-    if (code >= kFirstCommandCode) {
+    if (CodeByte(code) >= CodeByte(kFirstCommandCode)) {
       // The command's mark goes when it ends, a stop asked for meanwhile
       // stays; a free run's mark outlasts the command as long as the run does
       // (G leaves one, and other commands may run while it goes on).
@@ -286,7 +284,7 @@ void DispatchCommand(std::uint8_t code) {
           if (runMark && (TargetRunState & 1) == 0) StopRequestCode = StopNone;
         }
       } running;
-      CommandHandlers[code - kFirstCommandCode]();
+      CommandHandlerFor(code)();
     } else {
       UnsupportedCommand();
     }

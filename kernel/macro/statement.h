@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "kernel/macro/command_codes.h"
+
 namespace melotax {
 
 inline constexpr std::size_t kStatementTextSize = 1024;
@@ -42,8 +44,8 @@ void TokenizeStatement();
 void ExecuteLine();
 void ExecuteStatement();
 void RunNamedStatement();
-void RunCommandCode(std::uint8_t code, std::size_t nameLength);
-void DispatchCommand(std::uint8_t code);
+void RunCommandCode(CommandCode code, std::size_t nameLength);
+void DispatchCommand(CommandCode code);
 
 // 1 when StatementText holds the next statement, 0 when none is left.
 int GetNextStatement();

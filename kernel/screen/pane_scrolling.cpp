@@ -276,7 +276,7 @@ bool HandleScrollCommand(std::uint16_t code) {
       else
         CommandThumbDrag(KeyEvent.scrollPosition);
       return true;
-    case 0x8008:
+    case CoreThumbTrack:
       return true;
     case CoreResendScrollPos:
       KeyHooks.UpdateCodeScrollThumb();

@@ -63,7 +63,7 @@ int screenWindowStackDepth = 0;
 int refusedPushes = 0;
 
 std::size_t CellOffset(int column, int row) {
-  return static_cast<std::size_t>(row) * kScreenColumnsMax * 2 + static_cast<std::size_t>(column) * 2;
+  return static_cast<std::size_t>(row) * kScreenRowBytes + static_cast<std::size_t>(column) * kCellBytes;
 }
 
 void StoreCell(int column, int row, std::uint8_t ch, std::uint8_t attribute) {
@@ -323,7 +323,7 @@ void ScrollScreenWindow(int direction) {
     GuiRequest.params.w[3] = static_cast<std::uint32_t>(rows - 1);
     PostGuiRequest(GuiRequestCode::ScrollPane);
   }
-  const std::size_t bytes = static_cast<std::size_t>(WindowColumns) * 2;
+  const std::size_t bytes = static_cast<std::size_t>(WindowColumns) * kCellBytes;
   if (direction == 0) {
     for (int row = WindowTop; row < WindowBottom - 1; ++row)
       std::copy_n(&TextScreen[CellOffset(0, row + 1)], bytes, &TextScreen[CellOffset(0, row)]);

@@ -11,7 +11,9 @@ namespace melotax {
 
 inline constexpr int kScreenRowsMax = 160;
 inline constexpr int kScreenColumnsMax = 200;
-inline constexpr std::size_t kTextScreenBytes = kScreenRowsMax * kScreenColumnsMax * 2;
+inline constexpr std::size_t kCellBytes = 2;  // character byte, attribute byte
+inline constexpr std::size_t kScreenRowBytes = kScreenColumnsMax * kCellBytes;
+inline constexpr std::size_t kTextScreenBytes = kScreenRowsMax * kScreenRowBytes;
 
 // Attribute bytes.
 enum : std::uint8_t {

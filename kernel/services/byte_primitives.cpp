@@ -5,10 +5,6 @@
 
 namespace melotax {
 
-namespace {
-bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
-}  // namespace
-
 int StrCompareNoCase(const char* a, const char* b) {
   for (;; ++a, ++b) {
     const auto ca = static_cast<unsigned char>(*a), cb = static_cast<unsigned char>(*b);

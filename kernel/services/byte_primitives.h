@@ -8,6 +8,9 @@
 
 namespace melotax {
 
+// The first byte of a double-byte character of the system's code page.
+constexpr bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+
 // Difference of the first unequal bytes (unsigned), 0 for equal texts.
 inline int StrCompare(const char* a, const char* b) { return StrCmp(a, b); }
 // As StrCompare with ASCII letters compared in upper case; a double-byte

@@ -1,6 +1,8 @@
 // File access by handle, with names resolved the same way on every host.
 #include "kernel/services/file_services.h"
 
+#include "kernel/services/byte_primitives.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -52,8 +54,6 @@ void SwitchTo(OpenFile& file, OpenFile::LastOp op) {
   if (file.lastOp != OpenFile::LastOp::None && file.lastOp != op) std::fseek(file.stream, 0, SEEK_CUR);
   file.lastOp = op;
 }
-
-bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
 // Equal without regard to ASCII case; a double-byte character compares exactly.
 bool EqualNoCase(const std::string& a, const std::string& b) {

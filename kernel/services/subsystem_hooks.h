@@ -1,19 +1,22 @@
-// Calls from the command kernel into subsystems that are built later (the
-// emulator link, the symbol database, the code view, the settings file...).
-// Each starts as a do-nothing default; the subsystem that owns the behaviour
-// installs its function at start-up.
+// Calls from the command kernel into the subsystems above it (the emulator
+// link, the symbol database, the code view, the settings file...). Each
+// starts as a do-nothing default; the subsystem that owns the behaviour
+// installs its function at start-up. A SubscriberList hook is shared: every
+// subsystem that listens adds its own function.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 
+#include "kernel/services/subscriber_list.h"
+
 namespace melotax {
 
 struct SubsystemHooks {
   // Start-up sequence of the command task.
   std::function<void(int mode)> InitTargetEnvironment = [](int) {};
-  std::function<void()> InitSymbolDb = [] {};
+  SubscriberList<> InitSymbolDb;  // creates the database and what starts with it
   std::function<void(int mode)> SetCodeViewMode = [](int) {};
   std::function<void(std::uint32_t address)> ShowDisassemblyAt = [](std::uint32_t) {};
   std::function<void()> ShowFunctionKeyBar = [] {};
@@ -25,16 +28,16 @@ struct SubsystemHooks {
   std::function<void()> CloseKeyRecordFile = [] {};
 
   // Statement execution.
-  // Per-statement state of later parts (evaluator mode, member depth, dump
-  // paging, source print mode), reset before each statement.
-  std::function<void()> BeginStatement = [] {};
+  // Per-statement state of the subsystems (evaluator mode, member depth,
+  // dump paging, source print mode), reset before each statement.
+  SubscriberList<> BeginStatement;
   std::function<void()> PollRun = [] {};  // polls a running target once
   // After a command handler: re-sort the symbol address index when it
   // changed, clear the value printer's member depth.
-  std::function<void()> AfterCommand = [] {};
+  SubscriberList<> AfterCommand;
   // After every dispatch: invalidate the target read cache, clear the dead
   // link flag.
-  std::function<void()> AfterDispatch = [] {};
+  SubscriberList<> AfterDispatch;
   std::function<void()> SendMonitorCommand = [] {};  // the '&' pass-through
   // The register and field editor in command mode for "name=value"; returns
   // false when it does not know the name (the statement is then a symbol one).

@@ -36,7 +36,11 @@ enum : std::uint16_t {
 // Key codes of the keys the task knows by code (cursor and editing keys are 54-63).
 enum : std::uint16_t {
   KeyF1 = 98,
+  KeyF2 = 99,
+  KeyF3 = 100,
+  KeyF4 = 101,
   KeyF5 = 102,
+  KeyF6 = 103,
   KeyF7 = 104,
   KeyF8 = 105,
   KeyF9 = 106,
@@ -53,6 +57,7 @@ enum : std::uint16_t {
   CoreToTop = 0x8005,
   CoreToBottom = 0x8006,
   CoreThumbDrag = 0x8007,
+  CoreThumbTrack = 0x8008,  // accepted, does nothing
   CoreResendScrollPos = 0x8009,
   CoreClick = 0x8010,
   CoreDoubleClick = 0x8011,

@@ -72,10 +72,8 @@ void CreateSymbolDb() {
   settings.caseSensitive = CaseSensitive != 0;
 }
 
-constexpr uint8_t kDefineCommandCode = 0xCB;
-
 void InstallKernelServices() {
-  SetCommandHandler(kDefineCommandCode, &DefineCommand);
+  SetCommandHandler(CommandCode::Define, &DefineCommand);
   KeyHooks.DefineTexts = [] { return Symbols().defines.Texts(); };
   KeyHooks.RestoreDefineTexts = [](const std::vector<std::string>& texts) {
     DefineMacros& defines = Symbols().defines;
@@ -110,15 +108,13 @@ Evaluator& ExpressionEvaluator() { return Subsystem().evaluator; }
 EvalEnvironment& EvaluatorEnvironment() { return Subsystem().environment; }
 
 void InstallSymbolHooks() {
-  Hooks.InitSymbolDb = [previous = Hooks.InitSymbolDb] {
+  Hooks.InitSymbolDb.Add([] {
     CreateSymbolDb();
     AfterSymbolReset();  // the new database starts reset
-    previous();
-  };
-  Hooks.AfterCommand = [previous = Hooks.AfterCommand] {
-    previous();
+  });
+  Hooks.AfterCommand.Add([] {
     if (Symbols().SortSymbolIndex() != 0) MacroError(45);
-  };
+  });
   SetNumberEvaluator(&EvaluateNumberArgument);
   InstallKernelServices();
 }

@@ -20,7 +20,6 @@ LoadCommandHooks LoadHooks;
 
 namespace {
 
-constexpr uint8_t kLoadCommandCode = 0xAF;
 constexpr unsigned kPcRegister = 32;
 
 class KernelTarget : public LoadTarget {
@@ -74,8 +73,14 @@ class KernelServices : public LoadServices {
   }
   uint32_t SystemCallEntry() override { return LoadHooks.systemCallEntry(); }
   void MoveSystemCallEntry(uint32_t entry) override { LoadHooks.moveSystemCallEntry(entry); }
-  void ShowSourceAtPc() override { LoadHooks.showSourceAtPc(); }
-  void ShowCodeAt(uint32_t address) override { LoadHooks.showCodeAt(address); }
+  void ShowSourceAtPc() override {
+    LoadHooks.programLoaded();
+    LoadHooks.showSourceAtPc();
+  }
+  void ShowCodeAt(uint32_t address) override {
+    LoadHooks.programLoaded();
+    LoadHooks.showCodeAt(address);
+  }
   void RequestRepaint() override { Hooks.RequestRepaint(); }
   void UnlockCodeWindows() override { PostGuiRequest(GuiRequestCode::UnlockCodeWindows); }
   void NotifyIdeStatus(int status) override { LoadHooks.notifyIdeStatus(status); }
@@ -125,7 +130,7 @@ void LoadCommandHandler() {
 
 }  // namespace
 
-void InstallLoadCommand() { SetCommandHandler(kLoadCommandCode, &LoadCommandHandler); }
+void InstallLoadCommand() { SetCommandHandler(CommandCode::Load, &LoadCommandHandler); }
 
 void LoadProgramFromDialog(const std::string& name, bool codeOnly) { RunLoad(name, codeOnly, true); }
 

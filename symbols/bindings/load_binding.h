@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "kernel/services/subscriber_list.h"
 #include "symbols/readers/load_command.h"
 
 namespace melotax {
@@ -21,15 +22,17 @@ struct LoadCommandHooks {
   std::function<uint32_t()> systemCallEntry = [] { return 0u; };
   // Lifts the system breakpoint at the old entry and plants it at the new one.
   std::function<void(uint32_t entry)> moveSystemCallEntry = [](uint32_t) {};
+  // The new program is in, just before its code is shown.
+  SubscriberList<> programLoaded;
   std::function<void()> showSourceAtPc = [] {};
   std::function<void(uint32_t address)> showCodeAt = [](uint32_t) {};
   std::function<void(int status)> notifyIdeStatus = [](int) {};
   LoadProgressDialog* progressDialog = nullptr;  // set by the window front end
-  ObjectReaders readers;                         // COFF, DWARF 1, VDEBUG and source-info readers, when built
+  ObjectReaders readers;                         // the COFF reader and the ELF debug readers besides DWARF 2
 };
 extern LoadCommandHooks LoadHooks;
 
-// Installs the handler of L (command code 0xAF).
+// Installs the handler of L.
 void InstallLoadCommand();
 // The load body for the window front end's load dialog (progress in the dialog).
 void LoadProgramFromDialog(const std::string& name, bool codeOnly);

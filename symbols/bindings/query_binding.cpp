@@ -24,8 +24,6 @@ std::function<bool()> ConsoleOutputCopied = [] { return false; };
 
 namespace {
 
-constexpr uint8_t kQueryCommandCode = 0xB9;
-constexpr uint8_t kXCommandCode = 0xA4;
 constexpr unsigned kPcRegister = 32;
 constexpr int kEraseColumns = 35;
 
@@ -166,8 +164,8 @@ void XCommand() {
 }
 
 void InstallQueryCommands() {
-  SetCommandHandler(kQueryCommandCode, &QueryCommand);
-  SetCommandHandler(kXCommandCode, &XCommand);
+  SetCommandHandler(CommandCode::Query, &QueryCommand);
+  SetCommandHandler(CommandCode::X, &XCommand);
 }
 
 }  // namespace melotax

@@ -44,11 +44,11 @@ class CodeViewTaskTest : public testing::Test {
     frontEnd.Install();
     InstallCodeViewServices(&services);
     InstallCodeViewHooks();
-    Hooks.BeginStatement = [this] {
+    Hooks.BeginStatement.Add([this] {
       if (!stop) return;
       stop = false;
       ShowCodeWindow(stopFile, stopLine);
-    };
+    });
     ResetCodeView();
     CodeRowTable = {};
     StepMode = 0;

@@ -1,4 +1,5 @@
 // Statements typed into a running command task, through the hand-off.
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -7,6 +8,7 @@
 
 #include "kernel/input/key_hooks.h"
 #include "kernel/macro/arguments.h"
+#include "kernel/macro/builtin_definitions.h"
 #include "kernel/macro/command_table.h"
 #include "kernel/macro/macro_store.h"
 #include "kernel/macro/statement.h"
@@ -35,9 +37,9 @@ class DispatchTest : public testing::Test {
  protected:
   void SetUp() override {
     seen = {};
-    SetCommandHandler(0xA3, RecordingHandler);
+    SetCommandHandler(CommandCode::Dump, RecordingHandler);
   }
-  void TearDown() override { SetCommandHandler(0xA3, UnsupportedCommand); }
+  void TearDown() override { SetCommandHandler(CommandCode::Dump, UnsupportedCommand); }
 
   KernelSession session;
 };
@@ -113,8 +115,23 @@ TEST_F(DispatchTest, UnusedCodesAndUnsupportedCommandsReportCommandError) {
   EXPECT_EQ(session.LastOutputLine(), kCommandErrorText);
   session.Type("!ls\n");
   EXPECT_EQ(session.LastOutputLine(), kCommandErrorText);
-  for (const std::uint8_t code : {0xB8, 0xBC, 0xBE, 0xD1, 0xD4, 0xD9, 0xDD, 0xDE, 0xE0, 0xE2, 0xEB, 0xFF})
-    EXPECT_EQ(CommandHandlers[code - kFirstCommandCode], &UnsupportedCommand) << int(code);
+  // The codes no definition names hold the unsupported answer.
+  for (int byte = CodeByte(kFirstCommandCode); byte <= CodeByte(CommandCode::Unknown); ++byte) {
+    const auto code = static_cast<CommandCode>(byte);
+    const bool named = std::any_of(BuiltinDefinitions.begin(), BuiltinDefinitions.end(),
+                                   [&](const BuiltinDefinition& d) { return d.code == code; });
+    const bool ownHandler = code == CommandCode::Reserved || code == CommandCode::Code232;
+    if (named || ownHandler) continue;
+    EXPECT_EQ(CommandHandlerFor(code), &UnsupportedCommand) << byte;
+  }
+  // A built-in statement the program does not carry answers as an unknown
+  // name does: the command error message and the error flag.
+  for (const BuiltinDefinition& d : BuiltinDefinitions) {
+    if (!IsStatementCode(d.code) || StatementFor(d.code) != nullptr) continue;
+    session.Type(std::string(d.name) + "\n");
+    EXPECT_EQ(session.LastOutputLine(), kCommandErrorText) << d.name;
+    EXPECT_EQ(LastErrorCode, 1) << d.name;
+  }
 }
 
 TEST_F(DispatchTest, EveryBuiltInIsDefinedOnceAndTheIndexDescends) {

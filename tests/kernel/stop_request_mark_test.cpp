@@ -12,7 +12,7 @@
 namespace melotax {
 namespace {
 
-constexpr std::uint8_t kCode = 0xA3;
+constexpr CommandCode kCode = CommandCode::Dump;
 constexpr std::uint16_t kLeave = 0xFFFF;  // the handler does not touch the word
 
 struct StopMarkCase {

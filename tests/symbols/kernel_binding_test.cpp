@@ -41,7 +41,7 @@ class KernelBinding : public ::testing::Test {
     ParseCursor = line_;
     char captured[kCaptureLimit + 1];
     BeginCaptureOutput(captured);
-    CommandHandlers[0xCB - kFirstCommandCode]();
+    CommandHandlerFor(CommandCode::Define)();
     EndCaptureOutput();
     return captured;
   }

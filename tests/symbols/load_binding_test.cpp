@@ -49,7 +49,7 @@ class LoadBinding : public ::testing::Test {
   void Command(const std::string& arguments) {
     line = arguments;
     ParseCursor = line.data();
-    CommandHandlers[0xAF - kFirstCommandCode]();
+    CommandHandlerFor(CommandCode::Load)();
   }
 
   SubsystemHooks saved_;

@@ -6,21 +6,18 @@
 #include <cstdint>
 #include <string>
 
-namespace melotax::ui {
+#include "kernel/screen/text_screen.h"
+#include "kernel/task/command_task.h"
+#include "kernel/task/handoff.h"
 
-inline constexpr std::uint16_t kScreenColumns = 200;
-inline constexpr std::uint16_t kScreenRowLimit = 160;
-inline constexpr unsigned kCellBytes = 2;  // character byte, attribute byte
-inline constexpr unsigned kRowBytes = kScreenColumns * kCellBytes;
+namespace melotax::ui {
 
 // Changed cells of one pane; bottom 0 means clean. Right and bottom exclusive.
 struct PaneRect {
   std::uint16_t left = 0, right = 0, top = 0, bottom = 0;
 };
 enum Pane : int { kCommandPane = 0, kCodePane = 1 };
-
-// What the task does when it yields.
-enum CoreStateValue : std::uint16_t { kCoreRunning = 0, kCoreKeyWait = 1, kCoreEnded = 5, kCoreBusy = 9 };
+inline constexpr std::uint16_t kCaretHidden = 0xFFFF;
 
 class CommandCore {
  public:
@@ -39,8 +36,8 @@ class CommandCore {
   virtual std::uint16_t State() const = 0;
   virtual void SetState(std::uint16_t state) = 0;
 
-  // The request the task left: a code (0 none) and sixteen parameter words.
-  virtual std::uint16_t RequestCode() const = 0;
+  // The request the task left: a code (None when there is none) and sixteen parameter words.
+  virtual GuiRequestCode RequestCode() const = 0;
   virtual std::uint32_t RequestWord(int index) const = 0;
   virtual void ClearRequest() = 0;
   // Answers of requests that return something (find, twin decision).
@@ -66,13 +63,13 @@ class CommandCore {
   virtual void ClearHangNotice() = 0;
   virtual void CancelTypeAhead() = 0;
 
-  // The text screen: rows of kScreenColumns cells, kRowBytes per row.
+  // The text screen: rows of kScreenColumnsMax cells, kScreenRowBytes per row.
   virtual const std::uint8_t* Screen() const = 0;
   virtual std::uint16_t ScreenRows() const = 0;
   virtual std::uint16_t CodeRows() const = 0;
   virtual PaneRect DirtyRect(int pane) const = 0;
   virtual void MarkPaneClean(int pane) = 0;
-  // The task's cursor cell; column 0xFFFF hides the caret.
+  // The task's cursor cell; column kCaretHidden hides the caret.
   virtual std::uint16_t CaretColumn() const = 0;
   virtual std::uint16_t CaretRow() const = 0;
   virtual void SetCaretColumn(std::uint16_t column) = 0;

@@ -5,6 +5,7 @@
 #include "ui/console/text_screen_window.h"
 #include "ui/frame/frame_state.h"
 #include "ui/frame/main_frame.h"
+#include "ui/framework/clipboard.h"
 #include "ui/framework/frame_window.h"
 #include "ui/framework/strings.h"
 #include "ui/windows/window_table.h"
@@ -24,21 +25,6 @@ TMainWindow* PaneWindow(int pane) {
 void ShowTaskMessage(CommandCore& core) {
   core.PresentErrorBox();
   if ((ExitFlag & ExitClosing) && MainFrame) MainFrame->CloseWindow();
-}
-
-void CopyToClipboard(HWND owner, const char* text) {
-  std::string copy = text ? text : "";
-  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, copy.size() + 1);
-  if (!block) return;
-  copy.copy(static_cast<char*>(GlobalLock(block)), copy.size());
-  GlobalUnlock(block);
-  if (OpenClipboard(owner)) {
-    EmptyClipboard();
-    if (!SetClipboardData(CF_TEXT, block)) GlobalFree(block);
-    CloseClipboard();
-  } else {
-    GlobalFree(block);
-  }
 }
 
 // The other code window of a code window (none for a layout without it).
@@ -61,8 +47,8 @@ void MakeCodeWindowActive(TMainWindow& w) {
   if (previous) previous->InvalidateAll();
 }
 
-// Request 8: the twin becomes the live code window, brought to the top when
-// the keys were in the code window.
+// The twin becomes the live code window, brought to the top when the keys
+// were in the code window.
 void ActivateTwin(TMainWindow& window) {
   TMainWindow* twin = TwinOf(ActiveCodeWindow);
   if (!twin) return;
@@ -75,9 +61,8 @@ void ActivateTwin(TMainWindow& window) {
   }
 }
 
-// Request 9: whether the twin is to show the stop. The code windows have no
-// locks yet, so a position moves to the twin only when the live window is
-// minimised and the twin is not.
+// Whether the twin is to show the stop: a position moves to the twin only
+// when the live window is minimised and the twin is not.
 std::uint32_t TwinDecision() {
   TMainWindow* twin = TwinOf(ActiveCodeWindow);
   if (!twin || twin->IsIconic()) return 0;
@@ -97,7 +82,8 @@ void RepaintDirtyWindows() {
   CommandCore& core = Core();
   for (int pane : {kCommandPane, kCodePane}) {
     TMainWindow* w = PaneWindow(pane);
-    if (w && !w->IsIconic() && (core.DirtyRect(pane).bottom || core.RequestCode() == 5)) w->RepaintDirty(pane);
+    if (w && !w->IsIconic() && (core.DirtyRect(pane).bottom || core.RequestCode() == GuiRequestCode::ScrollPane))
+      w->RepaintDirty(pane);
   }
 }
 
@@ -105,81 +91,77 @@ void DispatchGuiRequest(TMainWindow& window) {
   CommandCore& core = Core();
   RepaintDirtyWindows();
   switch (core.RequestCode()) {
-    case 1:
-      break;  // served by the inspect window
-    case 2:
-      break;  // served by the module dialog
-    case 4:
+    case GuiRequestCode::FindText:
       if (TMainWindow* w = ActiveKind == kCommandKind ? CommandWindow() : ActiveCodeWindow) w->FindForCore();
       break;
-    case 6:
+    case GuiRequestCode::RefreshDataWindows:
       RefreshDataWindows();
       break;
-    case 7:
-      break;  // served by the break window (its lines reset)
-    case 8:
+    case GuiRequestCode::ActivateTwinCode:
       ActivateTwin(window);
       break;
-    case 9:
+    case GuiRequestCode::AskCodeTakeover:
       core.SetRequestWord(3, TwinDecision());
       break;
-    case 10:
-      break;  // served by the watch window (its lines reset, then re-activation)
-    case 11:
+    case GuiRequestCode::ErrorBox:
       ShowTaskMessage(core);
       break;
-    case 12:
-      break;  // served by the command history dialog
-    case 13:
+    case GuiRequestCode::FunctionKeyBar:
       if (ActiveKind >= kCommandKind)
         StatusHintKind = static_cast<std::uint16_t>((core.RequestWord(0) + kCommandKind) | kHintRequest);
       break;
-    case 14:
+    case GuiRequestCode::Help:
       ShowHelpContext(core.RequestWord(0));
       break;
-    case 15:
-      break;  // served by the command window's paste
-    case 16:
+    case GuiRequestCode::CopyPage:
       if (TMainWindow* w = ActiveKind == kCommandKind ? CommandWindow() : ActiveCodeWindow) w->CmPageCopy();
       break;
-    case 17:
+    case GuiRequestCode::NextWindow:
       NextWindowKind(core.RequestWord(0) != 0);
       break;
-    case 18:
-      break;  // served by the option dialog
-    case 19:
-      CopyToClipboard(window.Handle(), core.MessageText());
+    case GuiRequestCode::SetClipboard:
+      win::PutTextOnClipboard(window.Handle(), core.MessageText() ? core.MessageText() : "");
       break;
-    case 20:
+    case GuiRequestCode::ToggleMaximize:
       ToggleMaximize();
       break;
-    case 21:
+    case GuiRequestCode::UnlockCodeWindows:
       // A new program: the twin shows nothing of the old one.
       if (TMainWindow* twin = TwinOf(ActiveCodeWindow)) twin->InvalidateAll();
       break;
-    case 22:
+    case GuiRequestCode::SetScrollThumb:
       if (TMainWindow* w = PaneWindow(core.RequestWord(0) ? kCommandPane : kCodePane))
         SetScrollPos(w->Handle(), SB_VERT, static_cast<int>(core.RequestWord(1)), TRUE);
       break;
-    case 23:
-      break;  // served by the code window's jump-to-line dialog
-    case 24:
-      break;  // served by the project file's layout reader
-    case 26:
-      break;  // served by the code window's PC position command
-    case 27:
-      break;  // served by the history window
-    case 28:
+    case GuiRequestCode::ActivateWindowKind:
       // The memory window's address (w0 1) comes with the memory window.
       if (core.RequestWord(0) != ActiveKind && core.RequestWord(0) < kWindowKinds)
         ActivateWindowKind(static_cast<int>(core.RequestWord(0)));
       break;
-    case 100:
+    case GuiRequestCode::CloseFrame:
       core.ClearRequest();
       if (MainFrame) MainFrame->CloseWindow();
       break;
-    default:
-      // 3, 5 (scrolled by RepaintDirtyWindows), 25 and unknown codes.
+    case GuiRequestCode::ScrollPane:  // scrolled by RepaintDirtyWindows
+    case GuiRequestCode::None:
+      break;
+    // Served by the window or dialog that owns them: the inspect window, the
+    // module dialog, the break window (its lines reset), the watch window
+    // (its lines reset, then re-activation), the command history dialog, the
+    // command window's paste, the option dialog, the code window's
+    // jump-to-line dialog, the project file's layout reader, the code
+    // window's PC position command and the history window.
+    case GuiRequestCode::OpenInspect:
+    case GuiRequestCode::SelectSourceFile:
+    case GuiRequestCode::RefreshBreakWindow:
+    case GuiRequestCode::RefreshWatch:
+    case GuiRequestCode::HistoryDialog:
+    case GuiRequestCode::Paste:
+    case GuiRequestCode::OptionsDialog:
+    case GuiRequestCode::GoToLineDialog:
+    case GuiRequestCode::ReloadLayout:
+    case GuiRequestCode::ShowPc:
+    case GuiRequestCode::RefreshHistory:
       break;
   }
   core.ClearRequest();

@@ -29,12 +29,9 @@ class KernelCore : public CommandCore {
       caretColumn_ = static_cast<std::uint16_t>(column);
       caretRow_ = static_cast<std::uint16_t>(row);
     };
-    KeyHooks.HideGuiCaret = [this] { caretColumn_ = caretRow_ = kHidden; };
+    KeyHooks.HideGuiCaret = [this] { caretColumn_ = caretRow_ = kCaretHidden; };
     KeyHooks.WindowsCreated = [] { return WindowsCreated != 0; };
-    KeyHooks.PaneScrolled = [previous = KeyHooks.PaneScrolled, this] {
-      previous();
-      paneScrolled_ = true;
-    };
+    KeyHooks.PaneScrolled.Add([this] { paneScrolled_ = true; });
     CreateCmdTask(CmdTaskMain);
   }
   void SwitchToTask() override {
@@ -46,7 +43,7 @@ class KernelCore : public CommandCore {
   std::uint16_t State() const override { return CoreState; }
   void SetState(std::uint16_t state) override { CoreState = state; }
 
-  std::uint16_t RequestCode() const override { return static_cast<std::uint16_t>(GuiRequest.code); }
+  GuiRequestCode RequestCode() const override { return GuiRequest.code; }
   std::uint32_t RequestWord(int index) const override { return GuiRequest.params.w[static_cast<size_t>(index)]; }
   void ClearRequest() override { GuiRequest.code = GuiRequestCode::None; }
   void SetRequestWord(int index, std::uint32_t value) override {
@@ -120,9 +117,8 @@ class KernelCore : public CommandCore {
   }
 
  private:
-  static constexpr std::uint16_t kHidden = 0xFFFF;
   // The cell the window side shows as its caret (hidden until the line editor places it).
-  std::uint16_t caretColumn_ = kHidden, caretRow_ = kHidden;
+  std::uint16_t caretColumn_ = kCaretHidden, caretRow_ = kCaretHidden;
   bool paneScrolled_ = false;
 };
 

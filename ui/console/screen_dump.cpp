@@ -54,10 +54,10 @@ void DumpScreenForTests() {
   const CommandCore& core = Core();
   std::string text, bars;
   for (unsigned row = 0; row < core.ScreenRows(); ++row) {
-    const std::uint8_t* cells = core.Screen() + row * kRowBytes;
+    const std::uint8_t* cells = core.Screen() + row * kScreenRowBytes;
     bars += RowBarAttribute(cells);
     std::string line;
-    for (unsigned c = 0; c < kScreenColumns; ++c)
+    for (unsigned c = 0; c < kScreenColumnsMax; ++c)
       line += cells[c * kCellBytes] ? static_cast<char>(cells[c * kCellBytes]) : ' ';
     line.erase(line.find_last_not_of(' ') + 1);
     text += line + "\r\n";

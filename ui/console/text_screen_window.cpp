@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "kernel/input/key_maps.h"
+#include "kernel/services/byte_primitives.h"
 #include "resources/resource_ids.h"
 #include "ui/app/message_box.h"
 #include "ui/console/screen_dump.h"
@@ -15,10 +17,7 @@ HWND FocusWindowHandle = nullptr;
 
 namespace {
 constexpr int kMaxPaneRows = 78;
-constexpr int kMaxPaneColumns = 200;
-constexpr std::uint16_t kNoCaret = 0xFFFF;
 
-bool IsLeadByte(std::uint8_t c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 COLORREF Complement(COLORREF c) { return RGB(255 - GetRValue(c), 255 - GetGValue(c), 255 - GetBValue(c)); }
 
 // Virtual keys and the key codes the task reads for them.
@@ -29,12 +28,14 @@ struct KeyCode {
 };
 // clang-format off
 constexpr KeyCode kKeyCodes[] = {
-    {VK_HOME, 62, true},   {VK_CLEAR, 62, true}, {VK_END, 63, true},     {VK_HELP, 63, true},
-    {VK_PRIOR, 55, false}, {VK_NEXT, 54, false}, {VK_LEFT, 59, false},   {VK_UP, 58, false},
-    {VK_RIGHT, 60, false}, {VK_DOWN, 61, false}, {VK_INSERT, 56, false}, {VK_DELETE, 57, false},
-    {VK_F1, 98, false},    {VK_F2, 99, false},   {VK_F3, 100, false},    {VK_F4, 101, false},
-    {VK_F5, 102, true},    {VK_F6, 103, false},  {VK_F7, 104, true},     {VK_F8, 105, true},
-    {VK_F9, 106, false},   {VK_F10, 107, true},
+    {VK_HOME, KeyHome, true},       {VK_CLEAR, KeyHome, true},       {VK_END, KeyEnd, true},
+    {VK_HELP, KeyEnd, true},        {VK_PRIOR, KeyPageUp, false},    {VK_NEXT, KeyPageDown, false},
+    {VK_LEFT, KeyLeft, false},      {VK_UP, KeyUp, false},           {VK_RIGHT, KeyRight, false},
+    {VK_DOWN, KeyDown, false},      {VK_INSERT, KeyInsert, false},   {VK_DELETE, KeyDelete, false},
+    {VK_F1, KeyF1, false},          {VK_F2, KeyF2, false},           {VK_F3, KeyF3, false},
+    {VK_F4, KeyF4, false},          {VK_F5, KeyF5, true},            {VK_F6, KeyF6, false},
+    {VK_F7, KeyF7, true},           {VK_F8, KeyF8, true},            {VK_F9, KeyF9, false},
+    {VK_F10, KeyF10, true},
 };
 // clang-format on
 
@@ -45,8 +46,9 @@ struct ScrollCode {
 };
 // clang-format off
 constexpr ScrollCode kScrollCodes[] = {
-    {SB_LINEUP, 0x8004},        {SB_LINEDOWN, 0x8002},     {SB_PAGEUP, 0x8003}, {SB_PAGEDOWN, 0x8001},
-    {SB_THUMBPOSITION, 0x8007}, {SB_THUMBTRACK, 0x8008},   {SB_TOP, 0x8005},    {SB_BOTTOM, 0x8006},
+    {SB_LINEUP, CoreLineUp},           {SB_LINEDOWN, CoreLineDown},      {SB_PAGEUP, CorePageUp},
+    {SB_PAGEDOWN, CorePageDown},       {SB_THUMBPOSITION, CoreThumbDrag}, {SB_THUMBTRACK, CoreThumbTrack},
+    {SB_TOP, CoreToTop},               {SB_BOTTOM, CoreToBottom},
 };
 // clang-format on
 }  // namespace
@@ -97,7 +99,7 @@ int TMainWindow::ScreenRowOf(int windowRow) const {
 void TMainWindow::ProcessKey() {
   CommandCore& core = Core();
   if (core.DeferredError() || core.InTask() || !core.TaskExists()) return;
-  if (!core.RequestCode()) {
+  if (core.RequestCode() == GuiRequestCode::None) {
     do {
       core.SwitchToTask();
       DispatchGuiRequest(*this);
@@ -106,7 +108,7 @@ void TMainWindow::ProcessKey() {
     if (core.State() & 4) return;
     UpdateCaret();
   }
-  if (core.State() == kCoreKeyWait) DumpScreenForTests();
+  if (core.State() == CoreWaitingForKey) DumpScreenForTests();
 }
 
 // --- painting --------------------------------------------------------------
@@ -145,16 +147,17 @@ void TMainWindow::Paint(const win::Dc& dc, const RECT& invalid) {
 void TMainWindow::DrawScreenRect(const win::Dc& dc, int firstColumn, int firstRow, int endColumn, int endRow) {
   CommandCore& core = Core();
   int offset = ScreenRowOf(0);
-  DrawScreenRows(dc, firstColumn, firstRow + offset, std::min<int>(endColumn, kScreenColumns),
+  DrawScreenRows(dc, firstColumn, firstRow + offset, std::min<int>(endColumn, kScreenColumnsMax),
                  std::min<int>(endRow + offset, core.ScreenRows() + 1));
   core.MarkPaneClean(IsCommandWindow() ? kCommandPane : kCodePane);
 }
 
 void TMainWindow::DrawScreenRows(const win::Dc& dc, int firstColumn, int firstRow, int endColumn, int endRow) {
   CommandCore& core = Core();
-  if (!PaintedOnce || firstRow > core.ScreenRows() || firstColumn >= kScreenColumns || firstColumn >= Columns) return;
+  if (!PaintedOnce || firstRow > core.ScreenRows() || firstColumn >= kScreenColumnsMax || firstColumn >= Columns)
+    return;
   endRow = std::min<int>(endRow, core.ScreenRows());
-  endColumn = std::min<int>({endColumn, kScreenColumns, Columns});
+  endColumn = std::min<int>({endColumn, kScreenColumnsMax, Columns});
   if (IsCommandWindow()) {
     firstRow = std::max<int>(firstRow, core.CodeRows());
   } else {
@@ -165,12 +168,12 @@ void TMainWindow::DrawScreenRows(const win::Dc& dc, int firstColumn, int firstRo
   runAttribute_ = 0;
   int offset = ScreenRowOf(0);
   for (int row = firstRow; row < endRow; ++row) {
-    const std::uint8_t* cells = core.Screen() + row * kRowBytes;
+    const std::uint8_t* cells = core.Screen() + row * kScreenRowBytes;
     auto ch = [&](int c) { return cells[c * kCellBytes]; };
     auto attr = [&](int c) { return cells[c * kCellBytes + 1]; };
     bool underline = attr(5) == 0x0F;
     int start = (firstColumn > 0 && IsLeadByte(ch(firstColumn - 1))) ? 0 : firstColumn;
-    char text[kScreenColumns + 2];
+    char text[kScreenColumnsMax + 2];
     int c = start;
     while (c < endColumn) {
       int runStart = c;
@@ -178,7 +181,7 @@ void TMainWindow::DrawScreenRows(const win::Dc& dc, int firstColumn, int firstRo
       int n = 0;
       while (c < endColumn && attr(c) == runAttr) {
         text[n++] = static_cast<char>(ch(c) ? ch(c) : ' ');
-        if (IsLeadByte(ch(c)) && c + 1 < kScreenColumns) {
+        if (IsLeadByte(ch(c)) && c + 1 < kScreenColumnsMax) {
           ++c;  // the trail byte goes with its lead byte
           text[n++] = static_cast<char>(ch(c));
         }
@@ -254,7 +257,7 @@ void TMainWindow::RepaintDirty(int pane) {
     win::ClientDc dc(Handle());
     PaneRect dirty = core.DirtyRect(pane);
     if (dirty.bottom) DrawScreenRows(dc, dirty.left, dirty.top, dirty.right, dirty.bottom);
-    if (core.RequestCode() == 5 && static_cast<int>(core.RequestWord(0)) == pane) ScrollRows();
+    if (core.RequestCode() == GuiRequestCode::ScrollPane && static_cast<int>(core.RequestWord(0)) == pane) ScrollRows();
   }
   ShowCaret(Handle());
   core.MarkPaneClean(pane);
@@ -283,9 +286,9 @@ int TMainWindow::LoadRow(int row) {
     LineBuffer[0] = '\0';
     return 0;
   }
-  const std::uint8_t* cells = core.Screen() + screenRow * kRowBytes;
+  const std::uint8_t* cells = core.Screen() + screenRow * kScreenRowBytes;
   int length = 0;
-  for (int c = 0; c < kScreenColumns; ++c) {
+  for (int c = 0; c < kScreenColumnsMax; ++c) {
     LineBuffer[c] = static_cast<char>(cells[c * kCellBytes]);
     AttrBuffer[c] = cells[c * kCellBytes + 1];
     if (cells[c * kCellBytes] > ' ') length = c + 1;
@@ -480,7 +483,7 @@ void TMainWindow::EvSize(win::Message& m) {
   InSizing = 0;
   if (IsIconic()) return;
   Rows = std::min<std::uint16_t>(Rows, kMaxPaneRows);
-  Columns = std::min<std::uint16_t>(Columns, kMaxPaneColumns);
+  Columns = std::min<std::uint16_t>(Columns, kScreenColumnsMax);
   CommandCore& core = Core();
   core.SetPaneSize(Kind, Columns, Rows);
   ShowScrollBar(Handle(), SB_VERT, TRUE);
@@ -505,7 +508,7 @@ void TMainWindow::EvSetFocus(win::Message& m) {
   }
   FocusWindowHandle = Handle();
   CreateCaret(Handle(), nullptr, CellWidth(), CellHeight());
-  CaretColumn = CaretRow = kNoCaret;
+  CaretColumn = CaretRow = kCaretHidden;
   UpdateCaret();
   CaretShown = 0;
   if (!SelectState) ShowCaretState(true);
@@ -536,7 +539,7 @@ void TMainWindow::UpdateCaret() {
   if (FocusWindowHandle != Handle()) return;
   CommandCore& core = Core();
   std::uint16_t column = core.CaretColumn(), row = core.CaretRow();
-  if (column == kNoCaret || (column == CaretColumn && row == CaretRow)) return;
+  if (column == kCaretHidden || (column == CaretColumn && row == CaretRow)) return;
   bool commandRow = row >= core.CodeRows();
   if (commandRow != IsCommandWindow()) return;
   int windowRow = commandRow ? row - core.CodeRows() : row - 1;
@@ -548,7 +551,7 @@ void TMainWindow::UpdateCaret() {
 void TMainWindow::ShowCaretState(bool on) {
   if (FocusWindowHandle != Handle() || SelectState || CaretShown == (on ? 1 : 0)) return;
   if (on) {
-    if (Core().CaretColumn() == kNoCaret) return;
+    if (Core().CaretColumn() == kCaretHidden) return;
     ShowCaret(Handle());
   } else {
     HideCaret(Handle());

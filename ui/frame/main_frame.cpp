@@ -30,7 +30,6 @@ constexpr UINT kEndQuestion = 803;
 constexpr UINT kTitleBase = 950;
 constexpr UINT kHeartbeatTimer = 1;
 constexpr UINT kHeartbeatMs = 55;
-constexpr std::uint16_t kEndCode = 0xFFFF;
 constexpr int kEndSteps = 10;
 
 // The twelve stacked windows in kind order (the inspect window, 9, is made on demand).
@@ -126,10 +125,10 @@ bool QV_Frame::RunTaskStartup() {
   CommandCore& core = Core();
   PresizePanes(core);
   core.StartTask();
-  while (!ExitFlag && core.TaskExists() && core.State() != kCoreKeyWait) {
+  while (!ExitFlag && core.TaskExists() && core.State() != CoreWaitingForKey) {
     core.SwitchToTask();
-    if (core.RequestCode() == 11 || core.DeferredError()) {
-      std::string text = core.RequestCode() == 11 ? core.MessageText() : core.DeferredErrorText();
+    if (core.RequestCode() == GuiRequestCode::ErrorBox || core.DeferredError()) {
+      std::string text = core.RequestCode() == GuiRequestCode::ErrorBox ? core.MessageText() : core.DeferredErrorText();
       core.ClearDeferredError();
       if (AskEndAfterStartupError(text, Handle())) {
         ExitFlag = ExitClosing;
@@ -263,9 +262,9 @@ void QV_Frame::EndTask() {
   CommandCore& core = Core();
   // Unless an error ended the program, the task gets the end code (it saves
   // its settings); a few steps, its requests no longer served.
-  if (!(ExitFlag & ExitClosing) && core.State() != kCoreEnded) {
-    core.SetKeyCode(kEndCode);
-    for (int step = 0; step < kEndSteps && core.TaskExists() && core.State() != kCoreEnded; ++step) {
+  if (!(ExitFlag & ExitClosing) && core.State() != CoreEnded) {
+    core.SetKeyCode(KeyEndTask);
+    for (int step = 0; step < kEndSteps && core.TaskExists() && core.State() != CoreEnded; ++step) {
       core.SwitchToTask();
       core.ClearRequest();
     }

@@ -1,9 +1,10 @@
 #include "ui/windows/text_search.h"
 
+#include "kernel/services/byte_primitives.h"
+
 namespace melotax::ui {
 
 namespace {
-bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 size_t CharLength(const std::string& text, size_t at) {
   return IsLeadByte(static_cast<unsigned char>(text[at])) && at + 1 < text.size() ? 2 : 1;
 }

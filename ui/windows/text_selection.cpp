@@ -7,6 +7,7 @@
 #include "ui/app/message_box.h"
 #include "ui/console/command_core.h"
 #include "ui/frame/frame_state.h"
+#include "ui/framework/clipboard.h"
 #include "ui/windows/qv_window.h"
 
 namespace melotax::ui {
@@ -28,21 +29,6 @@ int PointY(LPARAM l) { return static_cast<short>(HIWORD(l)); }
 
 bool IsCodeKind(int kind) { return kind == kCodeKind || kind == kCode1Kind; }
 
-bool PutOnClipboard(HWND owner, const std::string& text) {
-  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, text.size() + 1);
-  if (!block) return false;
-  text.copy(static_cast<char*>(GlobalLock(block)), text.size());
-  GlobalUnlock(block);
-  if (OpenClipboard(owner)) {
-    EmptyClipboard();
-    // From here the clipboard owns the block.
-    if (!SetClipboardData(CF_TEXT, block)) GlobalFree(block);
-    CloseClipboard();
-  } else {
-    GlobalFree(block);
-  }
-  return true;
-}
 }  // namespace
 
 int TQVWindow::CharClass(unsigned char c) const {
@@ -184,7 +170,7 @@ void TQVWindow::FinishSelection(const win::Dc& dc) {
     text = SelectionText;
     InvalidateRect(Handle(), nullptr, FALSE);
   }
-  if (!PutOnClipboard(Handle(), text)) {
+  if (!win::PutTextOnClipboard(Handle(), text)) {
     ShowMessageBox(MainFrameHandle(), kNoMemory, "Memory Error", MB_ICONEXCLAMATION | MB_TASKMODAL);
     InvalidateAll();
   }

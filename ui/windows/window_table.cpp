@@ -61,38 +61,10 @@ void RefreshWindowList(const std::uint8_t* kinds) {
 
 std::uint16_t GetShiftState() {
   std::uint16_t bits = 0;
-  if (GetKeyState(VK_SHIFT) < 0) bits |= 1;
-  if (GetKeyState(VK_MENU) < 0) bits |= 8;
-  if (GetKeyState(VK_CONTROL) < 0) bits |= 16;
+  if (GetKeyState(VK_SHIFT) < 0) bits |= ModShift;
+  if (GetKeyState(VK_MENU) < 0) bits |= ModAlt;
+  if (GetKeyState(VK_CONTROL) < 0) bits |= ModCtrl;
   return bits;
-}
-
-void PostCoreKey(std::uint16_t code) {
-  // Run key n becomes the key code (or character) the task acts on.
-  struct RunKey {
-    std::uint16_t code, character, modifiers;
-  };
-  static constexpr RunKey kRunKeys[] = {
-      {107, 0, 0},   // 1 step, F10
-      {105, 0, 0},   // 2 trace, F8
-      {102, 0, 0},   // 3 go, F5
-      {0, 27, 0},    // 4 stop, Esc
-      {104, 0, 0},   // 5 come, F7
-      {102, 0, 16},  // 6 return, Ctrl+F5
-      {106, 0, 0},   // 7 breakpoint, F9
-  };
-  CommandCore& core = Core();
-  core.SetKeyModifiers(0);
-  if (code & 0x8000) {
-    core.SetKeyCode(code);
-  } else if (code >= 1 && code <= 7) {
-    const RunKey& k = kRunKeys[code - 1];
-    core.SetKeyCode(k.code);
-    core.SetKeyCharacter(k.character);
-    core.SetKeyModifiers(k.modifiers);
-    if (code == 4) core.RequestStop();
-  }
-  if (ActiveCodeWindow && ActiveCodeWindow->Handle()) ActiveCodeWindow->Post(WM_TIMER, 0, 0);
 }
 
 void AbortBusyCore() {

@@ -88,9 +88,6 @@ void ToggleMaximize();
 // Refreshes the listed kinds (ended by 0xFF); list windows reload their
 // lines, the others repaint.
 void RefreshWindowList(const std::uint8_t* kinds);
-// Run keys 1-7 (step, trace, go, stop, come, return, breakpoint) or a core
-// command code with bit 15 set, into the key mailbox; then wakes the task.
-void PostCoreKey(std::uint16_t code);
 // Escapes a busy task for at most ten seconds.
 void AbortBusyCore();
 // Modifier bits of the live keyboard: 1 Shift, 8 Alt, 16 Ctrl.

@@ -2,8 +2,6 @@
 // The thin layer between the window framework and the program's windows:
 // each wrapper passes its constructor arguments through and adds nothing.
 #include "ui/framework/application.h"
-#include "ui/framework/dialog.h"
-#include "ui/framework/gdi.h"
 #include "ui/framework/mdi.h"
 
 namespace melotax {
@@ -35,33 +33,5 @@ class ZvMDIChild : public win::MdiChild {
   ZvMDIChild(win::MdiClient& parent, const std::string& caption) : MdiChild(parent, caption) {}
   ~ZvMDIChild() override = default;
 };
-
-class ZvDC : public win::Dc {
- public:
-  explicit ZvDC(HDC dc) : Dc(dc) {}
-};
-
-class ZvClientDC : public win::ClientDc {
- public:
-  explicit ZvClientDC(const win::Window& window) : ClientDc(window.Handle()) {}
-};
-
-class ZvBrush : public win::Brush {
- public:
-  using Brush::Brush;
-};
-
-class ZvPen : public win::Pen {
- public:
-  using Pen::Pen;
-};
-
-class ZvFont : public win::Font {
- public:
-  using Font::Font;
-};
-
-// Centres a dialog over the main frame, then focuses the given control.
-bool CenterAndInitDialog(win::Dialog& dialog, HWND focus);
 
 }  // namespace melotax
