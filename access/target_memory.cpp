@@ -105,6 +105,13 @@ std::uint32_t InMemoryMap(std::uint32_t address) {
   return found;
 }
 
+std::optional<MapRange> FindMemoryRange(std::uint32_t address) {
+  if (address == kFirstMapRange) return TargetMemoryMap.range(0);
+  const std::uint32_t found = TargetMemoryMap.Find(address);
+  if (found == 0) return std::nullopt;
+  return TargetMemoryMap.range(static_cast<int>(found / 2));
+}
+
 std::uint32_t ReadTarget8(std::uint32_t address) { return ReadUnit(address, 1); }
 std::uint32_t ReadTarget16(std::uint32_t address) { return ReadUnit(address, 2); }
 std::uint32_t ReadTarget32(std::uint32_t address) { return ReadUnit(address, 4); }

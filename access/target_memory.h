@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "link/memory_map.h"
 
@@ -21,6 +22,11 @@ extern std::uint16_t MemoryErrorCode;
 // 2i + 1 for the range i holding the address (1 for an empty map); 0 and
 // MemoryErrorCode 3 outside.
 std::uint32_t InMemoryMap(std::uint32_t address);
+// The range of the map that holds the address, none outside the map (no
+// memory error is left). The address 0xFFFFFFFF asks for the first range,
+// the whole 32-bit space while the map is empty.
+inline constexpr std::uint32_t kFirstMapRange = 0xFFFFFFFF;
+std::optional<MapRange> FindMemoryRange(std::uint32_t address);
 
 std::uint32_t ReadTarget8(std::uint32_t address);
 std::uint32_t ReadTarget16(std::uint32_t address);

@@ -9,8 +9,10 @@
 #include "debug/code/task_code_access.h"
 #include "debug/install_code_commands.h"
 #include "debug/run/break_table.h"
+#include "debug/run/execution.h"
 #include "debug/run/run_hooks.h"
 #include "kernel/codeview/code_view.h"
+#include "kernel/task/core_call.h"
 #include "kernel/task/handoff.h"
 #include "symbols/bindings/kernel_binding.h"
 
@@ -42,6 +44,16 @@ CodePaneServices& InstallCodeWindow() {
     ShowCodeWindow(line ? line->file.c_str() : nullptr, line ? line->line : 0);
   };
   RunHooks.RefreshCodeWindow = [] { RefreshCodeWindow(); };
+  // The window's "PC position": the code window at the PC, at its source line
+  // while steps go by source lines.
+  SetCoreCallOperation(CoreCallKind::ShowPc, [] {
+    const std::uint32_t pc = RegisterImage.pc();
+    CodeViewAddress = AsmAddress = pc;
+    std::optional<CodeLinePosition> line;
+    if (StepMode == StepSourceLevel) line = services.LineHolding(pc);
+    PcLine = line ? static_cast<std::uint16_t>(line->line) : kPcLineNone;
+    ShowCodeWindow(line ? line->file.c_str() : nullptr, line ? line->line : 0);
+  });
   return services;
 }
 

@@ -5,6 +5,7 @@
 #include "access/target_link.h"
 #include "debug/code/code_focus_key.h"
 #include "debug/code/loaded_program_view.h"
+#include "debug/ide_requests.h"
 #include "debug/install_code_commands.h"
 #include "debug/install_code_window.h"
 #include "debug/install_memory_commands.h"
@@ -40,6 +41,7 @@ int InstallDebugger(const LinkEnvironment& environment) {
   // SYSC and the service of the program's calls; a load moves the entry to
   // the new program's orvan_syscall.
   InstallSystemCalls();
+  InstallIdeRequests();
   return 0;
 }
 

@@ -5,8 +5,11 @@
 #include "debug/memory/memory_edit.h"
 #include "debug/memory/port_commands.h"
 #include "kernel/input/key_hooks.h"
+#include "kernel/macro/arguments.h"
 #include "kernel/macro/command_table.h"
 #include "kernel/services/subsystem_hooks.h"
+#include "kernel/task/core_call.h"
+#include "kernel/task/handoff.h"
 
 namespace melotax {
 
@@ -20,10 +23,25 @@ constexpr CommandBinding kMemoryCommands[] = {
     {CommandCode::Compare, CompareCommand},
 };
 
+// The memory window's edit: the value list at w0 in the window's unit (w2, an
+// index into "BWDSLTA"; characters are written as bytes) and radix (w1); w3
+// receives how far the address advanced.
+void EditFromMemoryWindow() {
+  GuiRequestParams& p = GuiRequest.params;
+  const std::uint8_t savedSize = SizeSuffix;
+  constexpr std::uint32_t kCharacterUnit = 6;
+  SizeSuffix = static_cast<std::uint8_t>(p.w[2] < kCharacterUnit ? kMemoryWindowUnitLetters[p.w[2]] : 'B');
+  Radix = p.w[1] == 10 ? 10 : 16;
+  const std::uint32_t start = p.w[0];
+  p.w[3] = WriteValueList(start) - start;
+  SizeSuffix = savedSize;
+}
+
 }  // namespace
 
 void InstallMemoryCommands() {
   InstallCommands(kMemoryCommands);
+  SetCoreCallOperation(CoreCallKind::EditMemoryWindow, EditFromMemoryWindow);
   // Line down at the end of the command pane goes on with the last dump until
   // a key is typed or another statement runs.
   Hooks.BeginStatement.Add([] { DumpPaging = false; });

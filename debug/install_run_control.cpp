@@ -8,6 +8,7 @@
 #include "debug/run/symbol_db_run_symbols.h"
 #include "kernel/macro/command_table.h"
 #include "kernel/services/subsystem_hooks.h"
+#include "kernel/task/core_call.h"
 #include "kernel/task/handoff.h"
 #include "symbols/bindings/kernel_binding.h"
 #include "symbols/bindings/load_binding.h"
@@ -70,6 +71,14 @@ void InstallRunControl() {
   Hooks.TakeBreakpointCommand = TakeBreakpointCommand;
   Hooks.StopRun = [] { StopRun(); };
   Hooks.PollRunStopped = [] { return PollRun() != 0; };
+  // The trace-history window's stop and go: recording stops while the trace
+  // cannot be read, and starts again once it can.
+  SetCoreCallOperation(CoreCallKind::ToggleTraceRecording, [] {
+    if (IsTraceReadable())
+      TraceGoCommand();
+    else
+      TraceStopCommand();
+  });
   // A load saves the list quietly and empties the table (BL brings it back);
   // it ends by showing the program, in source or at the PC.
   LoadHooks.saveBreakPointsQuietly = [] { SaveBreakPoints(true); };

@@ -156,6 +156,18 @@ void SaveBreakPoints(bool quiet) {
   SavedBreakList = std::move(text);
 }
 
+std::string ProjectBreakList(const char* text) {
+  if (text != nullptr) {
+    SavedBreakList = text;
+    return SavedBreakList;
+  }
+  // An empty table has nothing to keep: a list saved earlier would bring back
+  // breakpoints the user has cleared.
+  if (BreakPointTable.empty()) return {};
+  SaveBreakPoints(true);
+  return SavedBreakList;
+}
+
 std::string GetBreakWindowLine(std::size_t n) {
   if (n == 0) return " NO E/D Address                   Pass  Command";
   if (n > BreakPointTable.size()) return " ";

@@ -62,6 +62,10 @@ bool TakeBreakpointCommand(char* text, std::size_t size);
 int ParseNumberList(std::vector<std::size_t>& indexes, std::size_t maximum);
 
 void SaveBreakPoints(bool quiet);
+// The breakpoints of the project file: with a text (its %BRK section read
+// back) that text becomes the saved list; without one the table is saved
+// quietly and its list returned for writing (empty for an empty table).
+std::string ProjectBreakList(const char* text = nullptr);
 void LoadBreakPoints();
 void ListBreakPoints();
 

@@ -231,6 +231,8 @@ void EscCommand() {
   if (TargetRunState == RunStateRunning && StopRun()) IdleBreakSent = 1;
 }
 
+bool IsTraceReadable() { return (TargetRunState & RunStateRunning) == 0 || TraceStopped != 0; }
+
 void TraceGoCommand() {
   if (!RunHooks.TraceRecordingEnabled()) {
     UnsupportedCommand();

@@ -91,6 +91,10 @@ void CloseTarget();
 // stopped unwinds to the command loop, which reports it.
 void PollFreeRunAtCaret();
 
+// Whether the trace memory can be read: the target is stopped, or its trace
+// recording was stopped (TS).
+bool IsTraceReadable();
+
 // Commands.
 void EscCommand();
 void TraceGoCommand();

@@ -4,6 +4,7 @@
 #include "debug/run/execution.h"
 #include "debug/run/run_control.h"
 #include "kernel/codeview/code_view.h"
+#include "kernel/input/key_actions.h"
 #include "kernel/input/key_hooks.h"
 #include "kernel/macro/arguments.h"
 #include "kernel/macro/statement.h"
@@ -12,23 +13,21 @@ namespace melotax {
 
 namespace {
 
-enum : int { KeyGo = 0, KeyGoAndReturn = 1, KeyGoToCursor = 2, KeyTrace = 3, KeyStep = 4 };
-
 void RunFromKey(int kind) {
   // A key run has no arguments: G and its kin read the emptied command line.
   ParseCursor = CommandLine;
   StopBreakNumber = 0;  // the command of the last breakpoint hit no longer runs
   switch (kind) {
-    case KeyGo:
+    case KeyRunGo:
       GoBody(GoFromKey);
       break;
-    case KeyGoAndReturn:
+    case KeyRunGoAndReturn:
       GoBody(GoToReturnKey);
       break;
-    case KeyTrace:
+    case KeyRunTrace:
       StepBody(1, StepMode, false);
       break;
-    case KeyStep:
+    case KeyRunStep:
       StepBody(1, StepMode | StepOver, false);
       break;
     default:

@@ -8,6 +8,7 @@
 #include "kernel/codeview/code_navigation.h"
 #include "kernel/codeview/code_view_internal.h"
 #include "kernel/input/key_hooks.h"
+#include "kernel/screen/pane_scrolling.h"
 #include "kernel/services/error_report.h"
 #include "kernel/services/string_table.h"
 #include "kernel/services/subsystem_hooks.h"
@@ -371,7 +372,7 @@ void ShowCursorSymbolTitle() {
 }
 
 // Scroll-box position 0-1000 of the code pane, posted to the GUI.
-std::uint16_t UpdateCodeScrollThumb() {
+std::uint16_t GetCodeScrollPosition() {
   const std::uint32_t first = CodeRowTable.entry[TopRow()];
   std::uint64_t position = 0;
   if (CodeViewMode == ViewSource) {
@@ -385,12 +386,13 @@ std::uint16_t UpdateCodeScrollThumb() {
       position = std::min<std::uint64_t>(std::uint64_t{first - range->start} * kScrollScale / length, kScrollScale);
     }
   }
-  if (InCmdTask) {
-    GuiRequest.params.w[0] = 0;
-    GuiRequest.params.w[1] = static_cast<std::uint32_t>(position);
-    PostGuiRequest(GuiRequestCode::SetScrollThumb);
-  }
   return static_cast<std::uint16_t>(position);
+}
+
+std::uint16_t UpdateCodeScrollThumb() {
+  const std::uint16_t position = GetCodeScrollPosition();
+  PostCodeScrollPos(position);
+  return position;
 }
 
 void SaveModuleViewState() {

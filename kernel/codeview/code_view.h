@@ -163,7 +163,9 @@ void RefreshCodeWindow();
 void RequestRepaint();
 void SetCodeWindowTitle(std::string_view text);
 void ShowCursorSymbolTitle();
-// Posts the scroll-box position (0-1000) of the code pane and returns it.
+// The scroll-box position (0-1000) of the code pane.
+std::uint16_t GetCodeScrollPosition();
+// Posts the scroll-box position of the code pane and returns it.
 std::uint16_t UpdateCodeScrollThumb();
 
 // The code window's line provider in source view: the text of the line

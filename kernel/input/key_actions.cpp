@@ -51,7 +51,9 @@ int EditAction() {
   return Edit(editKey);
 }
 
-int StartRun(int kind) {
+}  // namespace
+
+int StartKeyRun(int kind) {
   if (TargetRuns()) return 0;
   const std::uint16_t savedBoxes = FunctionKeyRunActive;
   const std::uint16_t savedMode = LineEditActive;
@@ -64,9 +66,11 @@ int StartRun(int kind) {
   return 0;
 }
 
+namespace {
+
 template <int kind>
 int RunAction() {
-  return StartRun(kind);
+  return StartKeyRun(kind);
 }
 
 int LineUpAndFit() {
@@ -253,11 +257,11 @@ constexpr std::array<KeyAction, kKeyActionCount> kKeyActions = {
       KeyHooks.FindTextInWindow(0);
       return 0;
     },
-    /* 42 */ RunAction<0>,
-    /* 43 */ RunAction<2>,
-    /* 44 */ RunAction<3>,
+    /* 42 */ RunAction<KeyRunGo>,
+    /* 43 */ RunAction<KeyRunToCursor>,
+    /* 44 */ RunAction<KeyRunTrace>,
     /* 45 */ ToggleBreak,
-    /* 46 */ RunAction<4>,
+    /* 46 */ RunAction<KeyRunStep>,
     /* 47 */ [] { return Request(GuiRequestCode::OptionsDialog); },
     /* 48 */ Nothing,
     /* 49 */ Nothing,
@@ -275,7 +279,7 @@ constexpr std::array<KeyAction, kKeyActionCount> kKeyActions = {
     /* 57 */ Nothing,
     /* 58 */ Nothing,
     /* 59 */ [] { return Request(GuiRequestCode::ToggleMaximize); },
-    /* 60 */ RunAction<1>,
+    /* 60 */ RunAction<KeyRunGoAndReturn>,
     /* 61 */ [] { return Focus() ? LineDownAndFit() : Edit(EditHistoryForward); },
     /* 62 */ [] { return Focus() ? LineUpAndFit() : Edit(EditHistoryBack); },
     /* 63 */ EditAction<EditCopyOne>,

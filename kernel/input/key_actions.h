@@ -33,4 +33,10 @@ extern std::uint16_t ChordState;
 // Runs action n (0 for numbers outside the table).
 int RunKeyAction(int action);
 
+// The runs a key starts (KeyHooks.RunFromKey carries them out).
+enum : int { KeyRunGo = 0, KeyRunGoAndReturn = 1, KeyRunToCursor = 2, KeyRunTrace = 3, KeyRunStep = 4 };
+// Starts one as a function key does (errors then show as boxes); nothing
+// while the target runs. Returns 0.
+int StartKeyRun(int kind);
+
 }  // namespace melotax

@@ -74,11 +74,6 @@ struct KeyActionHooks {
   // Core commands other than the end code and the scroll commands.
   std::function<void(std::uint16_t code)> HandleCoreCommand = [](std::uint16_t) {};
 
-  // Caret and block cursor of the command pane.
-  std::function<void(int column, int row)> SetGuiCaret = [](int, int) {};
-  std::function<void()> HideGuiCaret = [] {};
-  std::function<void(int column, int row)> ShowBlockCursor = [](int, int) {};
-  std::function<void()> HideBlockCursor = [] {};
   // Column and row of the code cursor's caret.
   std::function<void(int& column, int& row)> CodeCaretCell = [](int&, int&) {};
 

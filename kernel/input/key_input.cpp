@@ -1,5 +1,6 @@
 #include "kernel/input/key_input.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "kernel/input/key_actions.h"
@@ -163,6 +164,13 @@ void SetTypeAhead(const char* text) {
   typeAheadActive = true;
   lastTypedAhead = 0;
   ChordState = 0;
+}
+
+void SetInputLine(const char* text, bool typeAhead) {
+  const std::size_t n = std::min(std::strlen(text), ExprTextSize - 1);
+  std::memmove(ExprText, text, n);
+  ExprText[n] = '\0';
+  if (typeAhead) SetTypeAhead(ExprText);
 }
 
 void DropTypeAhead() {

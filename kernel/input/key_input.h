@@ -35,6 +35,9 @@ void ResetKeyInput();
 // function-key strings, picked words, the start-up macro file).
 void SetTypeAhead(const char* text);
 void DropTypeAhead();
+// Copies at most 1023 characters of text into ExprText, and when asked makes
+// them typed-ahead input.
+void SetInputLine(const char* text, bool typeAhead);
 bool TypeAheadPending();
 
 // A character, Esc (27) with an editing key byte in KeyState, or 0 (no key

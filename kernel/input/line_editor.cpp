@@ -9,6 +9,7 @@
 #include "kernel/input/key_hooks.h"
 #include "kernel/input/key_input.h"
 #include "kernel/macro/statement.h"
+#include "kernel/screen/block_cursor.h"
 #include "kernel/screen/console.h"
 #include "kernel/screen/scrollback_ring.h"
 #include "kernel/screen/text_screen.h"
@@ -338,7 +339,7 @@ class LineEditor {
       RestoreText(saved);
       return;
     }
-    KeyHooks.HideBlockCursor();
+    HideBlockCursor();
     if (!CodeWindowFocus) SetGuiCaret(CursorColumn, CursorRow);
     GuiRequest.params.w[0] = symbols ? 0 : 1;
     GuiRequest.params.w[1] = count;
@@ -411,25 +412,25 @@ void ReadCommandLine() {
   } mode;
   EditLine(StatementText, kEditLineMax);
   ConsolePuts(StatementText);
-  KeyHooks.HideBlockCursor();
+  HideBlockCursor();
 }
 
 void PlaceCaret() {
   if (KeyState.modifiers & ModShift) {
-    if (!CodeWindowFocus) KeyHooks.HideGuiCaret();
-    KeyHooks.ShowBlockCursor(CursorColumn, CursorRow);
+    if (!CodeWindowFocus) HideGuiCaret();
+    ShowBlockCursor(CursorColumn, CursorRow);
     return;
   }
   if (EditCursorAtEnd) {
-    KeyHooks.HideBlockCursor();
+    HideBlockCursor();
     if (!CodeWindowFocus) {
       SetGuiCaret(CursorColumn, CursorRow);
       return;
     }
   } else {
-    KeyHooks.ShowBlockCursor(CursorColumn, CursorRow);
+    ShowBlockCursor(CursorColumn, CursorRow);
     if (!CodeWindowFocus) {
-      KeyHooks.HideGuiCaret();
+      HideGuiCaret();
       return;
     }
   }
@@ -439,6 +440,8 @@ void PlaceCaret() {
 }
 
 void EchoEditChar(char ch) {
+  // With echo off (NLIST, a macro list file read back) typed lines stay unseen.
+  if (!EchoOn) return;
   if (ch == '\t') {
     do {
       ConsoleOut(' ');

@@ -12,7 +12,8 @@ namespace {
 // unsupported command unless a subsystem installs a handler.
 constexpr CommandBinding kKernelCommands[] = {
     {CommandCode::Prompt, PromptCommand},     {CommandCode::Exit, ExitCommand},
-    {CommandCode::Option, OptionCommand},     {CommandCode::Shell, ShellCommand},
+    {CommandCode::Option, OptionCommand},     {CommandCode::Help, HelpCommand},
+    {CommandCode::Shell, ShellCommand},
     {CommandCode::Reserved, ReservedCommand}, {CommandCode::Version, VersionCommand},
     {CommandCode::Fs, UnsupportedCommand},    {CommandCode::Radix, RadixCommand},
     {CommandCode::Mem, MemCommand},           {CommandCode::Time, TimeCommand},
@@ -36,8 +37,10 @@ constexpr CommandBinding kStatements[] = {
     {CommandCode::ElseIf, SkipElsePart},
     {CommandCode::For, [] { WhileForStatement(BlockFor); }},
     {CommandCode::Kill, KillStatement},
+    {CommandCode::Mlist, MlistStatement},
     {CommandCode::Break, BreakStatement},
     {CommandCode::Symbol, SymbolStatementByName},
+    {CommandCode::Wait, WaitStatement},
     {CommandCode::Sall, SallStatement},
     {CommandCode::Lall, LallStatement},
     {CommandCode::Printf, PrintfStatement},
@@ -48,6 +51,9 @@ constexpr CommandBinding kStatements[] = {
     {CommandCode::Home, HomeStatement},
     {CommandCode::Locate, LocateStatement},
     {CommandCode::Cls, ClsStatement},
+    {CommandCode::AppendOutputCopy, AppendOutputCopyStatement},
+    {CommandCode::NewOutputCopy, NewOutputCopyStatement},
+    {CommandCode::StatementFile, StatementFileStatement},
 };
 
 using StatementTable = std::array<StatementHandler, CodeByte(kLastStatementCode) - CodeByte(kFirstStatementCode) + 1>;

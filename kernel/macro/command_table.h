@@ -44,6 +44,9 @@ void ShellCommand();
 void UnsupportedCommand();
 void ReservedCommand();
 void MemCommand();
+// HELP [name]: help on the built-in the name begins with (request 14 with its
+// definition code - 0x80, or 0).
+void HelpCommand();
 void PrintBanner();
 
 }  // namespace melotax

@@ -3,15 +3,20 @@
 #include <cctype>
 #include <vector>
 
+#include "kernel/input/key_input.h"
 #include "kernel/macro/arguments.h"
 #include "kernel/macro/macro_calls.h"
 #include "kernel/macro/macro_error.h"
+#include "kernel/macro/macro_listing.h"
 #include "kernel/macro/macro_store.h"
+#include "kernel/macro/output_copy.h"
 #include "kernel/macro/statement.h"
+#include "kernel/macro/statement_file.h"
 #include "kernel/screen/console.h"
 #include "kernel/screen/format.h"
 #include "kernel/screen/text_screen.h"
 #include "kernel/services/error_report.h"
+#include "kernel/services/file_services.h"
 #include "kernel/services/subsystem_hooks.h"
 #include "kernel/task/error_trap.h"
 
@@ -19,12 +24,13 @@ namespace melotax {
 
 namespace {
 
-enum : MessageId {
-  MsgKillInMacro = 5,
-  MsgNotDefined = 66,
-};
+enum : MessageId { MsgKillInMacro = 5 };
 
 constexpr int kPrintfArguments = 10;
+constexpr std::uint32_t kWaitWhenOmitted = 65535;  // tenths of a second
+constexpr std::uint32_t kWaitStepMs = 100;
+
+const char* FirstArgument() { return StatementBuffer.argv[0] != nullptr ? StatementBuffer.argv[0] : ""; }
 
 }  // namespace
 
@@ -44,12 +50,47 @@ void KillStatement() {
     PrintMessage(MsgCommandFormat);
     return;
   }
-  if (!KillMacro(name.c_str())) {
-    ConsolePutc('\n');
-    ConsolePuts(name.c_str());
-    PrintMessage(MsgNotDefined);
+  if (!KillMacro(name.c_str())) ReportMacroNotDefined(name.c_str());
+}
+
+void MlistStatement() {
+  ConsolePutc('\n');
+  ListMacros(FirstArgument());
+}
+
+void WaitStatement() {
+  const char* text = SkipBlanksPtr(FirstArgument());
+  std::uint32_t tenths = kWaitWhenOmitted;
+  if (*text != '\0') {
+    char* const saved = ParseCursor;
+    std::string count = text;
+    ParseCursor = count.data();
+    tenths = GetDecArg();
+    ParseCursor = saved;
+    if (ErrorFlag) {
+      ErrorFlag = 0;
+      return;
+    }
+  }
+  for (std::uint32_t i = 0; i < tenths; ++i) {
+    const int key = PollKey();
+    if (key != 0) {
+      if (key == kKeyEsc) {
+        MacroAbortState = 2;
+        CloseStatementFile();
+        EchoOn = 1;
+      }
+      while (PollKey() != 0) {
+      }
+      return;
+    }
+    SleepMs(kWaitStepMs);
   }
 }
+
+void AppendOutputCopyStatement() { OpenOutputCopy(true, FirstArgument()); }
+void NewOutputCopyStatement() { OpenOutputCopy(false, FirstArgument()); }
+void StatementFileStatement() { OpenStatementFile(FirstArgument()); }
 
 void BreakStatement() {
   if (MacroDepth != 0) MacroAbortState = 1;

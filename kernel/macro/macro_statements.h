@@ -6,8 +6,10 @@
 namespace melotax {
 
 void KillStatement();
+void MlistStatement();
 void BreakStatement();
 void SymbolStatementByName();
+void WaitStatement();
 void SallStatement();
 void LallStatement();
 void PrintfStatement();
@@ -18,6 +20,9 @@ void BelStatement();
 void HomeStatement();
 void LocateStatement();
 void ClsStatement();
+void AppendOutputCopyStatement();
+void NewOutputCopyStatement();
+void StatementFileStatement();
 
 // Turns the escapes of a PRINTF format (\b \n \r \t, octal \ddd, \x for any
 // other x) into their bytes, in place.

@@ -1,6 +1,7 @@
 // The small commands that live beside the dispatcher.
 #include "kernel/macro/arguments.h"
 #include "kernel/macro/command_table.h"
+#include "kernel/macro/macro_store.h"
 #include "kernel/macro/statement.h"
 #include "kernel/screen/console.h"
 #include "kernel/screen/text_screen.h"
@@ -50,6 +51,18 @@ void TimeCommand() {
 void ShellCommand() {
   HelpContext = 0;
   CmdError(MsgCommandError);
+}
+
+void HelpCommand() {
+  GuiRequest.params.w[0] = 0;
+  SkipBlanks();
+  std::size_t nameLength = 0;
+  const int index = *ParseCursor != '\0' ? FindLongestMacro(ParseCursor, nameLength) : -1;
+  if (index >= 0) {
+    const auto code = static_cast<std::uint8_t>(MacroEntryAt(index).body[0]);
+    if (code >= 0x80) GuiRequest.params.w[0] = code - 0x80u;
+  }
+  PostGuiRequest(GuiRequestCode::Help);
 }
 
 void UnsupportedCommand() { ShellCommand(); }

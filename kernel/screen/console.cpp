@@ -55,7 +55,8 @@ void ConsolePutc(char ch) {
   if (!EchoOn) return;
   ConsoleOut(ch);
   const auto byte = static_cast<std::uint8_t>(ch);
-  if (byte >= 8 && byte < 0xFE) Hooks.LogChar(ch);
+  // Output of core code run for the GUI reaches neither the pane nor the copy.
+  if (InCmdTask && byte >= 8 && byte < 0xFE) Hooks.LogChar(ch);
   LastOutChar = byte;
 }
 

@@ -302,10 +302,22 @@ void UpdateCommandScrollThumb() {
   } else {
     CmdThumbAtEnd = 0;
   }
-  GuiRequest.params.w[0] = 1;
+  PostCommandScrollPos(position);
+}
+
+namespace {
+
+void PostScrollPos(std::uint32_t window, std::uint32_t position) {
+  if (!InCmdTask) return;
+  GuiRequest.params.w[0] = window;
   GuiRequest.params.w[1] = position;
   PostGuiRequest(GuiRequestCode::SetScrollThumb);
 }
+
+}  // namespace
+
+void PostCodeScrollPos(std::uint32_t position) { PostScrollPos(0, position); }
+void PostCommandScrollPos(std::uint32_t position) { PostScrollPos(1, position); }
 
 std::uint16_t GetViewLineText(char* buffer, std::uint32_t index) {
   if (CodeWindowFocus) return KeyHooks.CodeViewLineText(buffer, index);

@@ -26,6 +26,10 @@ bool HandleScrollCommand(std::uint16_t code);
 
 // Posts the command pane's scroll-box position (request 22, w0 = 1).
 void UpdateCommandScrollThumb();
+// Inside the task: request 22 with the code window's (w0 0) or the command
+// window's (w0 1) scroll-box position 0-1000, and a yield; nothing outside.
+void PostCodeScrollPos(std::uint32_t position);
+void PostCommandScrollPos(std::uint32_t position);
 
 // The GUI's line provider for the command window: line index into a
 // 1024-byte buffer; 0, or 0xFFFF when there are no more lines. The restart

@@ -182,6 +182,16 @@ std::int32_t WriteFileBytes(FileHandle handle, const void* buffer, std::uint16_t
   return count;
 }
 
+int FlushFile(FileHandle handle) {
+  OpenFile* file = Lookup(handle);
+  if (file == nullptr) return -1;
+  if (std::fflush(file->stream) != 0) {
+    std::clearerr(file->stream);
+    return -1;
+  }
+  return 0;
+}
+
 std::int32_t SeekFile(FileHandle handle, std::int32_t offset, int origin) {
   static constexpr int kOrigins[] = {SEEK_SET, SEEK_CUR, SEEK_END};
   OpenFile* file = Lookup(handle);

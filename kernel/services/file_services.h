@@ -48,6 +48,8 @@ void CloseFileHandle(FileHandle handle);
 std::int32_t ReadFileBytes(FileHandle handle, void* buffer, std::uint32_t count);
 // count or -1 (a short write, e.g. a full disk, is -1).
 std::int32_t WriteFileBytes(FileHandle handle, const void* buffer, std::uint16_t count);
+// Hands what was written to the system: 0, or -1 when that failed (a full disk).
+int FlushFile(FileHandle handle);
 // The new position from the start, or -1.
 std::int32_t SeekFile(FileHandle handle, std::int32_t offset, int origin);
 // 0 or -1.

@@ -2,6 +2,8 @@
 
 #include "kernel/input/key_files.h"
 #include "kernel/input/key_input.h"
+#include "kernel/macro/output_copy.h"
+#include "kernel/macro/statement_file.h"
 #include "kernel/screen/scrollback_ring.h"
 #include "kernel/services/option_command.h"
 #include "kernel/services/settings_file.h"
@@ -23,6 +25,14 @@ SubsystemHooks KernelHooks() {
   hooks.CloseKeyRecordFile = CloseKeyRecordFile;
   hooks.ScrollbackPutc = ScrollbackPutc;
   hooks.DropTypeAhead = DropTypeAhead;
+  hooks.LogChar = LogChar;
+  hooks.CloseRedirections = [] {
+    CloseStatementFile();
+    DropOutputCopy();
+  };
+  hooks.StatementFileOpen = StatementFileOpen;
+  hooks.ReadStatementFileChar = ReadStatementFileChar;
+  hooks.CloseStatementFile = CloseStatementFile;
   return hooks;
 }
 

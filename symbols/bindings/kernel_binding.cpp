@@ -14,6 +14,7 @@
 #include "kernel/services/subsystem_hooks.h"
 #include "kernel/task/handoff.h"
 #include "kernel/task/startup_options.h"
+#include "symbols/bindings/symbol_statement.h"
 
 namespace melotax {
 
@@ -116,6 +117,7 @@ void InstallSymbolHooks() {
     if (Symbols().SortSymbolIndex() != 0) MacroError(45);
   });
   SetNumberEvaluator(&EvaluateNumberArgument);
+  Hooks.SymbolStatement = SymbolStatement;
   InstallKernelServices();
 }
 

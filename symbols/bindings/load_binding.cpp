@@ -1,15 +1,20 @@
 #include "symbols/bindings/load_binding.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <memory>
 
 #include "kernel/input/key_input.h"
 #include "kernel/macro/arguments.h"
 #include "kernel/macro/command_table.h"
+#include "kernel/macro/statement.h"
 #include "kernel/screen/console.h"
 #include "kernel/services/error_report.h"
 #include "kernel/services/file_services.h"
 #include "kernel/services/subsystem_hooks.h"
+#include "kernel/task/core_call.h"
 #include "kernel/task/handoff.h"
 #include "kernel/task/startup_options.h"
 #include "symbols/bindings/kernel_binding.h"
@@ -119,20 +124,35 @@ void RunLoad(std::string_view argument, bool codeOnly, bool fromDialog) {
   ErrorFlag = command.errorFlag;
 }
 
-// L and LP: the LP form is an L whose argument starts with a lone 'P'.
-void LoadCommandHandler() {
+// L and LP at the cursor: the LP form is an L whose argument starts with a lone 'P'.
+void LoadFromCursor(bool fromDialog) {
   std::string_view argument(ParseCursor ? ParseCursor : "");
   bool codeOnly = argument.size() >= 1 && (argument[0] == 'P' || argument[0] == 'p') &&
                   (argument.size() == 1 || argument[1] == ' ' || argument[1] == '\t');
   if (codeOnly) argument.remove_prefix(1);
-  RunLoad(argument, codeOnly, false);
+  RunLoad(argument, codeOnly, fromDialog);
+}
+
+void LoadCommandHandler() { LoadFromCursor(false); }
+
+// A window's load ("L name" or "LP name"): the text stands in the command
+// line while the load runs, and the progress shows in the dialog.
+void LoadFromWindow() {
+  constexpr std::size_t kKeptCommandLine = 256;
+  char saved[kKeptCommandLine];
+  std::memcpy(saved, CommandLine, sizeof saved);
+  std::snprintf(CommandLine, sizeof CommandLine, "%s", ParseCursor);
+  ParseCursor = CommandLine + std::min<std::size_t>(1, std::strlen(CommandLine));
+  LoadFromCursor(true);
+  std::memcpy(CommandLine, saved, sizeof saved);
 }
 
 }  // namespace
 
-void InstallLoadCommand() { SetCommandHandler(CommandCode::Load, &LoadCommandHandler); }
-
-void LoadProgramFromDialog(const std::string& name, bool codeOnly) { RunLoad(name, codeOnly, true); }
+void InstallLoadCommand() {
+  SetCommandHandler(CommandCode::Load, &LoadCommandHandler);
+  SetCoreCallOperation(CoreCallKind::LoadProgram, LoadFromWindow);
+}
 
 const LoadCommand& LastLoad() { return TheBinding().command; }
 

@@ -32,10 +32,9 @@ struct LoadCommandHooks {
 };
 extern LoadCommandHooks LoadHooks;
 
-// Installs the handler of L.
+// Installs the handler of L and the load of the window front end (RunCoreCall
+// with CoreCallKind::LoadProgram: "L name" or "LP name", progress in the dialog).
 void InstallLoadCommand();
-// The load body for the window front end's load dialog (progress in the dialog).
-void LoadProgramFromDialog(const std::string& name, bool codeOnly);
 // What the last load left: step mode, line information, main's symbol, program directory.
 const LoadCommand& LastLoad();
 

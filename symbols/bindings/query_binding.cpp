@@ -3,16 +3,14 @@
 #include <cstring>
 #include <string>
 
-#include "kernel/input/key_input.h"
-#include "kernel/input/line_editor.h"
 #include "kernel/macro/arguments.h"
 #include "kernel/macro/command_table.h"
 #include "kernel/macro/statement.h"
 #include "kernel/screen/console.h"
+#include "kernel/screen/console_paging.h"
 #include "kernel/screen/text_screen.h"
 #include "kernel/services/error_report.h"
 #include "symbols/bindings/kernel_binding.h"
-#include "symbols/bindings/listing_pager.h"
 #include "symbols/bindings/query_text.h"
 #include "symbols/bindings/symbol_dump.h"
 #include "symbols/bindings/symbol_listing.h"
@@ -20,16 +18,12 @@
 
 namespace melotax {
 
-std::function<bool()> ConsoleOutputCopied = [] { return false; };
-
 namespace {
 
 constexpr unsigned kPcRegister = 32;
-constexpr int kEraseColumns = 35;
 
 enum : MessageId {
   MsgBadAddress = 0,
-  MsgPagingQuestion = 25,
   MsgNoDebugInformation = 43,
   MsgSymbolAreaFull = 45,
   MsgCExpressionError = 49,
@@ -55,21 +49,9 @@ class ConsoleSink : public ValueTextSink {
   int column_ = 0;
 };
 
-ListingPager& Pager() {
-  static ListingPager pager(PagerHooks{
-      .outputCopied = [] { return ConsoleOutputCopied(); },
-      .breakKey = [] { return CheckBreakKey() != 0; },
-      .askContinue = &AskContinue,
-      .paneHeight = [] { return uint32_t(CmdRows); },
-      .lineBreak = [] { ConsolePutc('\n'); },
-      .stopped = [] { LastOutChar = '\n'; },
-  });
-  return pager;
-}
-
 // The line break before a listing line: paged in the command pane, plain elsewhere.
 bool ListingNewLine() {
-  if (CurrentScreenWindow == ScreenConsole) return Pager().Pause();
+  if (CurrentScreenWindow == ScreenConsole) return PagePause();
   ConsolePutc('\n');
   return false;
 }
@@ -111,26 +93,13 @@ bool InvokedAsVal() {
 
 }  // namespace
 
-bool AskContinue() {
-  PrintMessage(MsgPagingQuestion);
-  int key = 0;
-  do {
-    PlaceCaret();
-    key = GetKey();
-  } while (key == 0);
-  ConsolePutc('\r');
-  for (int i = 0; i < kEraseColumns; ++i) ConsolePutc(' ');
-  ConsolePutc('\r');
-  return key == kKeyCtrlC || key == kKeyEsc;
-}
-
 void QueryCommand() {
   bool allowAssignment = InvokedAsVal();
   uint32_t scope = 0;
   bool scopeIsPc = true;
   if (!ParseScopeSuffix(scope, scopeIsPc)) return;
   std::string text = ArgumentText(ParseCursor);
-  Pager().Reset();
+  ConsolePager().Reset();
 
   Evaluator& evaluator = ExpressionEvaluator();
   ConsoleSink console;
@@ -157,7 +126,7 @@ void QueryCommand() {
 void XCommand() {
   SymbolDb& db = Symbols();
   if (db.globals.Count() == 0) PrintMessage(MsgNoDebugInformation);
-  Pager().Reset();
+  ConsolePager().Reset();
   ConsoleSink console;
   SymbolDumper dumper(db, console, &ListingNewLine);
   dumper.Dump(ArgumentText(ParseCursor));

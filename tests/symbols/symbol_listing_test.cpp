@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "symbols/bindings/listing_pager.h"
+#include "kernel/screen/listing_pager.h"
 #include "symbols/bindings/query_text.h"
 #include "symbols/bindings/symbol_dump.h"
 #include "symbols/bindings/wildcard.h"

@@ -8,6 +8,7 @@
 
 #include "kernel/screen/text_screen.h"
 #include "kernel/task/command_task.h"
+#include "kernel/task/gui_caret.h"
 #include "kernel/task/handoff.h"
 
 namespace melotax::ui {
@@ -17,7 +18,6 @@ struct PaneRect {
   std::uint16_t left = 0, right = 0, top = 0, bottom = 0;
 };
 enum Pane : int { kCommandPane = 0, kCodePane = 1 };
-inline constexpr std::uint16_t kCaretHidden = 0xFFFF;
 
 class CommandCore {
  public:

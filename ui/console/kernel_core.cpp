@@ -12,6 +12,7 @@
 #include "kernel/task/cmd_task_main.h"
 #include "kernel/task/command_task.h"
 #include "kernel/task/error_trap.h"
+#include "kernel/task/gui_caret.h"
 #include "kernel/task/handoff.h"
 #include "kernel/task/polling.h"
 #include "ui/console/command_core.h"
@@ -25,11 +26,6 @@ class KernelCore : public CommandCore {
  public:
   void StartTask() override {
     // What the line editor and key reader ask of the window side.
-    KeyHooks.SetGuiCaret = [this](int column, int row) {
-      caretColumn_ = static_cast<std::uint16_t>(column);
-      caretRow_ = static_cast<std::uint16_t>(row);
-    };
-    KeyHooks.HideGuiCaret = [this] { caretColumn_ = caretRow_ = kCaretHidden; };
     KeyHooks.WindowsCreated = [] { return WindowsCreated != 0; };
     KeyHooks.PaneScrolled.Add([this] { paneScrolled_ = true; });
     CreateCmdTask(CmdTaskMain);
@@ -74,9 +70,9 @@ class KernelCore : public CommandCore {
     return {d.left, d.right, d.top, d.bottom};
   }
   void MarkPaneClean(int pane) override { DirtyRects[static_cast<size_t>(pane)].bottom = 0; }
-  std::uint16_t CaretColumn() const override { return caretColumn_; }
-  std::uint16_t CaretRow() const override { return caretRow_; }
-  void SetCaretColumn(std::uint16_t column) override { caretColumn_ = column; }
+  std::uint16_t CaretColumn() const override { return CaretPos.column; }
+  std::uint16_t CaretRow() const override { return CaretPos.row; }
+  void SetCaretColumn(std::uint16_t column) override { CaretPos.column = column; }
   void PresentErrorBox() override { melotax::PresentErrorBox(); }
 
   void SetPaneSize(int kind, std::uint16_t columns, std::uint16_t rows) override {
@@ -117,8 +113,6 @@ class KernelCore : public CommandCore {
   }
 
  private:
-  // The cell the window side shows as its caret (hidden until the line editor places it).
-  std::uint16_t caretColumn_ = kCaretHidden, caretRow_ = kCaretHidden;
   bool paneScrolled_ = false;
 };
 

@@ -1,4 +1,4 @@
-#include "symbols/bindings/listing_pager.h"
+#include "kernel/screen/listing_pager.h"
 
 namespace melotax {
 

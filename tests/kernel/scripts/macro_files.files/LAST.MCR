@@ -1,0 +1,1 @@
+PF 'end without line end'
