@@ -58,9 +58,9 @@ std::optional<CodeRange> FunctionCodeRange(SymbolDb& db, uint32_t address) {
   }
   if (const uint32_t function = FunctionScopeAt(db.scopes, address)) {
     const ScopeRecord& scope = db.scopes.Record(function - 1);
-    const uint32_t start = scope.rangeLength == ScopeTable::kRangeList ? db.scopes.LastScopeRange().start : scope.value;
-    if (!found || (start > found->start && start <= address))
-      found = CodeRange{start, 0, db.scopes.RecordName(function - 1)};
+    const std::optional<ScopeRange> part = db.scopes.RangeHolding(address, scope.value, scope.rangeLength);
+    if (part && (!found || part->start > found->start))
+      found = CodeRange{part->start, 0, db.scopes.RecordName(function - 1)};
   }
   if (found) found->length = LengthToNextSymbol(globals, found->start);
   return found;

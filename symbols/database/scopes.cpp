@@ -98,16 +98,23 @@ int ScopeTable::AddRange(uint32_t recordIndex, uint32_t low, uint32_t high) {
   return 0;
 }
 
-bool ScopeTable::AddressInRanges(uint32_t address, uint32_t start, uint32_t length) const {
-  if (start != kRangeList) return address >= start && address - start < length;
+std::optional<ScopeRange> ScopeTable::RangeHolding(uint32_t address, uint32_t start, uint32_t length) const {
+  if (start != kRangeList) {
+    if (address >= start && address - start < length) return ScopeRange{start, length};
+    return std::nullopt;
+  }
   int guard = 0;
   for (PoolHandle h = length; h && guard < 100000; ++guard) {
     RangeEntry e = ReadRange(*pool_, h);
-    if (address >= e.start && address < e.end) return true;
+    if (address >= e.start && address < e.end) return ScopeRange{e.start, e.end - e.start};
     if (e.next == h) break;
     h = e.next;
   }
-  return false;
+  return std::nullopt;
+}
+
+bool ScopeTable::AddressInRanges(uint32_t address, uint32_t start, uint32_t length) const {
+  return RangeHolding(address, start, length).has_value();
 }
 
 uint32_t ScopeTable::NextInChain(uint32_t index, uint16_t kind) const {

@@ -84,6 +84,8 @@ class ScopeTable {
   std::string RecordName(uint32_t index) const;                                   // with the placeholder resolved
 
   bool AddressInRanges(uint32_t address, uint32_t start, uint32_t length) const;
+  // The range of a record's value and length (or range list) that holds the address.
+  std::optional<ScopeRange> RangeHolding(uint32_t address, uint32_t start, uint32_t length) const;
   uint32_t FindScopeRecord(uint32_t start, uint16_t kind, uint32_t address);  // 1-based or 0
   uint32_t InnermostScopeOf(uint32_t address);
   uint32_t OuterScope(uint32_t block);
