@@ -22,6 +22,11 @@ namespace melotax {
 int InstallDebugger(const LinkEnvironment& environment) {
   SetLinkEnvironment(environment);
   if (OpenEmulator() != 0) return 1;
+  InstallDebuggerSubsystems();
+  return 0;
+}
+
+void InstallDebuggerSubsystems() {
   InstallLinkAccess();
   InstallMemoryCommands();
   InstallCodeCommands();
@@ -42,7 +47,6 @@ int InstallDebugger(const LinkEnvironment& environment) {
   // the new program's orvan_syscall.
   InstallSystemCalls();
   InstallIdeRequests();
-  return 0;
 }
 
 }  // namespace melotax
