@@ -33,8 +33,10 @@ int PollIdle(std::uint16_t state) {
     }
   }
   YieldToGui();
-  if (IdeRequest.code != IdeRequestNone && IdeRequest.code != IdeRequestInService) Hooks.ServiceIdeRequest();
+  // Running again from here on: an IDE request served now may post GUI
+  // requests, which the GUI serves and steps on from.
   CoreState = CoreRunning;
+  if (IdeRequest.code != IdeRequestNone && IdeRequest.code != IdeRequestInService) Hooks.ServiceIdeRequest();
   if (!IsCoreCommandCode(KeyEvent.keyCode)) {
     // Copied even when empty: a key taken before this poll is not a new one.
     KeyState.character = static_cast<std::uint8_t>(KeyEvent.character);

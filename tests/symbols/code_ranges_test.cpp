@@ -32,15 +32,15 @@ TEST_P(FunctionRangeTest, NearerOfSymbolAndScopeRunningToTheNextSymbol) {
   EXPECT_EQ(range->length, GetParam().length);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Addresses, FunctionRangeTest,
-    ::testing::Values(FunctionCase{kMain, "main", kMain, kFunc - kMain},
-                      FunctionCase{kMain + 0x50, "main", kMain, kFunc - kMain},  // inside a nested block
-                      FunctionCase{kFunc + 4, "func", kFunc, sample::kGi - kFunc},
-                      // A static function has no global symbol: its scope is nearer than func.
-                      FunctionCase{0x1204, "split", 0x1200, sample::kGi - 0x1200},
-                      // Behind the last symbol: 0x400 bytes.
-                      FunctionCase{0x9000, "tmpl<int>", 0x8100, 0x400}));
+INSTANTIATE_TEST_SUITE_P(Addresses, FunctionRangeTest,
+                         ::testing::Values(FunctionCase{kMain, "main", kMain, kFunc - kMain},
+                                           FunctionCase{kMain + 0x50, "main", kMain,
+                                                        kFunc - kMain},  // inside a nested block
+                                           FunctionCase{kFunc + 4, "func", kFunc, sample::kGi - kFunc},
+                                           // A static function has no global symbol: its scope is nearer than func.
+                                           FunctionCase{0x1204, "split", 0x1200, sample::kGi - 0x1200},
+                                           // Behind the last symbol: 0x400 bytes.
+                                           FunctionCase{0x9000, "tmpl<int>", 0x8100, 0x400}));
 
 TEST(FunctionRange, NothingBelowTheFirstSymbolOutsideEveryScope) {
   SampleProgram p;
