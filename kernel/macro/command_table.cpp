@@ -11,12 +11,12 @@ namespace {
 // The commands this kernel carries itself; every other slot answers as an
 // unsupported command unless a subsystem installs a handler.
 constexpr CommandBinding kKernelCommands[] = {
-    {CommandCode::Prompt, PromptCommand},     {CommandCode::Exit, ExitCommand},
-    {CommandCode::Option, OptionCommand},     {CommandCode::Help, HelpCommand},
-    {CommandCode::Shell, ShellCommand},
-    {CommandCode::Reserved, ReservedCommand}, {CommandCode::Version, VersionCommand},
-    {CommandCode::Fs, UnsupportedCommand},    {CommandCode::Radix, RadixCommand},
-    {CommandCode::Mem, MemCommand},           {CommandCode::Time, TimeCommand},
+    {CommandCode::Prompt, PromptCommand},   {CommandCode::Exit, ExitCommand},
+    {CommandCode::Option, OptionCommand},   {CommandCode::Help, HelpCommand},
+    {CommandCode::Shell, ShellCommand},     {CommandCode::Reserved, ReservedCommand},
+    {CommandCode::Version, VersionCommand}, {CommandCode::Fs, UnsupportedCommand},
+    {CommandCode::Radix, RadixCommand},     {CommandCode::Mem, MemCommand},
+    {CommandCode::Time, TimeCommand},
 };
 
 std::size_t SlotOf(CommandCode code) { return CodeByte(code) - CodeByte(kFirstCommandCode); }

@@ -59,8 +59,8 @@ void HelpCommand() {
   std::size_t nameLength = 0;
   const int index = *ParseCursor != '\0' ? FindLongestMacro(ParseCursor, nameLength) : -1;
   if (index >= 0) {
-    const auto code = static_cast<std::uint8_t>(MacroEntryAt(index).body[0]);
-    if (code >= 0x80) GuiRequest.params.w[0] = code - 0x80u;
+    const auto code = static_cast<CommandCode>(MacroEntryAt(index).body[0]);
+    if (CodeByte(code) >= CodeByte(kFirstDefinitionCode)) GuiRequest.params.w[0] = HelpContextOf(code);
   }
   PostGuiRequest(GuiRequestCode::Help);
 }

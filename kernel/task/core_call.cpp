@@ -24,14 +24,16 @@ enum : MessageId { MsgAddressError = 0 };
 // text behind the command's name, as after a typed command.
 struct CommandKind {
   CoreCallKind kind;
-  std::uint8_t code;
+  CommandCode code;
   const char* name;
   bool errorsDropped;
 };
 constexpr CommandKind kCommandKinds[] = {
-    {CoreCallKind::SetBreakPoint, 0xA1, "BP", false},     {CoreCallKind::CancelWatch, 0xD7, "Y", false},
-    {CoreCallKind::RestoreBreakPoints, 0xCD, "BL", true}, {CoreCallKind::SaveBreakPoints, 0xCD, "BS", false},
-    {CoreCallKind::RtmCommand, 0xC1, "RTM", false},
+    {CoreCallKind::SetBreakPoint, CommandCode::BreakPoint, "BP", false},
+    {CoreCallKind::CancelWatch, CommandCode::DeleteWatch, "Y", false},
+    {CoreCallKind::RestoreBreakPoints, CommandCode::BreakControl, "BL", true},
+    {CoreCallKind::SaveBreakPoints, CommandCode::BreakControl, "BS", false},
+    {CoreCallKind::RtmCommand, CommandCode::Rtm, "RTM", false},
 };
 
 void RunCommand(const CommandKind& command) {
@@ -42,7 +44,7 @@ void RunCommand(const CommandKind& command) {
   std::memcpy(line + nameLength, ParseCursor, textLength);
   line[nameLength + textLength] = '\0';
   ParseCursor = line + nameLength;
-  CommandHandlers[command.code - kFirstCommandCode]();
+  CommandHandlerFor(command.code)();
   if (command.errorsDropped) {
     ErrorFlag = 0;
     KeyEvent.deferredError = 0;

@@ -154,17 +154,17 @@ TEST_F(CoreCallTest, APendingDeferredErrorRunsNothingAndMovesToTheStatusBar) {
 std::string seenByHandler;
 
 TEST_F(CoreCallTest, CommandKindsRunTheCommandsHandlerOnTheText) {
-  SetCommandHandler(0xA1, [] { seenByHandler = ParseCursor; });
+  SetCommandHandler(CommandCode::BreakPoint, [] { seenByHandler = ParseCursor; });
   EXPECT_EQ(RunCoreCall("main,3", CoreCallKind::SetBreakPoint), 0);
   EXPECT_EQ(seenByHandler, "main,3");
-  SetCommandHandler(0xCD, [] { seenByHandler = std::string(1, ParseCursor[-1]); });
+  SetCommandHandler(CommandCode::BreakControl, [] { seenByHandler = std::string(1, ParseCursor[-1]); });
   RunCoreCall("", CoreCallKind::SaveBreakPoints);
   EXPECT_EQ(seenByHandler, "S") << "BS, as the command's last letter tells";
-  SetCommandHandler(0xCD, [] { CmdError(MsgCommandError); });
+  SetCommandHandler(CommandCode::BreakControl, [] { CmdError(MsgCommandError); });
   EXPECT_EQ(RunCoreCall("", CoreCallKind::RestoreBreakPoints), 0) << "BL drops its errors";
   EXPECT_EQ(RunCoreCall("", CoreCallKind::SaveBreakPoints), 1);
-  SetCommandHandler(0xA1, nullptr);
-  SetCommandHandler(0xCD, nullptr);
+  SetCommandHandler(CommandCode::BreakPoint, nullptr);
+  SetCommandHandler(CommandCode::BreakControl, nullptr);
   EXPECT_EQ(RunCoreCall("1", CoreCallKind::CancelWatch), 1) << "Y is not there: the unsupported command";
   EXPECT_EQ(ErrorWord, StatusOf(MsgCommandError));
 }
