@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
       db.SortSymbolIndex();
     });
     if (!result.Ok()) {
-      std::fprintf(stderr, "load failed (%d): %s\n", int(result.code), result.detail.c_str());
+      std::fprintf(stderr, "load failed (%d), detail %d\n", int(result.code), int(result.detail));
       return 1;
     }
     best = took < best ? took : best;

@@ -20,8 +20,8 @@ bool IsAbsolutePath(const std::string& path) {
   return path.size() >= 2 && path[1] == ':';
 }
 
-// The load made the program's directory the working directory, so a relative
-// name of it no longer leads there; the working directory does.
+// The load made the program's directory the working directory, which holds
+// it in full.
 std::string LoadedProgramDirectory() {
   const std::string& directory = LastLoad().programDirectory;
   if (IsAbsolutePath(directory)) return directory;

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "kernel/services/file_services.h"
+
 namespace melotax {
 
 namespace {
@@ -20,6 +22,16 @@ bool IsDeviceName(const fs::path& component) {
     return true;
   return stem.size() == 4 && (stem.starts_with("COM") || stem.starts_with("LPT")) && stem[3] >= '1' && stem[3] <= '9';
 }
+
+// The directory the target's names are taken from.
+fs::path WorkDirectoryPath() {
+  char directory[WorkDirectorySize] = {};
+  GetWorkDirectory(directory);
+  return fs::path(directory);
+}
+
+// The host file a name SysCallNameAllowed took stands for.
+std::string InWorkDirectory(const std::string& name) { return (WorkDirectoryPath() / name).string(); }
 
 // Both are asked only about names SysCallNameAllowed took.
 bool IsDirectory(const std::string& name) {
@@ -44,7 +56,7 @@ bool SysCallNameAllowed(const std::string& name) {
       if (IsDeviceName(component)) return false;
     // Resolved through "..", "." and links, the file must lie below the working directory.
     std::error_code error;
-    const fs::path base = fs::weakly_canonical(fs::current_path(error), error);
+    const fs::path base = fs::weakly_canonical(WorkDirectoryPath(), error);
     if (error) return false;
     const fs::path full = fs::weakly_canonical(base / path, error);
     if (error) return false;
@@ -69,25 +81,29 @@ std::FILE* SysCallFileTable::Find(std::int32_t handle) const {
 }
 
 std::int32_t SysCallFileTable::Create(const std::string& name) {
-  if (count_ >= kSlots || !SysCallNameAllowed(name) || IsDirectory(name)) return -1;
-  return Store(std::fopen(name.c_str(), "wb"));
+  if (count_ >= kSlots || !SysCallNameAllowed(name)) return -1;
+  const std::string path = InWorkDirectory(name);
+  if (IsDirectory(path)) return -1;
+  return Store(std::fopen(path.c_str(), "wb"));
 }
 
 std::int32_t SysCallFileTable::Open(const std::string& name, std::uint32_t flags) {
-  if (count_ >= kSlots || !SysCallNameAllowed(name) || IsDirectory(name)) return -1;
+  if (count_ >= kSlots || !SysCallNameAllowed(name)) return -1;
+  const std::string path = InWorkDirectory(name);
+  if (IsDirectory(path)) return -1;
   const bool write = (flags & kSysOpenAccessMask) != 0;
-  const bool exists = Exists(name);
+  const bool exists = Exists(path);
   if (!exists && !(flags & kSysOpenCreate)) return -1;
   if (exists && (flags & kSysOpenCreate) && (flags & kSysOpenExclusive)) return -1;
   const bool truncate = exists && write && (flags & kSysOpenTruncate);
   if (!exists && !write) {
     // Created for reading only: make the empty file, then open it as asked.
-    std::FILE* made = std::fopen(name.c_str(), "wb");
+    std::FILE* made = std::fopen(path.c_str(), "wb");
     if (made == nullptr) return -1;
     std::fclose(made);
   }
   const char* mode = (!exists && write) || truncate ? "wb+" : write ? "rb+" : "rb";
-  std::FILE* file = std::fopen(name.c_str(), mode);
+  std::FILE* file = std::fopen(path.c_str(), mode);
   if (file != nullptr && write && (flags & kSysOpenAppend)) std::fseek(file, 0, SEEK_END);
   return Store(file);
 }

@@ -35,6 +35,14 @@ namespace {
 
 CodeViewServices* installedServices = nullptr;
 
+// Where the PC stands in the source, as the last stop or look-up found it;
+// PcLine is its line while its file is the one shown.
+struct PcSourcePosition {
+  std::string file;
+  std::uint16_t line = kPcLineNone;
+};
+PcSourcePosition pcPosition;
+
 constexpr std::size_t kTitleMax = 255;
 constexpr std::uint32_t kScrollScale = 1000;
 constexpr char kJapaneseCodeTitle[] = "\x83\x52\x81\x5B\x83\x68";  // "コード" in CP932
@@ -178,7 +186,8 @@ void ShowCodeWindow(const char* file, std::uint32_t line) {
     const int third = CodePaneRows() / 3;
     const std::uint32_t firstLine = line > static_cast<std::uint32_t>(third) + 1 ? line - third : 1;
     const std::string fileName = file != nullptr ? file : "";
-    if (file != nullptr) PcLine = static_cast<std::uint16_t>(line);
+    pcPosition = {fileName, file != nullptr ? static_cast<std::uint16_t>(line) : kPcLineNone};
+    PcLine = pcPosition.line;
     RestorePcRow();
     switch (CodeViewMode) {
       case ViewNothing:
@@ -277,6 +286,16 @@ void ShowDisassemblyAt(std::uint8_t kindAbove) {
   ErrorFlag = savedError;
 }
 
+namespace {
+
+// The PC bar belongs to the file that holds the PC: its line there, or none
+// for any other file.
+void SetPcLineFor(const std::string& file) {
+  PcLine = EqualNoCaseAscii(pcPosition.file, file) ? pcPosition.line : kPcLineNone;
+}
+
+}  // namespace
+
 int ShowSourceFile(const std::string& file, std::uint32_t line, bool resetCursor) {
   CodeViewServices* services = installedServices;
   if (services == nullptr || file.empty() || !services->SourceAvailable(file)) return 1;  // the pane stays as it was
@@ -302,6 +321,7 @@ int ShowSourceFile(const std::string& file, std::uint32_t line, bool resetCursor
   }
   if (line != 0) CodeRowTable.entry[TopRow()] = line;
   PcBarRow = 0;
+  SetPcLineFor(file);
   DrawRows(DrawSourceRow);
   const std::uint32_t last = services->SourceLastLine(file);
   CodeFileLines = static_cast<std::uint16_t>(std::min<std::uint32_t>(last, 0x7FFF));
@@ -321,10 +341,10 @@ int ShowSourceKeepMode(const std::string& file, std::uint32_t line) {
 
 int ShowSourceAtPc(const std::string& file, std::uint32_t line) {
   SetCodeViewMode(ViewSource);
-  PcLine = kPcLineNone;
+  pcPosition = {};
   if (installedServices != nullptr) {
-    const std::optional<CodeLinePosition> pc = installedServices->LineHolding(Pc());
-    if (pc && EqualNoCaseAscii(pc->file, file)) PcLine = static_cast<std::uint16_t>(pc->line);
+    if (const std::optional<CodeLinePosition> pc = installedServices->LineHolding(Pc()))
+      pcPosition = {pc->file, static_cast<std::uint16_t>(pc->line)};
   }
   return ShowSourceKeepMode(file, line);
 }
@@ -424,6 +444,7 @@ void ResetCodeView() {
   CodeModule = 0;
   PcBarRow = MarkerRow = 0;
   PcLine = kPcLineNone;
+  pcPosition = {};
   ClearViewHistory();
 }
 

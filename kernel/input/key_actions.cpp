@@ -5,9 +5,11 @@
 #include "kernel/input/key_hooks.h"
 #include "kernel/input/key_input.h"
 #include "kernel/macro/statement.h"
+#include "kernel/screen/console.h"
 #include "kernel/screen/pane_scrolling.h"
 #include "kernel/screen/text_screen.h"
 #include "kernel/services/error_report.h"
+#include "kernel/task/cmd_task_main.h"
 #include "kernel/task/error_trap.h"
 #include "kernel/task/handoff.h"
 
@@ -60,9 +62,13 @@ int StartKeyRun(int kind) {
   FunctionKeyRunActive = 1;
   LineEditActive = 0;
   CommandLine[0] = '\0';
+  const std::uint32_t printed = ConsolePrintCount;
   KeyHooks.RunFromKey(kind);
   FunctionKeyRunActive = savedBoxes;
   LineEditActive = savedMode;
+  // A run that printed its stop report leaves the line being typed under a
+  // prompt of its own, not inside the report.
+  if (ConsolePrintCount != printed) PrintPrompt();
   return 0;
 }
 

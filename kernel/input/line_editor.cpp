@@ -43,21 +43,37 @@ class LineEditor {
   LineEditor(char* buffer, int maximum) : buffer_(buffer), max_(std::min(maximum, kEditLineMax)) {}
 
   int Run() {
-    startColumn_ = CursorColumn;
-    const auto& ring = ScrollbackRing;
-    ringLength_ = static_cast<std::uint16_t>((ring.write + kScrollbackSize - ring.lineStart) % kScrollbackSize);
+    TakeStartColumn();
     TextAttr = AttrNormal;
     for (;;) {
       if (redraw_ && EchoOn) Redraw();
       redraw_ = false;
       EditCursorAtEnd = cursor_ == End() ? 1 : 0;
+      const std::uint32_t printed = ConsolePrintCount;
       const int key = WaitKey();
+      if (ConsolePrintCount != printed) ContinueUnderPrompt();
       if (heldLead_ != 0 && !IsTypedByte(key)) heldLead_ = 0;
       if (Act(key)) return 1;
     }
   }
 
  private:
+  // The line starts at the cursor, behind the prompt the ring already holds.
+  void TakeStartColumn() {
+    startColumn_ = CursorColumn;
+    const auto& ring = ScrollbackRing;
+    ringLength_ = static_cast<std::uint16_t>((ring.write + kScrollbackSize - ring.lineStart) % kScrollbackSize);
+  }
+
+  // A key action printed while the editor waited and left a fresh prompt (a
+  // run started by a function key, after its stop report): the line goes on
+  // behind that prompt.
+  void ContinueUnderPrompt() {
+    if (LastOutChar != static_cast<std::uint8_t>(PromptChar) || CursorColumn != 1) return;
+    TakeStartColumn();
+    redraw_ = true;
+  }
+
   std::size_t End() const { return std::strlen(text_); }
 
   static bool IsTypedByte(int key) { return key == '\t' || key >= 0x20; }

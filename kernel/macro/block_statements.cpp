@@ -1,6 +1,7 @@
 #include "kernel/macro/block_statements.h"
 
 #include <string>
+#include <vector>
 
 #include "kernel/macro/arguments.h"
 #include "kernel/macro/macro_calls.h"
@@ -106,11 +107,15 @@ void RepeatStatement() {
   if (StatementBuffer.argc < 1 || Argument(0).empty()) return Fail();
   MacroFrame frame;
   frame.TakeStatementArguments();
-  const int count = StatementBuffer.argc;
-  const auto items = frame.args;
+  // Every argument of the statement is a pass, not only the ten a frame keeps;
+  // they are copied before the block's lines overwrite the statement buffer.
+  std::vector<std::string> items;
+  for (int i = 0; i < StatementBuffer.argc && i < kMaxArguments; ++i)
+    items.emplace_back(i == 0 ? Argument(0) : StatementBuffer.argv[static_cast<std::size_t>(i)]);
   CollectedBlock block;
-  for (int i = 0; i < count && MacroAbortState == 0; ++i) {
-    frame.args[0] = items[static_cast<std::size_t>(i)];
+  for (const std::string& item : items) {
+    if (MacroAbortState != 0) break;
+    frame.args[0] = item;
     frame.present[0] = true;
     block.Run(frame);
     ErrorFlag = 0;

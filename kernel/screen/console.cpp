@@ -9,6 +9,7 @@ namespace melotax {
 std::uint16_t ConsoleToTextBuffer = 0;
 std::uint8_t EchoOn = 1;
 std::uint8_t LastOutChar = 0;
+std::uint32_t ConsolePrintCount = 0;
 
 namespace {
 
@@ -58,6 +59,7 @@ void ConsolePutc(char ch) {
   // Output of core code run for the GUI reaches neither the pane nor the copy.
   if (InCmdTask && byte >= 8 && byte < 0xFE) Hooks.LogChar(ch);
   LastOutChar = byte;
+  ++ConsolePrintCount;
 }
 
 void ConsoleOut(char ch) {

@@ -12,6 +12,7 @@ namespace melotax {
 extern std::uint16_t ConsoleToTextBuffer;  // a GUI list window's line is being filled
 extern std::uint8_t EchoOn;                // 0: console output is dropped
 extern std::uint8_t LastOutChar;           // last character that reached the console
+extern std::uint32_t ConsolePrintCount;    // characters printed to the console so far (wraps)
 
 // Output capture into a caller's buffer (at most 199 characters are kept).
 inline constexpr int kCaptureLimit = 199;

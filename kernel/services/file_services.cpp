@@ -55,6 +55,13 @@ void SwitchTo(OpenFile& file, OpenFile::LastOp op) {
   file.lastOp = op;
 }
 
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+std::string& WorkDirectoryText() {
+  static std::string directory;
+  return directory;
+}
+
 // Equal without regard to ASCII case; a double-byte character compares exactly.
 bool EqualNoCase(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
@@ -220,16 +227,30 @@ bool IsDirectory(const char* name) {
 
 int SetWorkDirectory(const char* directory) {
   std::error_code ec;
-  fs::current_path(ResolveFileName(directory), ec);
-  return ec ? -1 : 0;
+  const fs::path canonical = fs::canonical(ResolveFileName(directory), ec);
+  if (ec || !fs::is_directory(canonical, ec)) return -1;
+  WorkDirectoryText() = fs::path(canonical).make_preferred().string();
+  return 0;
 }
 
 void GetWorkDirectory(char* out) {
   std::error_code ec;
-  const std::string path = fs::current_path(ec).make_preferred().string();
+  const std::string path =
+      !WorkDirectoryText().empty() ? WorkDirectoryText() : fs::current_path(ec).make_preferred().string();
   const std::size_t n = ec ? 0 : std::min(path.size(), WorkDirectorySize - 1);
   std::memcpy(out, path.data(), n);
   out[n] = '\0';
+}
+
+bool PrefixWorkDir(std::string& path) {
+  const std::string& directory = WorkDirectoryText();
+  const bool absolute = (path.empty() || path[0] != '.') &&
+                        ((path.size() >= 2 && path[1] == ':') || (!path.empty() && IsSeparator(path[0])));
+  if (directory.empty() || absolute) return false;
+  std::string full = directory;
+  if (!IsSeparator(full.back())) full.push_back(static_cast<char>(fs::path::preferred_separator));
+  path = full + path;
+  return true;
 }
 
 const char* GetEnvString(const char* name) { return std::getenv(name); }

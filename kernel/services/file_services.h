@@ -64,11 +64,21 @@ std::filesystem::path ResolveFileName(const std::string& name);
 // The full path of a name, with the host's separators.
 std::string FullPathName(const std::string& name);
 
-// 0 or -1.
+// The working directory of the file commands (the load directory): relative
+// names of programs, transfers and the target's files are taken from it. It
+// is the debugger's own: the process's current directory, where the settings,
+// memo and log files stay, never moves.
+// Takes a directory in canonical form; -1, keeping the previous one, when it
+// does not exist.
 int SetWorkDirectory(const char* directory);
-// The current directory into out (at most 256 bytes with the NUL).
+// The working directory into out (at most 256 bytes with the NUL); the
+// process's current directory while none is set.
 constexpr std::size_t WorkDirectorySize = 256;
 void GetWorkDirectory(char* out);
+// Puts the working directory in front of a relative name; false when the name
+// is absolute (a drive letter or a leading separator, and no leading '.') or
+// no directory is set.
+bool PrefixWorkDir(std::string& path);
 
 // The value of an environment variable, or null.
 const char* GetEnvString(const char* name);

@@ -7,10 +7,8 @@
 #include "kernel/input/history_ring.h"
 #include "kernel/input/key_hooks.h"
 #include "kernel/input/key_input.h"
-#include "kernel/screen/console.h"
 #include "kernel/services/file_services.h"
 #include "kernel/services/shared_buffers.h"
-#include "kernel/services/string_table.h"
 #include "kernel/services/subsystem_hooks.h"
 
 namespace melotax {
@@ -50,7 +48,8 @@ struct SettingsContent {
   std::vector<std::string> texts;  // ten key strings, then the #define texts
 };
 
-// Reads and checks the whole file; false when it is damaged.
+// Reads and checks the whole file; false when it is damaged, with the texts
+// read before the damage in content.
 bool ReadSettings(FileHandle file, SettingsContent& content) {
   if (ReadFileBytes(file, FileBuffer, kFirstPart) != static_cast<std::int32_t>(kFirstPart)) return false;
   content.ring.head = Word(FileBuffer);
@@ -74,17 +73,16 @@ bool ReadSettings(FileHandle file, SettingsContent& content) {
   return true;
 }
 
-void ForgetSettings() {
+// A damaged file leaves no history and no key strings; the #define slots it
+// filled before the damage take their texts, the others keep theirs.
+void ForgetDamagedSettings(const std::vector<std::string>& textsRead) {
   ClearHistory();
   for (std::string& text : FunctionKeyStrings) text.clear();
-  KeyHooks.RestoreDefineTexts({});
-}
-
-void ReportDamagedFile() {
-  const std::uint8_t savedEcho = EchoOn;
-  EchoOn = 1;
-  ConsolePuts(std::string(StringText(MsgSettingsDamaged + 1)).c_str());
-  EchoOn = savedEcho;
+  if (textsRead.size() <= kFunctionKeyCount) return;
+  std::vector<std::string> defines(textsRead.begin() + kFunctionKeyCount, textsRead.end());
+  const std::vector<std::string> kept = KeyHooks.DefineTexts();
+  for (std::size_t slot = defines.size(); slot < kept.size(); ++slot) defines.push_back(kept[slot]);
+  KeyHooks.RestoreDefineTexts(defines);
 }
 
 // The string block: key strings, then #define texts up to the first empty
@@ -129,8 +127,7 @@ void LoadDatFile() {
   const bool read = ReadSettings(file, content);
   CloseFileHandle(file);
   if (!read || !RestoreHistoryRing(content.ring)) {
-    ForgetSettings();
-    ReportDamagedFile();
+    ForgetDamagedSettings(content.texts);
     return;
   }
   for (std::size_t i = 0; i < kFunctionKeyCount; ++i) FunctionKeyStrings[i] = content.texts[i];

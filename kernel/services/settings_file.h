@@ -5,15 +5,11 @@
 
 #include <cstdint>
 
-#include "kernel/services/error_report.h"
-
 namespace melotax {
 
 inline constexpr char kSettingsFileName[] = "VKDVR4300X.DAT";
 inline constexpr char kMemoFileName[] = "Memo.QV";
 inline constexpr int kDefineSlots = 32;
-// Message shown when a damaged settings file is ignored.
-inline constexpr MessageId MsgSettingsDamaged = 127;
 
 // 1 when the memo file could be neither opened nor created.
 extern std::uint16_t MemoUnavailable;
@@ -21,7 +17,8 @@ extern std::uint16_t MemoUnavailable;
 int IsMemoReadOnly();
 
 // Reads the file into the history, the key strings and the #define texts;
-// a missing file changes nothing, a damaged one is ignored with a message.
+// a missing file changes nothing; a damaged one, silently, leaves no history
+// and no key strings, and the #define texts read before the damage.
 void LoadDatFile();
 // Writes the file (through a temporary name, so a failed save keeps the
 // previous file).

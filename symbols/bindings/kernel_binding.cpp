@@ -15,6 +15,7 @@
 #include "kernel/task/handoff.h"
 #include "kernel/task/startup_options.h"
 #include "symbols/bindings/symbol_statement.h"
+#include "symbols/bindings/wildcard.h"
 
 namespace melotax {
 
@@ -87,6 +88,10 @@ void InstallKernelServices() {
   KeyHooks.GlobalSymbolNameAtRank = [](uint32_t rank) {
     GlobalSymbolTable& globals = Symbols().globals;
     return rank < globals.Count() ? globals.Name(globals.RecordAtRank(rank) + 1) : std::string();
+  };
+  // Symbol-name completion (the symbol list of the line editor) matches as the ? listing does.
+  KeyHooks.WildcardMatch = [](const char* pattern, const char* name) {
+    return WildcardMatch(pattern, name, Symbols().settings.caseSensitive) != kNoMatch;
   };
 }
 

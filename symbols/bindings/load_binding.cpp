@@ -13,11 +13,13 @@
 #include "kernel/screen/console.h"
 #include "kernel/services/error_report.h"
 #include "kernel/services/file_services.h"
+#include "kernel/services/string_table.h"
 #include "kernel/services/subsystem_hooks.h"
 #include "kernel/task/core_call.h"
 #include "kernel/task/handoff.h"
 #include "kernel/task/startup_options.h"
 #include "symbols/bindings/kernel_binding.h"
+#include "symbols/bindings/load_detail_text.h"
 
 namespace melotax {
 
@@ -48,6 +50,7 @@ class KernelConsole : public LoadConsole {
 class KernelServices : public LoadServices {
  public:
   void ReportMessage(int id) override { CmdError(MessageId(id)); }
+  std::string DetailText(const LoadResult& result) override { return LoadDetailText(result, JapaneseText != 0); }
   void ShowStatusMessage(int id, int kind) override { SetError(uint16_t(id), ErrorKind(kind)); }
   void ClearStatusError() override { ErrorWord = 0; }
   bool TargetRunning() override { return TargetRunState & 1; }
@@ -56,8 +59,11 @@ class KernelServices : public LoadServices {
   bool CanOpen(const std::string& path) override {
     return std::ifstream(ResolveFileName(path), std::ios::binary).good();
   }
-  // The working directory is the process's own, so relative names already start there.
-  std::string PrefixWorkDir(const std::string& path) override { return path; }
+  std::string PrefixWorkDir(const std::string& path) override {
+    std::string prefixed = path;
+    melotax::PrefixWorkDir(prefixed);
+    return prefixed;
+  }
   void SetWorkDir(const std::string& directory) override {
     if (!directory.empty()) SetWorkDirectory(directory.c_str());
   }

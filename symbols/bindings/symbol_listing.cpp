@@ -20,16 +20,23 @@ uint32_t SymbolLister::ListSymbolsByPattern(std::string_view pattern, uint32_t s
 
 SymbolLister::BlockResult SymbolLister::ListBlockSymbols(uint32_t scope, std::string_view pattern) {
   std::optional<ActiveFrame> frame = env_->FindActiveFrame(scope);
-  if (!frame) return kNoFrame;
-  access_->SetFrameBase(frame->frameBase);
+  // Without a frame the statics of the blocks around the scope are still there.
+  const bool staticsOnly = !frame;
+  ActiveFrame at;
+  at.pc = scope;
+  if (frame) {
+    at = *frame;
+    access_->SetFrameBase(frame->frameBase);
+  }
   ScopeTable& scopes = db_->scopes;
-  uint32_t block = scopes.InnermostScopeOf(frame->pc);
+  uint32_t block = scopes.InnermostScopeOf(at.pc);
   for (int guard = 0; block && guard < kBlockLimit; ++guard, block = scopes.OuterScope(block))
-    if (ListScopeSymbols(block, *frame, pattern)) return kBlocksStopped;
-  return kBlocksListed;
+    if (ListScopeSymbols(block, at, pattern, staticsOnly)) return kBlocksStopped;
+  return staticsOnly ? kNoFrame : kBlocksListed;
 }
 
-bool SymbolLister::ListScopeSymbols(uint32_t block, const ActiveFrame& frame, std::string_view pattern) {
+bool SymbolLister::ListScopeSymbols(uint32_t block, const ActiveFrame& frame, std::string_view pattern,
+                                    bool staticsOnly) {
   const ScopeTable& scopes = db_->scopes;
   if (block == 0 || block > scopes.Count()) return false;
   uint32_t link = scopes.Record(block - 1).link;
@@ -41,6 +48,7 @@ bool SymbolLister::ListScopeSymbols(uint32_t block, const ActiveFrame& frame, st
     const ScopeRecord& r = scopes.Record(i);
     if (r.kind == kUnitScope || r.kind == kBlockEnd || r.kind == kBlockScope) break;
     if (r.kind < kStaticVariable || r.kind > kFixedVariable) continue;
+    if (staticsOnly && r.kind != kStaticVariable && r.kind != kFixedVariable) continue;
     if (slots && examined >= frame.argumentCount) break;
     ++examined;
     ValueRecord v = ValueFromScope(r);

@@ -37,7 +37,7 @@ class SymbolLister {
   enum BlockResult { kBlocksListed = 0, kBlocksStopped = 1, kNoFrame = 2 };
   BlockResult ListBlockSymbols(uint32_t scope, std::string_view pattern);
   // All return true when the listing was stopped.
-  bool ListScopeSymbols(uint32_t block, const ActiveFrame& frame, std::string_view pattern);
+  bool ListScopeSymbols(uint32_t block, const ActiveFrame& frame, std::string_view pattern, bool staticsOnly);
   bool ListStaticSymbols(uint32_t scope, std::string_view pattern);
   bool ListGlobalSymbols(std::string_view pattern);
 

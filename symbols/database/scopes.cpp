@@ -21,6 +21,8 @@ void WriteRange(StringPool& pool, PoolHandle handle, const RangeEntry& e) {
 }
 
 bool IsVariable(uint16_t kind) { return kind >= kStaticVariable && kind <= kFixedVariable; }
+// Variables at fixed addresses: they need no frame to be found or read.
+bool IsFixedVariable(uint16_t kind) { return kind == kStaticVariable || kind == kFixedVariable; }
 }  // namespace
 
 ScopeTable::ScopeTable(SymbolArena& arena, StringPool& pool, const TypeTable& types, const SymbolSettings& settings,
@@ -201,7 +203,10 @@ LocalHit ScopeTable::FindLocalByName(std::string_view name, uint32_t codeAddress
   LocalHit hit;
   if (Count() == 0 || settings_->symbolAreaFull) return hit;
   std::optional<ActiveFrame> frame = frames.FindActiveFrame(codeAddress);
-  if (!frame) return hit;
+  if (!frame) {
+    hit.index = FindBlockStaticByName(name, codeAddress);
+    return hit;
+  }
   hit.frame = *frame;
   uint32_t block = InnermostScopeOf(frame->pc);
   bool slots = frame->parameterSlots;
@@ -245,6 +250,24 @@ LocalHit ScopeTable::FindLocalByName(std::string_view name, uint32_t codeAddress
   }
   hit.parameter.reset();
   return hit;
+}
+
+// Without a frame (the function is not on the call chain, or no walker knows
+// it) the blocks around the code address still show their statics: a static
+// declared inside a function belongs to that function's block.
+uint32_t ScopeTable::FindBlockStaticByName(std::string_view name, uint32_t codeAddress) {
+  uint32_t block = InnermostScopeOf(codeAddress);
+  for (int guard = 0; block && guard < 1000; ++guard, block = OuterScope(block)) {
+    uint32_t end = records_.At(block - 1).link ? records_.At(block - 1).link : Count();
+    uint32_t match = 0;
+    for (uint32_t i = block; i < end && i < Count(); ++i) {
+      const ScopeRecord& r = records_.At(i);
+      if (r.kind == kUnitScope || r.kind == kBlockEnd || r.kind == kBlockScope) break;
+      if (IsFixedVariable(r.kind) && RecordName(i) == name) match = i;
+    }
+    if (match) return match;
+  }
+  return 0;
 }
 
 uint32_t ScopeTable::FindStaticByName(std::string_view name, uint32_t codeAddress) {

@@ -91,7 +91,10 @@ class ScopeTable {
   uint32_t OuterScope(uint32_t block);
   ScopeRange LastScopeRange() const { return lastRange_; }
 
+  // A variable of the blocks around the code address; without an active frame
+  // there, only the block's statics.
   LocalHit FindLocalByName(std::string_view name, uint32_t codeAddress, FrameSource& frames);
+  uint32_t FindBlockStaticByName(std::string_view name, uint32_t codeAddress);
   uint32_t FindStaticByName(std::string_view name, uint32_t codeAddress);
   uint32_t FindStaticByAddress(uint32_t codeAddress, uint32_t dataAddress);
   // mode 128: frame variable by offset; 129: static by address; else register variable.

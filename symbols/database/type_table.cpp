@@ -6,8 +6,8 @@ namespace melotax {
 
 // clang-format off
 const BasicTypeInfo kBasicTypes[16] = {
-    {"char", 1, 2},   {"short", 2, 4},  {"int", 4, 6},     {nullptr, 8, 7},
-    {"uchar", 1, 8},  {"ushort", 2, 10}, {"uint", 4, 12},  {nullptr, 8, 13},
+    {"char", 1, 2},   {"short", 2, 4},  {"int", 4, 6},     {"long long", 8, 7},
+    {"uchar", 1, 8},  {"ushort", 2, 10}, {"uint", 4, 12},  {"unsigned long long", 8, 13},
     {"float", 4, 14}, {"double", 8, 15}, {nullptr, 0, 0},  {nullptr, 0, 0},
     {nullptr, 0, 0},  {nullptr, 0, 0},  {"bool", 1, 3},    {"void", 0, 1},
 };
@@ -20,6 +20,20 @@ void TypeTable::Clear() {
   slots_.Clear();
   count_ = 0;
   built_.clear();
+  unionFacts_.clear();
+}
+
+void TypeTable::NoteAggregateKind(TypeIndex type, bool isUnion) { unionFacts_[type] = isUnion; }
+
+bool TypeTable::IsUnion(TypeIndex type) const {
+  type = Resolve(type);
+  if (KindOf(type) != desc::kStruct) return false;
+  if (auto fact = unionFacts_.find(type); fact != unionFacts_.end()) return fact->second;
+  // A descriptor that came without the fact: more than one member, all at offset 0.
+  StructLayout layout = Layout(type);
+  bool isUnion = layout.members.size() > 1;
+  for (const MemberInfo& m : layout.members) isUnion = isUnion && m.offset == 0;
+  return isUnion;
 }
 
 bool TypeTable::Grow() { return slots_.Grow(); }

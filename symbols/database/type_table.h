@@ -116,8 +116,14 @@ class TypeTable {
   StructLayout Layout(TypeIndex type) const;
   bool EnumName(TypeIndex type, int32_t value, std::string& name) const;
 
-  std::string TypeName(TypeIndex type) const;  // "int ", "struct tag ", "char *"
-  std::string TypeCast(TypeIndex type) const;  // "(int *[3])"
+  // Whether a struct descriptor stands for a union. The descriptor does not
+  // say; a reader that knows notes it, else the layout decides.
+  void NoteAggregateKind(TypeIndex type, bool isUnion);
+  bool IsUnion(TypeIndex type) const;
+
+  // As C writes the type: "int ", "struct tag ", "char *", "int (*)[4]".
+  std::string TypeName(TypeIndex type) const;
+  std::string TypeCast(TypeIndex type) const;  // "(int *[3])"; a function type "(int )()"
   bool Compatible(TypeIndex a, TypeIndex b, int depth = 0) const;
   TypeIndex FindStructTag(std::string_view tag) const;
 
@@ -125,7 +131,7 @@ class TypeTable {
   bool Grow();
   uint32_t SizeAt(TypeIndex type, int depth) const;
   PoolHandle Slot(TypeIndex type) const;
-  void NameInto(TypeIndex type, std::string& out, std::vector<uint32_t>& dims, bool& function, int depth) const;
+  void Declare(TypeIndex type, std::string& base, std::string& declarator, int depth) const;
 
   StringPool* pool_;
   const SymbolSettings* settings_;
@@ -134,6 +140,7 @@ class TypeTable {
   // Types built here are shared by equal descriptors, so that expressions
   // evaluated again and again (watch lines) do not fill the table.
   std::unordered_map<std::string, TypeIndex> built_;
+  std::unordered_map<TypeIndex, bool> unionFacts_;  // struct descriptors known to be unions (true) or not
 };
 
 // Reading the fields of a descriptor.

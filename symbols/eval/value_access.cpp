@@ -8,14 +8,58 @@ namespace {
 constexpr uint32_t kFirstFpuRegister = 32;
 }
 
-// Shift of a bit-field inside the aligned word that holds it. A field's
-// position counts from the low end of its storage unit (unitSize bytes at the
-// address); in a big-endian word that unit sits at the high end.
-uint32_t ValueAccess::BitFieldShift(uint32_t address, uint32_t position, uint32_t unitSize) const {
-  uint32_t misalignment = address & 3;
-  if (db_->settings.targetLittleEndian) return (position + 8 * misalignment) & 31;
-  uint32_t unit = unitSize == 0 || unitSize > 4 - misalignment ? 4 - misalignment : unitSize;
-  return (position + 8 * (4 - misalignment - unit)) & 31;
+namespace {
+
+bool IsSignedInteger(unsigned n) { return n == kChar || n == kShort || n == kInt || n == kLong64; }
+
+uint64_t FieldMask(uint32_t width) { return width >= 64 ? ~uint64_t{0} : (uint64_t{1} << width) - 1; }
+
+uint64_t SignExtend64(uint64_t value, uint32_t bits) {
+  if (bits == 0 || bits >= 64) return value;
+  const uint64_t sign = uint64_t{1} << (bits - 1);
+  value &= (sign << 1) - 1;
+  return (value ^ sign) - sign;
+}
+
+}  // namespace
+
+// A bit-field's storage unit is a whole integer of its member's type at the
+// member's address, in the target's byte order; the field's position counts
+// from the unit's low end. Units of 1, 2, 4 and 8 bytes.
+bool ValueAccess::ReadUnit(uint32_t address, uint32_t size, uint64_t& unit) {
+  uint8_t bytes[8] = {};
+  if (size == 0 || size > 8 || !env_->ReadTarget(address, bytes, size)) return false;
+  unit = 0;
+  for (uint32_t i = 0; i < size; ++i) {
+    const uint32_t shift = db_->settings.targetLittleEndian ? 8 * i : 8 * (size - 1 - i);
+    unit |= uint64_t{bytes[i]} << shift;
+  }
+  return true;
+}
+
+bool ValueAccess::WriteUnit(uint32_t address, uint32_t size, uint64_t unit) {
+  uint8_t bytes[8];
+  if (size == 0 || size > 8) return false;
+  for (uint32_t i = 0; i < size; ++i) {
+    const uint32_t shift = db_->settings.targetLittleEndian ? 8 * i : 8 * (size - 1 - i);
+    bytes[i] = uint8_t(unit >> shift);
+  }
+  return env_->WriteTarget(address, bytes, size);
+}
+
+bool ValueAccess::ReadBitField(const ValueRecord& v, unsigned number, uint64_t& field) {
+  const uint32_t width = v.bitField >> 8 & 0xFF, position = v.bitField & 0xFF;
+  const uint32_t unitSize = kBasicTypes[number & 0x0F].size;
+  if (width == 0 || unitSize == 0 || unitSize > 8 || position + width > 8 * unitSize) return false;
+  uint64_t unit = 0;
+  const ValueLocation where = GetValueLocation(v);
+  if (where.isRegister)
+    unit = where.address;
+  else if (!ReadUnit(where.address, unitSize, unit))
+    return false;
+  field = (unit >> position) & FieldMask(width);
+  if (IsSignedInteger(number)) field = SignExtend64(field, width);
+  return true;
 }
 
 uint32_t SignExtend(uint32_t value, uint32_t bits) {
@@ -122,17 +166,9 @@ bool ValueAccess::LoadValue(ValueRecord& v) {
   unsigned n = BasicNumber(type);
   bool signedSmall = n == kChar || n == kShort;
   if (v.bitField) {
-    ValueLocation where = GetValueLocation(v);
-    uint32_t width = v.bitField >> 8 & 0xFF, position = v.bitField & 0xFF;
-    uint32_t word = 0;
-    if (where.isRegister) {
-      word = where.address >> (position & 31);
-    } else {
-      if (!ReadUnsigned(where.address & ~3u, 4, word)) return false;
-      word >>= BitFieldShift(where.address, position, basic.size);
-    }
-    word &= width >= 32 ? 0xFFFFFFFFu : (1u << width) - 1;
-    v.value = signedSmall || n == kInt ? SignExtend(word, width) : word;
+    uint64_t field = 0;
+    if (!ReadBitField(v, n, field)) return false;
+    v.value = uint32_t(field);  // the evaluator computes in 32 bits; the display reads the field whole
     v.flags = kHoldsValue;
     return true;
   }
@@ -149,7 +185,7 @@ bool ValueAccess::AssignValue(ValueRecord& dest, const ValueRecord& source) {
   const TypeTable& types = db_->types;
   TypeIndex type = types.Resolve(dest.type);
   uint32_t size;
-  bool signedSmall = false, signedInt = false;  // signed int bit-fields read back negative too
+  bool signedSmall = false, signedField = false;
   if (types.PointerTarget(type)) {
     size = types.SizeOf(type);
   } else {
@@ -161,25 +197,26 @@ bool ValueAccess::AssignValue(ValueRecord& dest, const ValueRecord& source) {
     if (n == kFloat || n == kDouble) return false;
     size = kBasicTypes[n].size;
     signedSmall = n == kChar || n == kShort;
-    signedInt = n == kInt;
+    signedField = IsSignedInteger(n);
   }
-  if (size == 0 || size > 4) return false;
   uint32_t value = source.value;
   if (dest.bitField) {
-    uint32_t width = dest.bitField >> 8 & 0xFF, position = dest.bitField & 0xFF;
-    uint32_t mask = width >= 32 ? 0xFFFFFFFFu : (1u << width) - 1;
-    value &= mask;
-    if (dest.locationKind == kRegisterLocation) return false;
-    uint32_t address = GetValueLocation(dest).address;
-    uint32_t shift = BitFieldShift(address, position, size);
-    uint32_t word = 0;
-    if (!ReadUnsigned(address & ~3u, 4, word)) return false;
-    word = (word & ~(mask << shift)) | (value << shift);
-    if (!WriteUnsigned(address & ~3u, 4, word)) return false;
-    dest.value = signedSmall || signedInt ? SignExtend(value, width) : value;
-    dest.flags = kHoldsValue;
+    const uint32_t width = dest.bitField >> 8 & 0xFF, position = dest.bitField & 0xFF;
+    if (dest.locationKind == kRegisterLocation || width == 0 || size == 0 || size > 8 || position + width > 8 * size)
+      return false;
+    // The 32-bit value widens as the field's own type would take it.
+    const uint64_t mask = FieldMask(width);
+    const uint64_t field = (signedField ? uint64_t(int64_t(int32_t(value))) : uint64_t{value}) & mask;
+    const uint32_t address = GetValueLocation(dest).address;
+    uint64_t unit = 0;
+    if (!ReadUnit(address, size, unit)) return false;
+    unit = (unit & ~(mask << position)) | (field << position);
+    if (!WriteUnit(address, size, unit)) return false;
+    dest.value = uint32_t(signedField ? SignExtend64(field, width) : field);
+    dest.flags = size > 4 ? 0 : kHoldsValue;
     return true;
   }
+  if (size == 0 || size > 4) return false;
   if (!WriteScalar(dest, size, value)) return false;
   if (size < 4) value &= (1u << (8 * size)) - 1;
   dest.value = signedSmall ? SignExtend(value, 8 * size) : value;

@@ -44,11 +44,15 @@ class ValueAccess {
 
   bool ReadUnsigned(uint32_t address, uint32_t size, uint32_t& value);
   bool WriteUnsigned(uint32_t address, uint32_t size, uint32_t value);
+  // The field of a bit-field operand of basic type number, sign-extended for
+  // signed types; false when the target cannot be read.
+  bool ReadBitField(const ValueRecord& v, unsigned number, uint64_t& field);
 
  private:
   bool ReadScalar(const ValueRecord& v, uint32_t size, uint32_t& raw);
   bool WriteScalar(const ValueRecord& v, uint32_t size, uint32_t raw);
-  uint32_t BitFieldShift(uint32_t address, uint32_t position, uint32_t unitSize) const;
+  bool ReadUnit(uint32_t address, uint32_t size, uint64_t& unit);
+  bool WriteUnit(uint32_t address, uint32_t size, uint64_t unit);
   bool SelectIn(ValueRecord& v, TypeIndex type, std::string_view name, uint32_t baseOffset, int depth);
 
   SymbolDb* db_;

@@ -352,6 +352,11 @@ void ValueFormatter::FormatWide(const ValueRecord& v, bool isSigned) {
   uint64_t value = 0;
   if (!v.IsLocated()) {
     value = isSigned ? uint64_t(int64_t(int32_t(v.value))) : v.value;
+  } else if (v.bitField) {
+    if (!access_->ReadBitField(v, isSigned ? kLong64 : kULong64, value)) {
+      Put("????");
+      return;
+    }
   } else {
     ValueLocation where = access_->GetValueLocation(v);
     uint32_t first = 0, second = 0;

@@ -28,22 +28,22 @@ bool LoadElfBaseTables(LoadContext& ctx, const std::string& programName) {
   std::optional<std::vector<uint8_t>> file = ObjectFile::ReadWhole(BaseTablePath(ctx.baseTableDirectory, programName));
   if (!file) return false;
   const std::vector<uint8_t>& b = *file;
-  if (b.size() < kHeaderBytes) FailFormat(std::string(kBaseTableFileName) + " is shorter than its header");
+  if (b.size() < kHeaderBytes) FailFormat(LoadDetail::BaseTableShortHeader, {kBaseTableFileName});
   size_t typePages = Le16(&b[2]), slotsPerPage = Le16(&b[4]);
   uint32_t typeCount = Le32(&b[6]);
   uint32_t poolFill = Le16(&b[10]);
   size_t poolPages = Le16(&b[12]);
   size_t filePoolPages = poolPages > kLeadingPoolPages ? poolPages - kLeadingPoolPages : 0;
   if (slotsPerPage != TypeTable::kSlotsPerPage && typePages != 0)
-    FailFormat(std::string(kBaseTableFileName) + " has pages of another size");
+    FailFormat(LoadDetail::BaseTablePageSize, {kBaseTableFileName});
   if (b.size() < kHeaderBytes + (typePages + filePoolPages) * kPageBytes)
-    FailFormat(std::string(kBaseTableFileName) + " is shorter than its pages");
+    FailFormat(LoadDetail::BaseTableShortPages, {kBaseTableFileName});
   if (typeCount > typePages * TypeTable::kSlotsPerPage)
-    FailFormat(std::string(kBaseTableFileName) + " counts more types than its pages hold");
+    FailFormat(LoadDetail::BaseTableTooManyTypes, {kBaseTableFileName});
   const uint8_t* pages = b.data() + kHeaderBytes;
   if (!ctx.db.types.LoadPages(pages, typePages, typeCount) ||
       !ctx.db.pool.LoadPages(kLeadingPoolPages, pages + typePages * kPageBytes, filePoolPages, poolFill)) {
-    FailFull("no room for the base tables");
+    FailFull(LoadDetail::NoRoomBaseTables);
   }
   ctx.baseTypeCount = typeCount;
   return true;

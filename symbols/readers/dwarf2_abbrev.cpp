@@ -4,7 +4,7 @@ namespace melotax {
 
 Dwarf2AbbrevTable ReadAbbrevTable(std::span<const uint8_t> section, uint32_t offset, bool little, bool strictOrder) {
   DwarfCursor c(section, little, ".debug_abbrev");
-  if (offset >= section.size()) FailFormat("an abbreviation table offset lies outside .debug_abbrev");
+  if (offset >= section.size()) FailFormat(LoadDetail::AbbrevOffsetOutside);
   c.Seek(offset);
   Dwarf2AbbrevTable table;
   uint32_t previous = 0;
@@ -75,7 +75,7 @@ Dwarf2Value ReadDwarf2Form(DwarfCursor& c, uint32_t form, std::span<const uint8_
       return number(uint32_t(c.Sleb()));  // sdata
     case 0x0e: {                          // strp: names of today's compilers
       uint32_t offset = c.U32();
-      if (offset >= strings.size()) FailFormat("a string offset lies outside .debug_str");
+      if (offset >= strings.size()) FailFormat(LoadDetail::StringOffsetOutside);
       DwarfCursor s(strings, true, ".debug_str");
       s.Seek(offset);
       v.kind = Dwarf2Value::Text;
@@ -99,11 +99,11 @@ Dwarf2Value ReadDwarf2Form(DwarfCursor& c, uint32_t form, std::span<const uint8_
       return number(c.Uleb());  // ref_udata
     case 0x16: {                // indirect
       uint32_t actual = c.Uleb();
-      if (actual == 0x16) FailFormat("an indirect form names itself");
+      if (actual == 0x16) FailFormat(LoadDetail::IndirectFormItself);
       return ReadDwarf2Form(c, actual, strings);
     }
     default:
-      FailFormat("unknown attribute form " + std::to_string(form) + " in .debug_info");
+      FailFormat(LoadDetail::UnknownForm, {std::to_string(form)});
   }
 }
 

@@ -17,13 +17,13 @@ void InfoReader::CloseOpenEntries() {
 size_t InfoReader::ReadUnit(size_t pos) {
   DwarfCursor header(info_.subspan(pos), little_, ".debug_info");
   uint32_t length = header.U32();
-  if (length >= 0xFFFFFFF0) FailFormat("64-bit DWARF units cannot be read");
-  if (length > header.Remaining()) FailFormat("a compilation unit runs past the end of .debug_info");
+  if (length >= 0xFFFFFFF0) FailFormat(LoadDetail::Dwarf64Bit);
+  if (length > header.Remaining()) FailFormat(LoadDetail::UnitPastEnd);
   uint16_t version = header.U16();
   uint32_t abbrevOffset = header.U32();
   uint8_t addressSize = header.U8();
-  if (version < 2 || version > 4) FailFormat("unsupported DWARF version " + std::to_string(version));
-  if (addressSize != 4) FailFormat("address size " + std::to_string(addressSize) + " (only 4 can be read)");
+  if (version < 2 || version > 4) FailFormat(LoadDetail::DwarfVersion, {std::to_string(version)});
+  if (addressSize != 4) FailFormat(LoadDetail::AddressSize, {std::to_string(addressSize)});
 
   unitOffset_ = uint32_t(pos);
   unitSize_ = length + 4;
@@ -33,10 +33,10 @@ size_t InfoReader::ReadUnit(size_t pos) {
     table = abbrevTables_.emplace(abbrevOffset, ReadAbbrevTable(abbrevSection_, abbrevOffset, little_, strict)).first;
   }
   abbrevs_ = &table->second;
-  if (!map_.Cover(unitSize_)) FailFull("no room for the type map of a compilation unit");
+  if (!map_.Cover(unitSize_)) FailFull(LoadDetail::NoRoomTypeMap);
 
   unit_ = info_.subspan(pos, unitSize_);
-  DwarfCursor c(unit_, little_, "a compilation unit");
+  DwarfCursor c(unit_, little_, LoadDetail::PartCompilationUnit);
   c.Seek(11);
   while (!c.AtEnd()) ReadEntry(c);
   CloseOpenEntries();  // a unit may leave out its final terminators
@@ -59,13 +59,12 @@ void InfoReader::ReadEntry(DwarfCursor& c) {
   bool skipping = !open_.empty() && open_.back().skip;
   if (code == kBaseTableCode) {
     uint32_t index = c.U32();
-    if (index >= kFirstDerivedType + ctx_.baseTypeCount)
-      FailFormat("a base-table type reference lies beyond the base tables");
+    if (index >= kFirstDerivedType + ctx_.baseTypeCount) FailFormat(LoadDetail::BaseTableReferenceBeyond);
     if (!skipping) StoreForEntry(offset, TypeRefDescriptor(index));
     return;
   }
   auto found = abbrevs_->find(code);
-  if (found == abbrevs_->end()) FailFormat("abbreviation number " + std::to_string(code) + " is not defined");
+  if (found == abbrevs_->end()) FailFormat(LoadDetail::AbbrevUndefined, {std::to_string(code)});
   const Dwarf2Abbrev& abbrev = found->second;
   Entry e;
   ReadAttributes(c, abbrev, e);
@@ -114,7 +113,7 @@ void InfoReader::ReadEntry(DwarfCursor& c) {
     case dw::kPointerType:
     case dw::kReferenceType: {
       std::string d{char(desc::kPointer), abbrev.tag == dw::kPointerType ? 's' : 'u'};
-      AppendTypeRef(d, e.hasType ? e.type : kIntType);
+      AppendTypeRef(d, e.hasType ? e.type : kVoidType);  // no type: void *
       StoreForEntry(offset, d);
       break;
     }
@@ -123,7 +122,7 @@ void InfoReader::ReadEntry(DwarfCursor& c) {
       break;
     case dw::kConstType:
     case dw::kVolatileType:
-      StoreForEntry(offset, TypeRefDescriptor(e.hasType ? e.type : kIntType));
+      StoreForEntry(offset, TypeRefDescriptor(e.hasType ? e.type : kVoidType));
       break;
     case dw::kArrayType:
       open.array = true;
@@ -168,8 +167,8 @@ void InfoReader::ReadAttributes(DwarfCursor& c, const Dwarf2Abbrev& abbrev, Entr
   bool cToolchain = ctx_.toolchain == kToolchainC;
   for (const auto& [attribute, form] : abbrev.specs) {
     if (!Dwarf2AttributeKnown(attribute, cToolchain))
-      FailFormat("attribute number " + std::to_string(attribute) + " cannot be read");
-    if (form == 0) FailFormat("an attribute has form 0");
+      FailFormat(LoadDetail::AttributeUnreadable, {std::to_string(attribute)});
+    if (form == 0) FailFormat(LoadDetail::FormZero);
     Dwarf2Value v = ReadDwarf2Form(c, form, strings_);
     if (attribute < 0x4E) Apply(attribute, v, e);
   }
@@ -179,9 +178,9 @@ void InfoReader::ReadAttributes(DwarfCursor& c, const Dwarf2Abbrev& abbrev, Entr
 // function) takes the name, type and linkage the declaration gives.
 void InfoReader::CompleteFromOrigin(Entry& e, int depth) {
   if (e.origin == kNone) return;
-  if (e.origin >= unitSize_) FailFormat("a reference points outside its compilation unit");
-  if (depth > 8) FailFormat("declarations refer to each other in a circle");
-  DwarfCursor c(unit_, little_, "a compilation unit");
+  if (e.origin >= unitSize_) FailFormat(LoadDetail::ReferenceOutsideUnit);
+  if (depth > 8) FailFormat(LoadDetail::DeclarationCircle);
+  DwarfCursor c(unit_, little_, LoadDetail::PartCompilationUnit);
   c.Seek(e.origin);
   uint32_t code = c.Uleb();
   auto found = abbrevs_->find(code);
@@ -207,7 +206,7 @@ TypeIndex InfoReader::Reference(uint32_t value, uint32_t form) {
     if (value < unitOffset_ || value - unitOffset_ >= unitSize_) return kNoType;  // another unit's entry
     slot = value - unitOffset_;
   } else if (value >= unitSize_) {
-    FailFormat("a reference points outside its compilation unit");
+    FailFormat(LoadDetail::ReferenceOutsideUnit);
   }
   return map_.IndexFor(slot, db_.types);
 }
@@ -270,7 +269,7 @@ void InfoReader::Apply(uint32_t attribute, const Dwarf2Value& v, Entry& e) {
     case dw::kDeclarationRef:
     case dw::kAbstractOrigin:
       if (v.form < dw::kFormRefAddr || v.form > dw::kFormRefUdata || v.form == 0x14) {
-        FailFormat("a type reference has a form that is not a reference");
+        FailFormat(LoadDetail::TypeReferenceForm);
       }
       if (attribute == dw::kType) {
         e.type = Reference(v.number, v.form);
@@ -287,7 +286,7 @@ void InfoReader::Apply(uint32_t attribute, const Dwarf2Value& v, Entry& e) {
 }
 
 Location InfoReader::Evaluate(std::span<const uint8_t> expression) const {
-  DwarfCursor c(expression, little_, "a location expression");
+  DwarfCursor c(expression, little_, LoadDetail::PartLocationExpression);
   Location l;
   while (!c.AtEnd()) {
     uint8_t op = c.U8();
@@ -315,7 +314,7 @@ Location InfoReader::Evaluate(std::span<const uint8_t> expression) const {
                op == 0x92 || op == 0x94 || op == 0x95) {
       char text[8];
       std::snprintf(text, sizeof text, "0x%02X", op);
-      FailFormat(std::string("location operation ") + text + " cannot be evaluated");
+      FailFormat(LoadDetail::LocationOperation, {text});
     } else {
       continue;  // no effect on where a variable lies
     }
@@ -326,7 +325,7 @@ Location InfoReader::Evaluate(std::span<const uint8_t> expression) const {
 
 // The first entry of a location list: where the variable lies at its start.
 Location InfoReader::EvaluateListEntry(uint32_t offset) const {
-  if (offset >= loc_.size()) FailFormat("a location list offset lies outside .debug_loc");
+  if (offset >= loc_.size()) FailFormat(LoadDetail::LocationListOutside);
   DwarfCursor c(loc_, little_, ".debug_loc");
   c.Seek(offset);
   for (;;) {
@@ -388,7 +387,10 @@ OpenEntry InfoReader::OpenFunction(uint32_t offset, const Entry& e, bool withSco
     return open;
   }
   FunctionBuilder f{map_.IndexFor(offset, db_.types), {char(desc::kFunction), char(128)}, true};
-  AppendTypeRef(f.bytes, e.hasType ? e.type : kIntType);
+  if (e.hasType)
+    AppendTypeRef(f.bytes, e.type);
+  else
+    f.bytes += char(kReturnsVoid);
   f.bytes += 'd';
   f.bytes += '\0';
   open.function = int(functions_.size());
@@ -399,7 +401,7 @@ OpenEntry InfoReader::OpenFunction(uint32_t offset, const Entry& e, bool withSco
   }
   TypeIndex type = functions_.back().index;
   if (ctx_.toolchain == kToolchainC) {
-    if (db_.globals.Add(name, e.lowPc, type) != 0) FailFull("no room for the global symbols");
+    if (db_.globals.Add(name, e.lowPc, type) != 0) FailFull(LoadDetail::NoRoomGlobals);
   } else if (!SetGlobalType(ctx_, type, e.lowPc, name)) {
     if (BlockNode* scope = ScopeForVariables())
       scope->variables.push_back({kStaticVariable, e.lowPc, type, 0, 0, Name(name), 0});
@@ -410,7 +412,7 @@ OpenEntry InfoReader::OpenFunction(uint32_t offset, const Entry& e, bool withSco
   open.block = node.get();
   BlockNode* parent = ScopeForVariables();
   if (!parent) parent = root_ ? root_.get() : nullptr;
-  if (!parent) FailFormat("a function lies outside any compilation unit");
+  if (!parent) FailFormat(LoadDetail::FunctionOutsideUnit);
   parent->children.push_back(std::move(node));
   if (!unitHasRange_) unitRanges_.emplace_back(e.lowPc, high);
   WidenCodeRange(e.lowPc, high);
@@ -437,7 +439,7 @@ void InfoReader::AddVariable(uint32_t offset, uint32_t tag, const Entry& e) {
   if (ctx_.toolchain == kToolchainC && e.name.starts_with("__T")) return;
   if (e.external) {
     if (ctx_.toolchain == kToolchainC) {
-      if (db_.globals.Add(e.name, e.location.value, e.type) != 0) FailFull("no room for the global symbols");
+      if (db_.globals.Add(e.name, e.location.value, e.type) != 0) FailFull(LoadDetail::NoRoomGlobals);
     } else {
       SetGlobalType(ctx_, e.type, e.location.value, e.name);
     }
@@ -450,12 +452,12 @@ void InfoReader::AddVariable(uint32_t offset, uint32_t tag, const Entry& e) {
 }
 
 void InfoReader::EmitBlock(const BlockNode& node) {
-  if (db_.scopes.AddRecord(node.record) != 0) FailFull("no room for the scopes");
+  if (db_.scopes.AddRecord(node.record) != 0) FailFull(LoadDetail::NoRoomScopes);
   for (const ScopeRecord& v : node.variables)
-    if (db_.scopes.AddRecord(v) != 0) FailFull("no room for the scopes");
+    if (db_.scopes.AddRecord(v) != 0) FailFull(LoadDetail::NoRoomScopes);
   for (const auto& child : node.children) EmitBlock(*child);
   if (node.record.kind == kBlockScope && db_.scopes.AddRecord({kBlockEnd, 0, kNoType, 0, 0, 0, 0}) != 0)
-    FailFull("no room for the scopes");
+    FailFull(LoadDetail::NoRoomScopes);
 }
 
 // Records go out unit by unit: the unit, its statics, then each function
@@ -466,7 +468,7 @@ void InfoReader::FinishUnit() {
   uint32_t unitIndex = db_.scopes.Count();
   EmitBlock(*root);
   for (const auto& [low, high] : unitRanges_)
-    if (db_.scopes.AddRange(unitIndex, low, high) != 0) FailFull("no room for the scope ranges");
+    if (db_.scopes.AddRange(unitIndex, low, high) != 0) FailFull(LoadDetail::NoRoomScopeRanges);
   unitRanges_.clear();
 }
 

@@ -24,6 +24,8 @@ constexpr uint32_t kBaseTableCode = 0x1FFFFF;
 constexpr size_t kMemberRoom = 32400;
 constexpr size_t kMaxNestedBuilders = 32;
 constexpr TypeIndex kIntType = BasicType(kInt);
+constexpr TypeIndex kVoidType = BasicType(kVoid);
+constexpr uint8_t kReturnsVoid = 129;  // in a function descriptor, in place of the result's type reference
 
 // Where a location expression puts a variable.
 struct Location {
@@ -138,7 +140,7 @@ class InfoReader {
   NameHandle Name(std::string_view name) {
     if (name.empty()) return 0;
     NameHandle handle = PoolAddName(db_.pool, name);
-    if (!handle) FailFull("no room for the names");
+    if (!handle) FailFull(LoadDetail::NoRoomNames);
     return handle;
   }
   void WidenCodeRange(uint32_t low, uint32_t high);

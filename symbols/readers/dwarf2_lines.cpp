@@ -49,8 +49,7 @@ class LineProgramReader {
 };
 
 void LineProgramReader::OpenModule(uint32_t file) {
-  if (file == 0 || file > files_.size())
-    FailFormat("a line program names file " + std::to_string(file) + ", which it does not list");
+  if (file == 0 || file > files_.size()) FailFormat(LoadDetail::LineFileNotListed, {std::to_string(file)});
   ModuleTable& modules = ctx_.db.modules;
   modules.CloseModule();
   std::string_view name = files_[file - 1];
@@ -63,7 +62,7 @@ void LineProgramReader::OpenModule(uint32_t file) {
   } else {
     failed = modules.AddModule(name, nullptr);
   }
-  if (failed) FailFull("no room for the source files");
+  if (failed) FailFull(LoadDetail::NoRoomSourceFiles);
   currentFile_ = file;
   ctx_.stepMode = 2;
 }
@@ -75,28 +74,27 @@ void LineProgramReader::Emit(Registers& r) {
   }
   if (ctx_.toolchain == kToolchainGnu && r.sequenceAtZero) return;
   if (r.file != currentFile_) OpenModule(r.file);
-  if (r.line != 0 && ctx_.db.modules.AddLine(uint16_t(r.line), r.address) != 0)
-    FailFull("no room for the line numbers");
+  if (r.line != 0 && ctx_.db.modules.AddLine(uint16_t(r.line), r.address) != 0) FailFull(LoadDetail::NoRoomLines);
 }
 
 size_t LineProgramReader::ReadProgram(std::span<const uint8_t> section, size_t pos) {
   DwarfCursor header(section.subspan(pos), little_, ".debug_line");
   uint32_t length = header.U32();
-  if (length >= 0xFFFFFFF0) FailFormat("64-bit line programs cannot be read");
-  if (length > header.Remaining()) FailFormat("a line program runs past the end of .debug_line");
-  DwarfCursor c(section.subspan(pos + 4, length), little_, "a line program");
+  if (length >= 0xFFFFFFF0) FailFormat(LoadDetail::Line64Bit);
+  if (length > header.Remaining()) FailFormat(LoadDetail::LineProgramPastEnd);
+  DwarfCursor c(section.subspan(pos + 4, length), little_, LoadDetail::PartLineProgram);
   uint16_t version = c.U16();
-  if (version != 2 && version != 3) FailFormat("line program version " + std::to_string(version) + " cannot be read");
+  if (version != 2 && version != 3) FailFormat(LoadDetail::LineVersion, {std::to_string(version)});
   uint32_t headerLength = c.U32();
-  if (headerLength > c.Remaining()) FailFormat("a line program header runs past its program");
+  if (headerLength > c.Remaining()) FailFormat(LoadDetail::LineHeaderPastProgram);
   size_t programStart = c.Pos() + headerLength;
   uint8_t minimumLength = c.U8();
   c.U8();  // default_is_stmt
   int8_t lineBase = int8_t(c.U8());
   uint8_t lineRange = c.U8();
   uint8_t opcodeBase = c.U8();
-  if (lineRange == 0) FailFormat("a line program has a line range of 0");
-  if (opcodeBase == 0) FailFormat("a line program has an opcode base of 0");
+  if (lineRange == 0) FailFormat(LoadDetail::LineRangeZero);
+  if (opcodeBase == 0) FailFormat(LoadDetail::OpcodeBaseZero);
   std::vector<uint8_t> argumentCounts(opcodeBase, 0);
   for (uint8_t op = 1; op < opcodeBase; ++op) argumentCounts[op] = c.U8();
   while (!c.CString().empty()) {
@@ -128,7 +126,7 @@ size_t LineProgramReader::ReadProgram(std::span<const uint8_t> section, size_t p
         uint32_t size = c.Uleb();
         if (size == 0) break;
         size_t end = c.Pos() + size;
-        if (size > c.Remaining()) FailFormat("an extended line opcode runs past its program");
+        if (size > c.Remaining()) FailFormat(LoadDetail::ExtendedOpcodePastProgram);
         uint8_t sub = c.U8();
         if (sub == kEndSequence) {
           r = Registers{};

@@ -29,7 +29,7 @@ TypeIndex BaseTypeOf(uint32_t encoding, uint32_t size) {
     case 8:
       return BasicType(kUChar);
     default:
-      FailFormat("unknown base type encoding " + std::to_string(encoding));
+      FailFormat(LoadDetail::BaseTypeEncoding, {std::to_string(encoding)});
   }
 }
 
@@ -47,24 +47,29 @@ void AppendName(std::string& out, std::string_view name) { AppendNameField(out, 
 
 OpenEntry InfoReader::OpenStructure(uint32_t offset, uint32_t tag, const Entry& e, bool children) {
   OpenEntry open;
-  if (!children || e.byteSize == kNone) {
-    StoreForEntry(offset, TypeRefDescriptor(BasicType(kUInt)));
-    return open;
-  }
-  if (builders_.size() >= kMaxNestedBuilders) FailFormat("more than 32 nested structures");
-  Builder b{map_.IndexFor(offset, db_.types), {char(tag == dw::kClassType ? desc::kClass : desc::kStruct)}, 0};
-  b.bytes += SizeField(e.byteSize);
+  const TypeIndex index = map_.IndexFor(offset, db_.types);
+  // The descriptor does not tell a union from a struct; the table keeps it beside.
+  if (tag != dw::kClassType) db_.types.NoteAggregateKind(index, tag == dw::kUnionType);
+  Builder b{index, {char(tag == dw::kClassType ? desc::kClass : desc::kStruct)}, 0};
+  // A struct only declared here has neither members nor a size, but its tag
+  // still names it.
+  b.bytes += SizeField(e.byteSize == kNone ? 0 : e.byteSize);
   b.bytes += char(desc::kSize16);
   b.countPos = b.bytes.size();
   b.bytes.append(2, '\0');
   AppendName(b.bytes, e.name);
+  if (!children) {
+    Store(index, b.bytes);
+    return open;
+  }
+  if (builders_.size() >= kMaxNestedBuilders) FailFormat(LoadDetail::NestedStructures);
   builders_.push_back(std::move(b));
   open.builder = true;
   return open;
 }
 
 OpenEntry InfoReader::OpenEnumeration(uint32_t offset, const Entry& e) {
-  if (builders_.size() >= kMaxNestedBuilders) FailFormat("more than 32 nested structures");
+  if (builders_.size() >= kMaxNestedBuilders) FailFormat(LoadDetail::NestedStructures);
   Builder b{map_.IndexFor(offset, db_.types), {char(desc::kEnum)}, 0};
   TypeIndex underlying = e.byteSize == 1 ? BasicType(kChar) : e.byteSize == 2 ? BasicType(kShort) : kIntType;
   AppendTypeRef(b.bytes, underlying);
@@ -83,17 +88,17 @@ void InfoReader::AddMember(const Entry& e, bool base) {
   if (b.members < 0xFFFF) ++b.members;
   AppendName(b.bytes, base ? std::string_view{} : e.name);
   uint32_t offset = e.location.value;
-  bool bitField = !base && e.bitSize != kNone &&
-                  !((e.bitOffset == 0 || e.bitOffset == kNone) && e.bitSize >= 32 && e.bitSize % 8 == 0);
+  // The bit offset counts from the top of the storage unit, whose size is the member's byte size.
+  uint32_t unitBits = e.byteSize != kNone ? e.byteSize * 8 : e.bitSize != kNone && e.bitSize > 32 ? 64 : 32;
+  uint32_t bitOffset = e.bitOffset == kNone ? 0 : e.bitOffset;
+  // A field that fills its whole unit is a plain member.
+  bool bitField = !base && e.bitSize != kNone && !(bitOffset == 0 && e.bitSize == unitBits);
   if (!bitField) {
     b.bytes += NumberField(offset);
     return;
   }
-  // The bit offset counts from the top of the storage unit, whose size is the member's byte size.
-  uint32_t unitBits = e.byteSize != kNone ? e.byteSize * 8 : 32;
-  uint32_t bitOffset = e.bitOffset == kNone ? 0 : e.bitOffset;
   if (unitBits > 64 || e.bitSize == 0 || e.bitSize > unitBits || bitOffset > unitBits - e.bitSize)
-    FailFormat("a bit field lies outside its storage unit");
+    FailFormat(LoadDetail::BitFieldOutside);
   b.bytes += char(desc::kBitField);
   if (offset != 0) {
     b.bytes += char(desc::kNumber32);
@@ -122,7 +127,7 @@ void InfoReader::Close(const OpenEntry& open) {
       d += SizeField(dims_[i]);
       AppendTypeRef(d, element);
       TypeIndex index = i == open.dimsStart ? open.arrayIndex : db_.types.ReserveIndex();
-      if (!index) FailFull("no room for the types");
+      if (!index) FailFull(LoadDetail::NoRoomTypes);
       Store(index, d);
       element = index;
     }
@@ -141,7 +146,7 @@ void InfoReader::CheckValueChains() {
   for (TypeIndex start : created_) {
     std::unordered_set<TypeIndex> path;
     for (TypeIndex t = start; t >= kFirstDerivedType && !acyclic.count(t);) {
-      if (!path.insert(t).second) FailFormat("a type refers to itself through its own definition");
+      if (!path.insert(t).second) FailFormat(LoadDetail::TypeRefersToItself);
       std::string_view d = db_.types.Descriptor(t);
       if (d.empty()) break;
       DescriptorCursor c(d);

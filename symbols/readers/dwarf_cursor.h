@@ -15,7 +15,7 @@ namespace melotax {
 
 class DwarfCursor {
  public:
-  DwarfCursor(std::span<const uint8_t> data, bool little, const char* what)
+  DwarfCursor(std::span<const uint8_t> data, bool little, LoadDetailArg what)
       : data_(data), little_(little), what_(what) {}
 
   size_t Pos() const { return pos_; }
@@ -23,7 +23,7 @@ class DwarfCursor {
   size_t Remaining() const { return data_.size() - pos_; }
   bool AtEnd() const { return pos_ >= data_.size(); }
   void Seek(size_t pos) {
-    if (pos > data_.size()) Fail("an offset");
+    if (pos > data_.size()) Fail(LoadDetail::PartOffset);
     pos_ = pos;
   }
   void Skip(size_t n) { Take(n); }
@@ -55,19 +55,19 @@ class DwarfCursor {
   std::string_view CString() {
     const char* begin = reinterpret_cast<const char*>(data_.data()) + pos_;
     size_t n = strnlen(begin, Remaining());
-    if (n == Remaining()) Fail("a string without its terminator");
+    if (n == Remaining()) Fail(LoadDetail::PartUnterminatedString);
     pos_ += n + 1;
     return {begin, n};
   }
   std::span<const uint8_t> Block(size_t n) { return {Take(n), n}; }
 
-  [[noreturn]] void Fail(const char* item) const {
-    FailFormat(std::string(item) + " runs past the end of " + what_ + " (at offset " + std::to_string(pos_) + ")");
+  [[noreturn]] void Fail(LoadDetail item) const {
+    FailFormat(LoadDetail::PastEnd, {item, what_, std::to_string(pos_)});
   }
 
  private:
   const uint8_t* Take(size_t n) {
-    if (n > Remaining()) Fail("a field");
+    if (n > Remaining()) Fail(LoadDetail::PartField);
     const uint8_t* p = data_.data() + pos_;
     pos_ += n;
     return p;
@@ -75,7 +75,7 @@ class DwarfCursor {
 
   std::span<const uint8_t> data_;
   bool little_;
-  const char* what_;
+  LoadDetailArg what_;
   size_t pos_ = 0;
 };
 

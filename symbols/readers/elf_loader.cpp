@@ -57,7 +57,7 @@ class ElfLoader {
   void LoadSegments();
   void ReadSegmentMaps();
   void ScanSections(bool loadContents);
-  void WriteToTarget(uint32_t address, uint32_t offset, uint32_t size, const char* what);
+  void WriteToTarget(uint32_t address, uint32_t offset, uint32_t size, LoadDetail what);
   void ReadSymbols(bool skipKnown);
   void LookUpRelocationSymbols();
   void SetEntryPc();
@@ -79,19 +79,18 @@ class ElfLoader {
 };
 
 void ElfLoader::ReadHeader() {
-  if (file_.Size() < 52) FailFormat("the file is too short for an ELF header");
-  const uint8_t* h = file_.View(0, 52, "the ELF header").data();
-  if (std::memcmp(h + 1, "ELF", 3) != 0) FailFormat("not an ELF file");
-  if (h[4] != 1) FailFormat("only 32-bit ELF files can be loaded (class " + std::to_string(h[4]) + ")");
+  if (file_.Size() < 52) FailFormat(LoadDetail::FileTooShortForHeader);
+  const uint8_t* h = file_.View(0, 52, LoadDetail::PartElfHeader).data();
+  if (std::memcmp(h + 1, "ELF", 3) != 0) FailFormat(LoadDetail::NotElf);
+  if (h[4] != 1) FailFormat(LoadDetail::Not32Bit, {std::to_string(h[4])});
   bool bigFile = h[5] == 2;
   if (bigFile == ctx_.db.settings.targetLittleEndian) {
-    FailFormat(std::string("the file is ") + (bigFile ? "big" : "little") + "-endian but the target is " +
-               (bigFile ? "little" : "big") + "-endian");
+    FailFormat(bigFile ? LoadDetail::FileBigTargetLittle : LoadDetail::FileLittleTargetBig);
   }
   uint16_t type = file_.U16(h + 16), machine = file_.U16(h + 18);
   if (machine != kMachineMips && machine != kMachineMipsLittle)
-    FailFormat("not a MIPS program (machine " + std::to_string(machine) + ")");
-  if (type != kTypeExecutable) FailFormat("not an executable (ELF type " + std::to_string(type) + ")");
+    FailFormat(LoadDetail::NotMips, {std::to_string(machine)});
+  if (type != kTypeExecutable) FailFormat(LoadDetail::NotExecutable, {std::to_string(type)});
   header_.phoff = file_.U32(h + 28);
   header_.shoff = file_.U32(h + 32);
   header_.phnum = file_.U16(h + 44);
@@ -100,13 +99,13 @@ void ElfLoader::ReadHeader() {
 }
 
 SectionHeader ElfLoader::ReadSectionHeader(uint32_t index) const {
-  const uint8_t* p = file_.View(uint64_t(header_.shoff) + 40ull * index, 40, "a section header").data();
+  const uint8_t* p = file_.View(uint64_t(header_.shoff) + 40ull * index, 40, LoadDetail::PartSectionHeader).data();
   return {file_.U32(p), file_.U32(p + 4), file_.U32(p + 8), file_.U32(p + 12), file_.U32(p + 16), file_.U32(p + 20)};
 }
 
 std::string ElfLoader::SectionName(uint32_t offset) const {
-  if (offset >= shstrtab_.size) FailFormat("a section name lies outside the section-name table");
-  auto names = file_.View(shstrtab_.offset, shstrtab_.size, "the section-name table");
+  if (offset >= shstrtab_.size) FailFormat(LoadDetail::SectionNameOutside);
+  auto names = file_.View(shstrtab_.offset, shstrtab_.size, LoadDetail::PartSectionNameTable);
   const char* begin = reinterpret_cast<const char*>(names.data()) + offset;
   return std::string(begin, strnlen(begin, shstrtab_.size - offset));
 }
@@ -120,21 +119,21 @@ uint32_t ElfLoader::TargetAddress(uint32_t address) const {
 }
 
 // Writes file bytes to the target in pieces; a cancel stops before the next piece.
-void ElfLoader::WriteToTarget(uint32_t address, uint32_t offset, uint32_t size, const char* what) {
+void ElfLoader::WriteToTarget(uint32_t address, uint32_t offset, uint32_t size, LoadDetail what) {
   auto bytes = file_.View(offset, size, what);
   for (uint32_t done = 0; done < size; done += kPieceBytes) {
     uint32_t piece = size - done < kPieceBytes ? size - done : kPieceBytes;
     if (!progress_.Advance(piece)) return;
     if (!ctx_.target.WriteBlock(address + done, bytes.data() + done, piece))
-      FailFormat("the target memory refused the write at " + Hex(address + done));
+      FailFormat(LoadDetail::TargetRefusedWrite, {Hex(address + done)});
   }
 }
 
 void ElfLoader::LoadSegments() {
   if (header_.phoff == 0) return;
   for (uint32_t i = 0; i < header_.phnum && !progress_.Cancelled(); ++i) {
-    const uint8_t* p = file_.View(uint64_t(header_.phoff) + 32ull * i, 32, "a program header").data();
-    WriteToTarget(file_.U32(p + 8), file_.U32(p + 4), file_.U32(p + 16), "a program segment");
+    const uint8_t* p = file_.View(uint64_t(header_.phoff) + 32ull * i, 32, LoadDetail::PartProgramHeader).data();
+    WriteToTarget(file_.U32(p + 8), file_.U32(p + 4), file_.U32(p + 16), LoadDetail::PartProgramSegment);
   }
 }
 
@@ -142,7 +141,7 @@ void ElfLoader::ReadSegmentMaps() {
   segments_.clear();
   if (header_.phoff == 0) return;
   for (uint32_t i = 0; i < header_.phnum && segments_.size() < kMaxSegmentMap; ++i) {
-    const uint8_t* p = file_.View(uint64_t(header_.phoff) + 32ull * i, 32, "a program header").data();
+    const uint8_t* p = file_.View(uint64_t(header_.phoff) + 32ull * i, 32, LoadDetail::PartProgramHeader).data();
     uint32_t vaddr = file_.U32(p + 8), paddr = file_.U32(p + 12);
     if (vaddr != paddr) segments_.push_back({vaddr, paddr, file_.U32(p + 20)});
   }
@@ -151,9 +150,9 @@ void ElfLoader::ReadSegmentMaps() {
 void ElfLoader::ScanSections(bool loadContents) {
   sections_ = {};
   if (header_.shnum == 0) return;
-  if (header_.shstrndx >= header_.shnum) FailFormat("the section-name table index is out of range");
+  if (header_.shstrndx >= header_.shnum) FailFormat(LoadDetail::SectionNameTableIndex);
   SectionHeader names = ReadSectionHeader(header_.shstrndx);
-  file_.View(names.offset, names.size, "the section-name table");
+  file_.View(names.offset, names.size, LoadDetail::PartSectionNameTable);
   shstrtab_ = {names.offset, names.size, true};
 
   bool stopWriting = false;
@@ -190,7 +189,7 @@ void ElfLoader::ScanSections(bool loadContents) {
             ctx_.db.settings.codeRangeLength = s.size;
           }
         }
-        WriteToTarget(TargetAddress(s.addr), s.offset, s.size, "a section's contents");
+        WriteToTarget(TargetAddress(s.addr), s.offset, s.size, LoadDetail::PartSectionContents);
       }
     } else if (s.type == kSectionSymtab) {
       sections_.symtab = ref;
@@ -207,22 +206,22 @@ void ElfLoader::ScanSections(bool loadContents) {
 
 void ElfLoader::ReadSymbols(bool skipKnown) {
   if (!sections_.strtab.present || !sections_.symtab.present) return;
-  auto strings = file_.View(sections_.strtab.offset, sections_.strtab.size, "the symbol-name table");
+  auto strings = file_.View(sections_.strtab.offset, sections_.strtab.size, LoadDetail::PartSymbolNameTable);
   if (!progress_.Advance(sections_.strtab.size)) return;
-  auto table = file_.View(sections_.symtab.offset, 16ull * sections_.symbolCount, "the symbol table");
+  auto table = file_.View(sections_.symtab.offset, 16ull * sections_.symbolCount, LoadDetail::PartSymbolTable);
   GlobalSymbolTable& globals = ctx_.db.globals;
   for (uint32_t i = 0; i < sections_.symbolCount; ++i) {
     const uint8_t* p = table.data() + 16ull * i;
     uint8_t binding = p[12] >> 4;
     if (binding != 1 && binding != 2) continue;
     uint32_t nameOffset = file_.U32(p);
-    if (nameOffset >= strings.size()) FailFormat("a symbol name lies outside the symbol-name table");
+    if (nameOffset >= strings.size()) FailFormat(LoadDetail::SymbolNameOutside);
     const char* begin = reinterpret_cast<const char*>(strings.data()) + nameOffset;
     std::string_view name(begin, strnlen(begin, strings.size() - nameOffset));
     if (name.empty()) continue;
     if (ctx_.toolchain == kToolchainC && name.starts_with("..")) continue;
     if (skipKnown && globals.Find(name, NameMatchMode::AsStored)) continue;
-    if (globals.Add(name, file_.U32(p + 4), kNoType) != 0) FailFull("no room for the global symbols");
+    if (globals.Add(name, file_.U32(p + 4), kNoType) != 0) FailFull(LoadDetail::NoRoomGlobals);
   }
   ctx_.db.SortSymbolIndex();
 }
@@ -314,7 +313,7 @@ LoadResult LoadElfImage(LoadContext& ctx, const std::string& name, std::vector<u
     ElfLoader loader(ctx, name, std::move(bytes), flags);
     loader.Run();
   } catch (const LoadFailure& failure) {
-    return {failure.Code(), failure.what()};
+    return failure.Result();
   }
   return {};
 }

@@ -131,9 +131,13 @@ void LoadCommand::ResetDatabase() {
   services_.LoadSettings();
 }
 
+// The detail stands on a line of its own under the message, and the word the
+// progress ends with on the next one, so that nothing overwrites either.
 void LoadCommand::ReportFailure(const LoadResult& result) {
   services_.ReportMessage(LoadErrorMessageId(result.code));
-  if (!result.detail.empty()) console_.Print("\n (" + result.detail + ")");
+  const std::string detail = services_.DetailText(result);
+  if (!detail.empty()) console_.Print("\n " + detail);
+  if (!progress.InDialog()) console_.Print("\n");
   errorFlag = 0;
   failed_ = true;
 }

@@ -19,6 +19,8 @@ class LoadServices {
   virtual ~LoadServices() = default;
   // Messages by number (message n is string-table entry n + 1), reported as a command error.
   virtual void ReportMessage(int id) = 0;
+  // A failure's detail in the user's language; empty for none.
+  virtual std::string DetailText(const LoadResult& result) = 0;
   virtual void ShowStatusMessage(int id, int kind) = 0;
   virtual void ClearStatusError() = 0;
   virtual bool TargetRunning() = 0;

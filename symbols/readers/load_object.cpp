@@ -10,7 +10,7 @@ LoadResult LoadObjectBytes(LoadContext& ctx, const std::string& name, std::vecto
   bool elf = bytes.size() >= 4 && bytes[1] == 'E' && bytes[2] == 'L' && bytes[3] == 'F';
   if (elf) return LoadElfImage(ctx, name, std::move(bytes), ElfLoadFlags{withSymbols, &readers.elf});
   ctx.db.settings.debugFormat = 0;
-  if (!readers.coff) return {kLoadBadFormat, "not an ELF file, and COFF programs cannot be read here"};
+  if (!readers.coff) return {kLoadBadFormat, LoadDetail::NotElfNoCoffReader, {}};
   LoadResult result = readers.coff(ctx, name, std::move(bytes), withSymbols);
   uint32_t start = 0;
   if (result.Ok() && !ctx.cancelled && ctx.db.globals.LookupAddress("__start", start)) ctx.target.SetPc(start);
@@ -19,7 +19,7 @@ LoadResult LoadObjectBytes(LoadContext& ctx, const std::string& name, std::vecto
 
 LoadResult LoadObjectFile(LoadContext& ctx, const std::string& name, bool withSymbols, const ObjectReaders& readers) {
   std::optional<std::vector<uint8_t>> bytes = ObjectFile::ReadWhole(name);
-  if (!bytes) return {kLoadCannotOpen, "cannot open " + name};
+  if (!bytes) return {kLoadCannotOpen, LoadDetail::CannotOpen, {name}};
   return LoadObjectBytes(ctx, name, std::move(*bytes), withSymbols, readers);
 }
 

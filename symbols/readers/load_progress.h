@@ -50,6 +50,8 @@ class LoadProgressDisplay : public LoadProgressSink {
   bool ShowPercent(int percent) override;
   // ProgressClose: prints how it ended (text progress) or closes the dialog.
   void Close(bool error);
+  // The progress shows in the dialog, not in the command pane.
+  bool InDialog() const { return dialogOpen_; }
 
   // Percentages of RD and WR transfers, kept apart from the load's.
   void ResetTransferCount();

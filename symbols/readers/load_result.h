@@ -3,6 +3,9 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
+
+#include "symbols/readers/load_detail.h"
 
 namespace melotax {
 
@@ -19,7 +22,8 @@ inline int LoadErrorMessageId(LoadErrorCode code) { return int(code) + 42; }
 
 struct LoadResult {
   LoadErrorCode code = kLoadOk;
-  std::string detail;  // what exactly was wrong, for the user; empty on success
+  LoadDetail detail = LoadDetail::None;  // what exactly was wrong, for the user
+  LoadDetailArgs args;
   bool Ok() const { return code == kLoadOk; }
 };
 
@@ -27,14 +31,17 @@ struct LoadResult {
 // into the LoadResult, so every reader ends the same way.
 class LoadFailure : public std::runtime_error {
  public:
-  LoadFailure(LoadErrorCode code, const std::string& detail) : std::runtime_error(detail), code_(code) {}
-  LoadErrorCode Code() const { return code_; }
+  LoadFailure(LoadErrorCode code, LoadDetail detail, LoadDetailArgs args)
+      : std::runtime_error("load failure"), result_{code, detail, std::move(args)} {}
+  const LoadResult& Result() const { return result_; }
 
  private:
-  LoadErrorCode code_;
+  LoadResult result_;
 };
 
-[[noreturn]] inline void FailFormat(const std::string& detail) { throw LoadFailure(kLoadBadFormat, detail); }
-[[noreturn]] inline void FailFull(const std::string& detail) { throw LoadFailure(kLoadAreaFull, detail); }
+[[noreturn]] inline void FailFormat(LoadDetail detail, LoadDetailArgs args = {}) {
+  throw LoadFailure(kLoadBadFormat, detail, std::move(args));
+}
+[[noreturn]] inline void FailFull(LoadDetail detail) { throw LoadFailure(kLoadAreaFull, detail, {}); }
 
 }  // namespace melotax

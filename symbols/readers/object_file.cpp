@@ -32,11 +32,9 @@ std::optional<std::vector<uint8_t>> ObjectFile::ReadWhole(const std::string& pat
   return bytes;
 }
 
-std::span<const uint8_t> ObjectFile::View(uint64_t offset, uint64_t size, const char* what) const {
-  if (!Contains(offset, size)) {
-    FailFormat(std::string(what) + " lies outside the file (offset " + std::to_string(offset) + ", size " +
-               std::to_string(size) + ", file " + std::to_string(Size()) + " bytes)");
-  }
+std::span<const uint8_t> ObjectFile::View(uint64_t offset, uint64_t size, const LoadDetailArg& what) const {
+  if (!Contains(offset, size))
+    FailFormat(LoadDetail::OutsideFile, {what, std::to_string(offset), std::to_string(size), std::to_string(Size())});
   return {bytes_.data() + offset, size_t(size)};
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "symbols/readers/load_context.h"
+#include "symbols/readers/load_detail.h"
 
 namespace melotax {
 
@@ -39,7 +40,7 @@ class ObjectFile {
   uint64_t Size() const { return bytes_.size(); }
   bool LittleEndian() const { return little_; }
   // The bytes at offset, or a format failure naming what was asked for.
-  std::span<const uint8_t> View(uint64_t offset, uint64_t size, const char* what) const;
+  std::span<const uint8_t> View(uint64_t offset, uint64_t size, const LoadDetailArg& what) const;
   bool Contains(uint64_t offset, uint64_t size) const { return offset <= Size() && size <= Size() - offset; }
 
   // Fields in the target's byte order.

@@ -6,7 +6,7 @@ namespace melotax {
 
 void StoreTypeDescriptor(SymbolDb& db, TypeIndex index, std::string_view bytes) {
   PoolHandle handle = db.pool.AddString(bytes);
-  if (!handle || !db.types.SetDescriptor(index, handle)) FailFull("no room for the type descriptors");
+  if (!handle || !db.types.SetDescriptor(index, handle)) FailFull(LoadDetail::NoRoomTypeDescriptors);
 }
 
 bool SetGlobalType(LoadContext& ctx, TypeIndex type, uint32_t address, std::string_view name) {
@@ -15,7 +15,7 @@ bool SetGlobalType(LoadContext& ctx, TypeIndex type, uint32_t address, std::stri
     uint32_t record = globals.Find(name, NameMatchMode::Default);
     if (!record) {
       if (ctx.toolchain != kToolchainCw) return false;
-      if (globals.Add(name, address, type) != 0) FailFull("no room for the global symbols");
+      if (globals.Add(name, address, type) != 0) FailFull(LoadDetail::NoRoomGlobals);
       return true;
     }
     GlobalSymbol& symbol = globals.Record(record);

@@ -33,7 +33,7 @@ TypeIndex ReaderTypeMap::IndexFor(uint32_t n, TypeTable& types) {
   if (!slot) return kNoType;
   if (*slot == 0) {
     *slot = types.ReserveIndex();
-    if (*slot == 0) FailFull("no room for the types");
+    if (*slot == 0) FailFull(LoadDetail::NoRoomTypes);
   }
   return *slot;
 }

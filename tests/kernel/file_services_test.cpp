@@ -130,14 +130,32 @@ TEST_F(FileServicesTest, DeletesAndRenamesByMatchedName) {
   EXPECT_TRUE(IsDirectory(Name("sub/DEEP").c_str()));
 }
 
-TEST_F(FileServicesTest, WorkDirectoryFollowsMatchedNames) {
+// The working directory is the debugger's own: setting it leaves the
+// process's current directory where it was.
+TEST_F(FileServicesTest, WorkDirectoryFollowsMatchedNamesAndNeverMovesTheProcess) {
   const fs::path before = fs::current_path();
-  EXPECT_EQ(SetWorkDirectory(Name("SUB").c_str()), 0);
+  EXPECT_EQ(SetWorkDirectory(Name("SUB/../sub").c_str()), 0);
+  EXPECT_EQ(fs::current_path(), before);
   char out[WorkDirectorySize];
   GetWorkDirectory(out);
   EXPECT_EQ(fs::path(out), fs::canonical(root_ / "Sub"));
   EXPECT_EQ(SetWorkDirectory(Name("nothing").c_str()), -1);
-  fs::current_path(before);
+  GetWorkDirectory(out);
+  EXPECT_EQ(fs::path(out), fs::canonical(root_ / "Sub")) << "a missing directory keeps the previous one";
+
+  const std::string dir = fs::path(fs::canonical(root_ / "Sub")).make_preferred().string();
+  const char separator = static_cast<char>(fs::path::preferred_separator);
+  struct Case {
+    const char* path;
+    bool prefixed;
+  } cases[] = {{"a.mot", true},    {"./a.mot", true},     {"..\\a.mot", true},
+               {"c:a.mot", false}, {"\\x\\a.mot", false}, {"/x/a.mot", false}};
+  for (const Case& c : cases) {
+    std::string path = c.path;
+    EXPECT_EQ(PrefixWorkDir(path), c.prefixed) << c.path;
+    EXPECT_EQ(path, c.prefixed ? dir + separator + c.path : std::string(c.path));
+  }
+  SetWorkDirectory(before.string().c_str());
 }
 
 TEST_F(FileServicesTest, ShellRedirectionOpensItsFiles) {

@@ -136,13 +136,17 @@ struct DamageCase {
   std::size_t offset;  // where the damage goes; npos: cut the file there instead
   std::string bytes;
   std::size_t cutAt;
+  std::vector<std::string> defines;  // the #define texts afterwards
 };
 
 class DamagedSettingsTest : public SettingsFileTest, public ::testing::WithParamInterface<DamageCase> {};
 
-TEST_P(DamagedSettingsTest, IsIgnoredWithAMessageAndLeavesNoHistoryOrKeyStrings) {
+// The file holds the history "db 100", the key string "t\r" and the #define
+// texts "A 1" and "B 2"; before the read the slots hold "X 9", "Y 8", "Z 7".
+TEST_P(DamagedSettingsTest, LeavesNoHistoryOrKeyStringsAndKeepsTheDefinesReadBeforeTheDamage) {
   AddHistory("db 100");
   FunctionKeyStrings[0] = "t\r";
+  defines_ = {"A 1", "B 2"};
   SaveDatFile();
   std::string bytes = FileBytes(kSettingsFileName);
   const DamageCase& damage = GetParam();
@@ -153,6 +157,7 @@ TEST_P(DamagedSettingsTest, IsIgnoredWithAMessageAndLeavesNoHistoryOrKeyStrings)
   WriteBytes(kSettingsFileName, bytes);
 
   FunctionKeyStrings[0] = "before";
+  defines_ = {"X 9", "Y 8", "Z 7"};
   char captured[kCaptureLimit + 1];
   BeginCaptureOutput(captured);
   LoadDatFile();
@@ -160,17 +165,26 @@ TEST_P(DamagedSettingsTest, IsIgnoredWithAMessageAndLeavesNoHistoryOrKeyStrings)
 
   EXPECT_EQ(HistoryRing.nonEmpty, 0);
   EXPECT_EQ(FunctionKeyStrings[0], "");
-  EXPECT_NE(std::string(captured).find("VKDVR4300X.DAT"), std::string::npos) << captured;
+  std::vector<std::string> defines;
+  for (const std::string& text : defines_)
+    if (!text.empty()) defines.push_back(text);
+  EXPECT_EQ(defines, damage.defines);
+  EXPECT_STREQ(captured, "") << "no message";
 }
 
+// The string block: "t\r" and nine empty key texts (12 bytes), then "A 1", "B 2".
+constexpr std::size_t kBlock = 1406;
+const std::vector<std::string> kFromFile = {"A 1", "B 2"};
+const std::vector<std::string> kBefore = {"X 9", "Y 8", "Z 7"};
 const DamageCase kDamages[] = {
-    {"NoStringBlock", 0, "", 1406},
-    {"ShortRing", 0, "", 1402},
-    {"HeadOutsideTheRing", 0, std::string("\x78\x05", 2), std::string::npos},  // 1400
-    {"TailOutsideTheRing", 2, std::string("\xff\xff", 2), std::string::npos},
-    {"FlagNotABoolean", 4, std::string("\x07\x00", 2), std::string::npos},
-    {"HeadNotAfterAnEntry", 0, std::string("\x03\x00", 2), std::string::npos},
-    {"TextWithoutItsNul", 0, "", 1406 + 3},
+    {"NoStringBlock", 0, "", kBlock, kBefore},
+    {"ShortRing", 0, "", 1402, kBefore},
+    {"HeadOutsideTheRing", 0, std::string("\x78\x05", 2), std::string::npos, kFromFile},  // 1400
+    {"TailOutsideTheRing", 2, std::string("\xff\xff", 2), std::string::npos, kFromFile},
+    {"FlagNotABoolean", 4, std::string("\x07\x00", 2), std::string::npos, kFromFile},
+    {"HeadNotAfterAnEntry", 0, std::string("\x03\x00", 2), std::string::npos, kFromFile},
+    {"KeyTextWithoutItsNul", 0, "", kBlock + 3, kBefore},
+    {"DefineTextWithoutItsNul", 0, "", kBlock + 12 + 4 + 2, {"A 1", "Y 8", "Z 7"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, DamagedSettingsTest, ::testing::ValuesIn(kDamages),

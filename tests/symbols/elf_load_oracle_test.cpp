@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "symbols/bindings/load_detail_text.h"
 #include "symbols/readers/load_object.h"
 #include "tests/support/program_paths.h"
 #include "tests/symbols/binutils_oracle.h"
@@ -41,7 +42,7 @@ class ProgramLoadTest : public ::testing::TestWithParam<ProgramCase> {
     db.settings.targetLittleEndian = p.little;
     LoadContext ctx(db, target);
     result = LoadObjectFile(ctx, p.path(), true);
-    ASSERT_TRUE(result.Ok()) << result.detail;
+    ASSERT_TRUE(result.Ok()) << LoadDetailText(result, false);
     db.SortSymbolIndex();
     info = std::make_unique<OracleInfo>(RunTool(std::string(kReadelf) + " --debug-dump=info " + p.path()));
     ASSERT_FALSE(info->Dies().empty());

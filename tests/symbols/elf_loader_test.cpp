@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "symbols/bindings/load_detail_text.h"
 #include "symbols/readers/base_tables.h"
 #include "symbols/readers/object_file.h"
 #include "tests/symbols/dwarf_fixture.h"
@@ -25,7 +26,7 @@ ElfWriter SmallElf(bool little) {
 TEST(ElfLoader, WritesAllocatedSectionsInPiecesAndNothingForBss) {
   LoadRun run;
   run.Load(SmallElf(true).Build(), true);
-  ASSERT_TRUE(run.result.Ok()) << run.result.detail;
+  ASSERT_TRUE(run.result.Ok()) << LoadDetailText(run.result, false);
   EXPECT_EQ(run.target.pieceSizes, (std::vector<uint32_t>{512, 512, 276}));
   EXPECT_EQ(run.target.memory.size(), 1300u);
   EXPECT_EQ(run.target.memory.at(0x80001000 + 1299), 0x11);
@@ -41,10 +42,11 @@ TEST(ElfLoader, ByteOrderMustMatchTheTarget) {
       LoadRun run;
       run.Load(SmallElf(fileLittle).Build(), targetLittle);
       if (fileLittle == targetLittle) {
-        EXPECT_TRUE(run.result.Ok()) << run.result.detail;
+        EXPECT_TRUE(run.result.Ok()) << LoadDetailText(run.result, false);
       } else {
         EXPECT_EQ(run.result.code, kLoadBadFormat);
-        EXPECT_NE(run.result.detail.find("endian"), std::string::npos) << run.result.detail;
+        EXPECT_NE(LoadDetailText(run.result, false).find("endian"), std::string::npos)
+            << LoadDetailText(run.result, false);
         EXPECT_EQ(run.target.writes, 0u);
       }
     }
@@ -65,7 +67,7 @@ TEST(ElfLoader, RefusesClassesMachinesAndTypesItCannotLoad) {
     LoadRun run;
     run.Load(elf.Build(), true);
     EXPECT_EQ(run.result.code, kLoadBadFormat);
-    EXPECT_NE(run.result.detail.find(c.says), std::string::npos) << run.result.detail;
+    EXPECT_NE(LoadDetailText(run.result, false).find(c.says), std::string::npos) << LoadDetailText(run.result, false);
     EXPECT_EQ(run.target.writes, 0u);
   }
 }
@@ -76,7 +78,7 @@ TEST(ElfLoader, StartSymbolsAreTriedInOrderAndLocalsStayLocal) {
       {{"_start", 0x80001010, 1}, {"__start", 0x80001020, 1}, {"hidden", 0x80001030, 0}, {"maybe", 0x80001040, 2}});
   LoadRun run;
   run.Load(elf.Build(), false);
-  ASSERT_TRUE(run.result.Ok()) << run.result.detail;
+  ASSERT_TRUE(run.result.Ok()) << LoadDetailText(run.result, false);
   EXPECT_EQ(run.target.pc, 0x80001020u);
   EXPECT_EQ(run.db.globals.Count(), 3u);
   EXPECT_EQ(run.db.globals.Find("hidden", NameMatchMode::AsStored), 0u);
@@ -118,7 +120,7 @@ TEST(ElfLoader, RefusedTargetWriteEndsTheLoad) {
   run.target.refuseFrom = 0x80001200;
   run.Load(SmallElf(true).Build(), true);
   EXPECT_EQ(run.result.code, kLoadBadFormat);
-  EXPECT_NE(run.result.detail.find("80001200"), std::string::npos) << run.result.detail;
+  EXPECT_NE(LoadDetailText(run.result, false).find("80001200"), std::string::npos) << LoadDetailText(run.result, false);
 }
 
 TEST(ElfLoader, ToolchainCwWritesProgramSegmentsToo) {
@@ -126,7 +128,7 @@ TEST(ElfLoader, ToolchainCwWritesProgramSegmentsToo) {
   elf.segments.push_back({52, 0x80005000, 0x80005000, 16, 16});
   LoadRun run;
   run.Load(elf.Build(), true, true, kToolchainCw);
-  ASSERT_TRUE(run.result.Ok()) << run.result.detail;
+  ASSERT_TRUE(run.result.Ok()) << LoadDetailText(run.result, false);
   EXPECT_EQ(run.target.memory.count(0x80005000 + 15), 1u);
   EXPECT_EQ(run.target.memory.size(), 1300u + 16u);
 }
@@ -137,7 +139,7 @@ TEST(ElfLoader, ToolchainGnuMapsSegmentsToPhysicalAddresses) {
   elf.segments.push_back({52, 0x00400000, 0xBFC00000, 8, 0x1000});
   LoadRun run;
   run.Load(elf.Build(), true, true, kToolchainGnu);
-  ASSERT_TRUE(run.result.Ok()) << run.result.detail;
+  ASSERT_TRUE(run.result.Ok()) << LoadDetailText(run.result, false);
   EXPECT_EQ(run.target.memory.count(0xBFC00000), 1u);
   EXPECT_EQ(run.target.memory.count(0x00400000), 0u);
   EXPECT_EQ(run.target.pc, 0xBFC00000u);
@@ -154,7 +156,7 @@ TEST(ElfLoader, ToolchainGnuRelocatesInitialisedDataAndStopsAtTheDebugSection) {
   Bytes program = elf.Build();
   LoadRun run;
   run.Load(program, true, true, kToolchainGnu);
-  ASSERT_TRUE(run.result.Ok()) << run.result.detail;
+  ASSERT_TRUE(run.result.Ok()) << LoadDetailText(run.result, false);
   EXPECT_EQ(run.target.memory.count(0x80008000 + 7), 1u);  // .data at its load address
   EXPECT_EQ(run.target.memory.count(0x80100000), 0u);
   EXPECT_EQ(run.target.memory.count(0x80200000), 0u);  // after .debug nothing is written
@@ -184,7 +186,7 @@ TEST(ElfLoader, OtherDebugFormatsGoToTheirReaders) {
     LoadRun run;
     run.readers.elf = {note("dwarf1"), note("vdebug"), note("vlines"), note("srcinfo")};
     run.Load(elf.Build(), true, true, c.toolchain);
-    EXPECT_TRUE(run.result.Ok()) << run.result.detail;
+    EXPECT_TRUE(run.result.Ok()) << LoadDetailText(run.result, false);
     EXPECT_EQ(called, c.called) << c.sections.front();
   }
 }
@@ -194,7 +196,9 @@ TEST(ElfLoader, AFailingDebugReaderEndsTheLoadWithItsCode) {
   elf.Add({".text", 1, 6, 0x80001000, Bytes(8, 0)});
   elf.Add({".debug", 1, 0, 0, Bytes(4, 0)});
   LoadRun run;
-  run.readers.elf.dwarf1Info = [](LoadContext&, const ObjectFile&, const ElfSections&) { FailFull("full"); };
+  run.readers.elf.dwarf1Info = [](LoadContext&, const ObjectFile&, const ElfSections&) {
+    FailFull(LoadDetail::NoRoomScopes);
+  };
   run.Load(elf.Build(), true);
   EXPECT_EQ(run.result.code, kLoadAreaFull);
   EXPECT_FALSE(run.target.pcSet);
@@ -229,7 +233,7 @@ TEST(LoadDispatch, EmptyAndForeignFilesAreRefusedWithoutHarm) {
     LoadRun run;
     run.Load(bytes, true);
     EXPECT_EQ(run.result.code, kLoadBadFormat);
-    EXPECT_FALSE(run.result.detail.empty());
+    EXPECT_FALSE(LoadDetailText(run.result, false).empty());
   }
   SymbolDb db;
   FakeLoadTarget target;
@@ -280,7 +284,7 @@ TEST(Dwarf2Reader, ForwardMemberTypeAndNestedStructureAreComplete) {
                    d.entries.PatchU32(refAt3, intOffset);
                  }),
              little);
-    ASSERT_TRUE(run.result.Ok()) << run.result.detail;
+    ASSERT_TRUE(run.result.Ok()) << LoadDetailText(run.result, false);
     StructLayout outer = run.db.types.Layout(run.db.types.FindStructTag("outer"));
     ASSERT_TRUE(outer.valid);
     ASSERT_EQ(outer.members.size(), 2u);
@@ -311,7 +315,7 @@ TEST(Dwarf2Reader, FunctionWithoutLowPcAddsNoSymbolOrScope) {
                          d.entries.U8(0).U8(0);
                        }),
       true);
-  ASSERT_TRUE(run.result.Ok()) << run.result.detail;
+  ASSERT_TRUE(run.result.Ok()) << LoadDetailText(run.result, false);
   const ScopeTable& s = run.db.scopes;
   ASSERT_EQ(s.Count(), 5u);  // unit, static function "defined", its block, its variable, block end
   EXPECT_EQ(s.Record(0).kind, kUnitScope);
@@ -340,7 +344,7 @@ TEST(Dwarf2Reader, AUnitInsideAnOpenFunctionClosesItFirst) {
                  d.entries.Uleb(3).Str("b").U8(2).U8(0x91).U8(8);
                }),
            true);
-  ASSERT_TRUE(run.result.Ok()) << run.result.detail;
+  ASSERT_TRUE(run.result.Ok()) << LoadDetailText(run.result, false);
   std::vector<std::string> names;
   for (uint32_t i = 0; i < run.db.scopes.Count(); ++i) names.push_back(run.db.scopes.RecordName(i));
   EXPECT_EQ(names,
@@ -365,7 +369,7 @@ TEST(Dwarf2Reader, AStructureTooLargeToDescribeKeepsTheMembersThatFit) {
                  d.entries.U8(0).U8(0);
                }),
            true);
-  ASSERT_TRUE(run.result.Ok()) << run.result.detail;
+  ASSERT_TRUE(run.result.Ok()) << LoadDetailText(run.result, false);
   StructLayout layout = run.db.types.Layout(run.db.types.FindStructTag("huge"));
   ASSERT_TRUE(layout.valid);
   EXPECT_GT(layout.members.size(), 500u);
@@ -392,7 +396,7 @@ TEST(Dwarf2Reader, BitFieldPositionsCountFromTheStorageUnitsTop) {
                  d.entries.U8(0).U8(0);
                }),
            true);
-  ASSERT_TRUE(run.result.Ok()) << run.result.detail;
+  ASSERT_TRUE(run.result.Ok()) << LoadDetailText(run.result, false);
   StructLayout layout = run.db.types.Layout(run.db.types.FindStructTag("bits"));
   ASSERT_EQ(layout.members.size(), 2u);
   EXPECT_EQ(layout.members[0].bitField, (3 << 8) | 1);
@@ -419,7 +423,7 @@ TEST(Dwarf2Reader, LineProgramsOfVersionsTwoAndThreeAndNewerOpcodes) {
               d.line.Raw(LineProgram(false, opcodeBase == 10 ? 2 : 3, 14, opcodeBase, {"unit.c"}, body.bytes, {1}));
             }),
         false);
-    ASSERT_TRUE(run.result.Ok()) << run.result.detail << " opcode base " << int(opcodeBase);
+    ASSERT_TRUE(run.result.Ok()) << LoadDetailText(run.result, false) << " opcode base " << int(opcodeBase);
     ASSERT_EQ(run.db.modules.Count(), 1u);
     run.db.SortSymbolIndex();
     auto first = run.db.modules.AddressToLine(0x80001000);
@@ -481,7 +485,7 @@ TEST(BaseTables, ProgramsReferToPreparedTypes) {
   run.baseTableDirectory = directory;
   run.Load(MakeDwarfProgram(true, [](DwarfParts& d) { ProgramUsingBaseType(d, 512); }), true);
   std::filesystem::remove_all(directory);
-  ASSERT_TRUE(run.result.Ok()) << run.result.detail;
+  ASSERT_TRUE(run.result.Ok()) << LoadDetailText(run.result, false);
   uint32_t counter = run.db.globals.Find("counter", NameMatchMode::AsStored);
   ASSERT_NE(counter, 0u);
   EXPECT_EQ(run.db.types.Resolve(run.db.globals.Record(counter).type), BasicType(kInt));
@@ -494,7 +498,8 @@ TEST(BaseTables, ReferenceBeyondThemAndShortFilesAreRefused) {
   beyond.baseTableDirectory = directory;
   beyond.Load(MakeDwarfProgram(true, [](DwarfParts& d) { ProgramUsingBaseType(d, 514); }), true);
   EXPECT_EQ(beyond.result.code, kLoadBadFormat);
-  EXPECT_NE(beyond.result.detail.find("base tables"), std::string::npos) << beyond.result.detail;
+  EXPECT_NE(LoadDetailText(beyond.result, false).find("base tables"), std::string::npos)
+      << LoadDetailText(beyond.result, false);
 
   WriteBaseTables(100);
   LoadRun shortFile;
@@ -502,14 +507,16 @@ TEST(BaseTables, ReferenceBeyondThemAndShortFilesAreRefused) {
   shortFile.Load(MakeDwarfProgram(true, [](DwarfParts& d) { ProgramUsingBaseType(d, 512); }), true);
   std::remove((directory + kBaseTableFileName).c_str());
   EXPECT_EQ(shortFile.result.code, kLoadBadFormat);
-  EXPECT_NE(shortFile.result.detail.find("shorter"), std::string::npos) << shortFile.result.detail;
+  EXPECT_NE(LoadDetailText(shortFile.result, false).find("shorter"), std::string::npos)
+      << LoadDetailText(shortFile.result, false);
 
   LoadRun missing;  // no file is no error, but then nothing may refer to the tables
   missing.baseTableDirectory = directory;
   missing.Load(MakeDwarfProgram(true, [](DwarfParts& d) { ProgramUsingBaseType(d, 512); }), true);
   std::filesystem::remove_all(directory);
   EXPECT_EQ(missing.result.code, kLoadBadFormat);
-  EXPECT_NE(missing.result.detail.find("base tables"), std::string::npos) << missing.result.detail;
+  EXPECT_NE(LoadDetailText(missing.result, false).find("base tables"), std::string::npos)
+      << LoadDetailText(missing.result, false);
 }
 
 TEST(BaseTables, PathComesFromTheSettingOrTheProgramsDirectory) {

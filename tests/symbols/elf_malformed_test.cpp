@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "symbols/bindings/load_detail_text.h"
 #include "tests/support/program_paths.h"
 #include "tests/symbols/dwarf_fixture.h"
 
@@ -190,8 +191,9 @@ TEST_P(MalformedDwarf, EndsWithTheFormatErrorAndItsReason) {
   for (bool little : {true, false}) {
     LoadRun run;
     run.Load(MakeDwarfProgram(little, GetParam().fill), little);
-    EXPECT_EQ(run.result.code, kLoadBadFormat) << run.result.detail;
-    EXPECT_NE(run.result.detail.find(GetParam().says), std::string::npos) << run.result.detail;
+    EXPECT_EQ(run.result.code, kLoadBadFormat) << LoadDetailText(run.result, false);
+    EXPECT_NE(LoadDetailText(run.result, false).find(GetParam().says), std::string::npos)
+        << LoadDetailText(run.result, false);
   }
 }
 
@@ -220,7 +222,7 @@ TEST(MalformedDwarfUnit, HeaderFaultsAreRefused) {
     LoadRun run;
     run.Load(elf.Build(), true);
     EXPECT_EQ(run.result.code, kLoadBadFormat) << c.says;
-    EXPECT_NE(run.result.detail.find(c.says), std::string::npos) << run.result.detail;
+    EXPECT_NE(LoadDetailText(run.result, false).find(c.says), std::string::npos) << LoadDetailText(run.result, false);
   }
 }
 
@@ -237,7 +239,7 @@ TEST(MalformedElf, TruncatedFilesAreRefused) {
     LoadRun run;
     run.Load(Bytes(demo.begin(), demo.begin() + long(keep)), true);
     EXPECT_EQ(run.result.code, kLoadBadFormat) << keep;
-    EXPECT_FALSE(run.result.detail.empty());
+    EXPECT_FALSE(LoadDetailText(run.result, false).empty());
   }
 }
 
@@ -271,7 +273,7 @@ TEST(MalformedElf, SectionTableFaultsAreRefused) {
     LoadRun run;
     run.Load(b, true);
     EXPECT_EQ(run.result.code, kLoadBadFormat) << c.name;
-    EXPECT_FALSE(run.result.detail.empty()) << c.name;
+    EXPECT_FALSE(LoadDetailText(run.result, false).empty()) << c.name;
   }
 }
 

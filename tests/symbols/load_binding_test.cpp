@@ -9,6 +9,7 @@
 #include "kernel/macro/arguments.h"
 #include "kernel/macro/command_table.h"
 #include "kernel/services/error_report.h"
+#include "kernel/services/file_services.h"
 #include "kernel/services/subsystem_hooks.h"
 #include "kernel/task/startup_options.h"
 #include "symbols/bindings/kernel_binding.h"
@@ -61,6 +62,7 @@ class LoadBinding : public ::testing::Test {
 };
 
 TEST_F(LoadBinding, LoadsTheDemoIntoTargetMemoryAndTheDatabase) {
+  const std::filesystem::path before = std::filesystem::current_path();
   Command(" " + test::MipsProgram("demo", true));
   EXPECT_EQ(ErrorFlag, 0);
   EXPECT_EQ(ProgramFile, test::MipsProgram("demo", true));
@@ -70,8 +72,12 @@ TEST_F(LoadBinding, LoadsTheDemoIntoTargetMemoryAndTheDatabase) {
   EXPECT_EQ(pc, start);
   EXPECT_EQ(settingsSaved, 1);
   EXPECT_EQ(settingsLoaded, 1);
+  // The program's directory becomes the working directory; the process stays where it was.
   const std::string demo = test::MipsProgram("demo", true);
-  EXPECT_EQ(std::filesystem::current_path(), std::filesystem::path(demo.substr(0, demo.rfind('/'))));
+  char work[WorkDirectorySize];
+  GetWorkDirectory(work);
+  EXPECT_EQ(std::filesystem::path(work), std::filesystem::canonical(demo.substr(0, demo.rfind('/'))));
+  EXPECT_EQ(std::filesystem::current_path(), before);
   EXPECT_EQ(LastLoad().stepMode, 2);
   EXPECT_NE(LastLoad().mainScope, 0u);
   const char* end = nullptr;

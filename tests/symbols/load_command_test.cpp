@@ -35,6 +35,9 @@ class FakeServices : public LoadServices {
  public:
   explicit FakeServices(SymbolDb& db) : db_(db) {}
   void ReportMessage(int id) override { messages.push_back(id); }
+  std::string DetailText(const LoadResult& result) override {
+    return result.detail == LoadDetail::None ? std::string() : "detail " + std::to_string(int(result.detail));
+  }
   void ShowStatusMessage(int id, int kind) override { status.push_back(id * 100 + kind); }
   void ClearStatusError() override { log.push_back("clear-status"); }
   bool TargetRunning() override { return running; }
@@ -232,8 +235,10 @@ TEST_F(LoadCommandTest, FailedLoadReportsEmptiesTheDatabaseAndForgetsTheName) {
   EXPECT_EQ(db.globals.Count(), 0u);
   EXPECT_TRUE(command.programFile.empty());
   EXPECT_EQ(command.stepMode, 0);
-  EXPECT_NE(console.out.find("\n ("), std::string::npos);  // the reason follows the message
-  EXPECT_EQ(console.out.substr(console.out.size() - 9), "\rError   ");
+  // The reason follows the message on a line of its own, and the end word on the next.
+  const std::size_t detail = console.out.find("\n detail ");
+  ASSERT_NE(detail, std::string::npos) << console.out;
+  EXPECT_EQ(console.out.substr(console.out.find('\n', detail + 1)), "\n\rError   ");
 }
 
 TEST_F(LoadCommandTest, FullSymbolAreaIsReportedAndRemembered) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "symbols/bindings/load_detail_text.h"
 #include "symbols/eval/evaluator.h"
 #include "symbols/eval/value_format.h"
 #include "symbols/readers/load_object.h"
@@ -39,7 +40,7 @@ class LoadedFormat : public ::testing::TestWithParam<bool> {
     db.settings.targetLittleEndian = GetParam();
     LoadContext ctx(db, loaded);
     LoadResult result = LoadObjectFile(ctx, test::MipsProgram("shapes", GetParam()), true);
-    ASSERT_TRUE(result.Ok()) << result.detail;
+    ASSERT_TRUE(result.Ok()) << LoadDetailText(result, false);
     db.SortSymbolIndex();
     ASSERT_TRUE(db.globals.LookupAddress("main", scope));
   }

@@ -11,7 +11,6 @@
 #include "symbols/source/source_line_ring.h"
 #include "symbols/source/source_reader.h"
 #include "symbols/source/source_search.h"
-#include "symbols/source/work_directory.h"
 
 namespace melotax {
 namespace {
@@ -379,35 +378,6 @@ TEST_F(SourceReaderTest, RandomAccessMatchesAPlainReading) {
       }
     }
   }
-}
-
-}  // namespace
-}  // namespace melotax
-
-namespace melotax {
-namespace {
-
-TEST(WorkDirectory, RelativePathsTakeTheDirectory) {
-  ScratchDir scratch;
-  WorkDirectory work;
-  std::string path = "a.mot";
-  EXPECT_FALSE(work.Prefix(path));  // none set
-  ASSERT_TRUE(work.Set(scratch.Dir("sub") + "../sub"));
-  const std::string dir = std::filesystem::canonical(scratch.Dir("sub")).string();
-  EXPECT_EQ(work.Path(), dir);
-  const char sep = static_cast<char>(std::filesystem::path::preferred_separator);
-  struct Case {
-    const char* path;
-    bool prefixed;
-  } cases[] = {{"a.mot", true},    {"./a.mot", true},     {"..\\a.mot", true},
-               {"c:a.mot", false}, {"\\x\\a.mot", false}, {"/x/a.mot", false}};
-  for (const Case& c : cases) {
-    std::string p = c.path;
-    EXPECT_EQ(work.Prefix(p), c.prefixed) << c.path;
-    EXPECT_EQ(p, c.prefixed ? dir + sep + c.path : std::string(c.path));
-  }
-  EXPECT_FALSE(work.Set(scratch.Dir() + "missing-dir"));
-  EXPECT_EQ(work.Path(), dir);
 }
 
 }  // namespace

@@ -42,7 +42,9 @@ INSTANTIATE_TEST_SUITE_P(
                       SizeCase{BasicType(kUShort), 2, "ushort "}, SizeCase{BasicType(kUInt), 4, "uint "},
                       SizeCase{BasicType(kFloat), 4, "float "}, SizeCase{BasicType(kDouble), 8, "double "},
                       SizeCase{BasicType(kBool), 1, "bool "}, SizeCase{BasicType(kVoid), 0, "void "},
-                      SizeCase{BasicType(kLong64), 8, " "}, SizeCase{BasicPointerType(kChar), 4, "char *"},
+                      SizeCase{BasicType(kLong64), 8, "long long "},
+                      SizeCase{BasicType(kULong64), 8, "unsigned long long "},
+                      SizeCase{BasicPointerType(kChar), 4, "char *"},
                       SizeCase{BasicPointerType(kDouble), 4, "double *"}, SizeCase{kNoType, 0, ""}));
 
 TEST(Types, SizeFieldEncodings) {
@@ -208,6 +210,30 @@ TEST(Types, EnumsAndFunctions) {
   TypeIndex fn = db.types.NewEntry(f);
   EXPECT_EQ(db.types.SizeOf(fn), 0u);
   EXPECT_EQ(db.types.TypeCast(fn), "(int )()");
+}
+
+// Each type as C writes it: declarators wrap pointers that get a suffix, and
+// a struct whose members all lie at offset 0 stays a struct once a reader
+// noted it as one.
+TEST(Types, NamesAreWrittenAsCDeclaresThem) {
+  SymbolDb db;
+  TypeIndex row = db.types.MakeArray(BasicType(kInt), 4);
+  TypeIndex toRow = db.types.MakePointer(row);
+  EXPECT_EQ(db.types.TypeCast(toRow), "(int (*)[4])");
+  EXPECT_EQ(db.types.TypeCast(db.types.MakeArray(db.types.MakePointer(BasicType(kInt)), 3)), "(int *[3])");
+  EXPECT_EQ(db.types.TypeCast(db.types.MakePointer(BasicType(kVoid))), "(void *)");
+  std::string f{char(desc::kFunction), char(128)};
+  AppendTypeRef(f, BasicType(kInt));
+  TypeIndex function = db.types.NewEntry(f);
+  EXPECT_EQ(db.types.TypeCast(db.types.MakePointer(function)), "(int (*)())");
+  TypeIndex toPointers = db.types.MakePointer(db.types.MakeArray(db.types.MakePointer(BasicType(kChar)), 2));
+  EXPECT_EQ(db.types.TypeCast(toPointers), "(char *(*)[2])");
+
+  TypeIndex bits = db.types.NewEntry(
+      StructDescriptor("bits", 4, {{"flag", {BasicType(kUInt), 0}}, {"mode", {BasicType(kUInt), 0}}}));
+  EXPECT_EQ(db.types.TypeName(bits), "union bits ");  // nothing said: the layout decides
+  db.types.NoteAggregateKind(bits, false);
+  EXPECT_EQ(db.types.TypeName(bits), "struct bits ");
 }
 
 TEST(Types, SymbolAreaFullGivesDerivedTypesNoSize) {
