@@ -49,6 +49,7 @@ ChildProcess::ChildProcess(const ProgramStart& start) {
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, start.input.empty() ? "/dev/null" : start.input.c_str(),
                                    O_RDONLY, 0);
   posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+  if (start.errorsToOutput) posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDERR_FILENO);
   const int failed = ::posix_spawn(&pid_, arguments[0].c_str(), &actions, nullptr, Pointers(arguments).data(),
                                    Pointers(environment).data());
   posix_spawn_file_actions_destroy(&actions);

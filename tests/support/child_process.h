@@ -14,6 +14,7 @@ struct ProgramStart {
   std::vector<std::string> environment;  // "NAME=value" entries over the test's own
   std::string directory;                 // working directory; "" = the test's
   std::string input;                     // file read as standard input; "" = none
+  bool errorsToOutput = false;           // standard error joins standard output
 };
 
 // A started program whose standard output the test reads through output().

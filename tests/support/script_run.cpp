@@ -35,6 +35,8 @@ ScriptRun RunScript(const std::filesystem::path& directory, const std::string& k
   start.argv = {MELOTAX_SCRIPT_PROGRAM};
   if (options.codePane) start.argv.push_back("--code");
   if (options.attributes) start.argv.push_back("--attrs");
+  if (options.log) start.argv.push_back("--log");
+  start.errorsToOutput = options.log;
   if (options.utf8) start.argv.push_back("--utf8");
   start.argv.insert(start.argv.end(), {"--rows", std::to_string(options.rows), "-COM1:3"});
   start.argv.insert(start.argv.end(), options.startup.begin(), options.startup.end());

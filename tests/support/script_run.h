@@ -13,6 +13,7 @@ struct ScriptOptions {
   bool utf8 = true;                        // --utf8: keys and output in UTF-8
   bool codePane = false;                   // --code: the code pane before the command pane
   bool attributes = false;                 // --attrs: bar marks on code pane rows
+  bool log = false;                        // --log: GUI requests, boxes and beeps, read into the output
   std::vector<std::string> startup{};      // start-up options after -COM1:3 ("-SD...")
   std::vector<std::string> environment{};  // "NAME=value" entries for the debugger (QVSRC, ...)
   std::string com1{};                      // where VOZUZO_COM1 leads; a board session fills it in

@@ -5,6 +5,7 @@
 // melotax-script's bar marks (P PC bar 0x60, B breakpoint row 0x0F,
 // M marker bar, C current line).
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -103,6 +104,33 @@ TEST_P(DebuggerScript, TheViewHistoryGoesBackAndForthBetweenStops) {
   const ScriptRun forward = Run("BP main\nBP take_order\nG,/W\nG,/W\n{SHIFT-PGDN}{SHIFT-PGUP}");
   EXPECT_NE(forward.CodePane().find("take_order(struct inventory *stock"), std::string::npos) << forward.CodePane();
   EXPECT_NE(forward.CodePane().find("\nP 0022|{\n"), std::string::npos) << forward.CodePane();
+}
+
+// Back in the view history to an earlier stop in another file: the marker
+// bar shows where the PC was, and no row of that file takes the PC bar
+// (print_order's line 36 is a line of main.c, too).
+TEST_P(DebuggerScript, TheViewHistoryShowsThePcBarOnlyInTheFileThatHoldsThePc) {
+  const ScriptRun out = Run("BP main\nBP print_order\nG,/W\nG,/W\n{SHIFT-PGDN}");
+  EXPECT_NE(out.CodePane().find("\nM 0028|{\n"), std::string::npos) << out.CodePane();
+  EXPECT_NE(out.CodePane().find("\n  0036|        int charged;\n"), std::string::npos) << out.CodePane();
+  EXPECT_EQ(out.CodePane().find("\nP "), std::string::npos) << out.CodePane();
+  const ScriptRun forward = Run("BP main\nBP print_order\nG,/W\nG,/W\n{SHIFT-PGDN}{SHIFT-PGUP}");
+  EXPECT_NE(forward.CodePane().find("\nP 0036|{\n"), std::string::npos) << forward.CodePane();
+}
+
+// A step from a function key prints its stop report while the line editor
+// waits; what is typed next goes behind a prompt of its own, whether the
+// keys come from the keyboard or from a key replay file.
+TEST_P(DebuggerScript, ACommandTypedAfterAKeyStepStandsOnItsOwnPromptLine) {
+  const std::string report = "\n        SW      r31,24(r29)\n>? 1+2\n(int ) 3 (0x3)\n";
+  const std::string start = "L " + Elf() + "\nBP main\nG,/W\n";
+  const ScriptRun typed = board().RunScript(start + "{F3}{F10}? 1+2\n", {.rows = 20, .utf8 = false});
+  EXPECT_NE(typed.output.find(report), std::string::npos) << typed.output;
+
+  std::ofstream(board().directory() / "replay.key", std::ios::binary)
+      << "L " << Elf() << "\r\nBP main\r\nG,/W\r\n*CODE 0,100,0\r\n*CODE 0,107,0\r\n? 1+2\r\n";
+  const ScriptRun replayed = board().RunScript("", {.rows = 20, .utf8 = false, .startup = {"-KEYreplay.key"}});
+  EXPECT_NE(replayed.output.find(report), std::string::npos) << replayed.output;
 }
 
 // F10 steps over a line, F8 traces one; a stepped program stops at once, so

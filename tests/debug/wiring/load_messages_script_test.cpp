@@ -1,0 +1,55 @@
+// A load that fails says so in the user's language: the load message, the
+// detail of what was wrong on a line of its own, and the word the progress
+// ends with on the next; nothing overwrites any of them.
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/board_fixture.h"
+#include "tests/support/file_text.h"
+#include "tests/support/program_paths.h"
+
+namespace melotax::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct FailedLoad {
+  const char* name;
+  const char* file;     // loaded from the session folder
+  const char* message;  // the load message, as shown (UTF-8)
+  const char* detail;
+};
+
+const FailedLoad kFailedLoads[] = {
+    {"NotAProgram", "main.c", "デバッグ情報のフォーマットが不正です",
+     "ELF ファイルではありません（COFF のプログラムはここでは読み込めません）"},
+    {"CutShort", "cut.elf", "デバッグ情報のフォーマットが不正です", "ファイルが短く ELF ヘッダがありません"},
+    {"OtherByteOrder", "demo-el.elf", "デバッグ情報のフォーマットが不正です",
+     "ファイルはリトルエンディアン、ターゲットはビッグエンディアンです"},
+    {"Missing", "none.elf", "指定ファイルがありません", "none.elf を開けません"},
+};
+
+class LoadMessagesScript : public BoardTest, public ::testing::WithParamInterface<FailedLoad> {};
+
+TEST_P(LoadMessagesScript, MessageDetailAndEndWordStandOnLinesOfTheirOwn) {
+  const fs::path folder = board().directory();
+  fs::copy_file(ProjectPath("target/demo/main.c"), folder / "main.c");
+  std::ofstream(folder / "cut.elf", std::ios::binary) << FileText(MipsProgram("demo")).substr(0, 40);
+  fs::copy_file(MipsProgram("demo", true), folder / "demo-el.elf");
+
+  const FailedLoad& load = GetParam();
+  const ScriptRun run = board().RunScript(std::string("L ") + load.file + "\n");
+  EXPECT_EQ(run.status, 0) << run.output;
+  const std::string expected = std::string(">L ") + load.file + "\nLoad " + load.file + "\n\n " + load.message + "\n " +
+                               load.detail + "\nError\n>";
+  EXPECT_NE(run.output.find(expected), std::string::npos) << run.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, LoadMessagesScript, ::testing::ValuesIn(kFailedLoads),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace melotax::test
