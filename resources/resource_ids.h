@@ -6,6 +6,10 @@
 #define IDI_MELOTAX 100
 #define IDR_WINDOW_BASE 4096 /* menu and icon of window kind k: 4096 + k */
 
+#define IDD_LOADPROGRESS 200 /* the load progress dialog: its bar and its text */
+#define IDC_PROGRESSBAR 101
+#define IDC_PROGRESSTEXT 102
+
 #define CM_SETUPCOLOR 400
 #define CM_TOOLBARSETUP 402
 #define CM_FONT 403

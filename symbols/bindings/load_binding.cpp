@@ -139,7 +139,15 @@ void LoadFromCursor(bool fromDialog) {
   RunLoad(argument, codeOnly, fromDialog);
 }
 
-void LoadCommandHandler() { LoadFromCursor(false); }
+bool OnlyBlanks(std::string_view text) { return text.find_first_not_of(" \t\r") == std::string_view::npos; }
+
+// L typed (or typed ahead). The program named at start-up, which the window
+// front end loads at its first paint, shows its progress in the front end's
+// dialog.
+void LoadCommandHandler() {
+  const bool startupLoad = LoadAtStart != 0 && OnlyBlanks(ParseCursor ? ParseCursor : "");
+  LoadFromCursor(startupLoad && LoadHooks.progressDialog != nullptr);
+}
 
 // A window's load ("L name" or "LP name"): the text stands in the command
 // line while the load runs, and the progress shows in the dialog.

@@ -33,6 +33,10 @@ const std::string kCommandError = "\x83\x52\x83\x7d\x83\x93\x83\x68\x20\x83\x47\
 const std::string kCommandErrorUtf8 =
     "\xe3\x82\xb3\xe3\x83\x9e\xe3\x83\xb3\xe3\x83\x89 \xe3\x82\xa8\xe3\x83\xa9\xe3\x83\xbc";
 
+// Message 43, "デバッグ情報がありません" (CP932).
+const std::string kNoDebugInformation =
+    "\x83\x66\x83\x6f\x83\x62\x83\x4f\x8f\xee\x95\xf1\x82\xaa\x82\xa0\x82\xe8\x82\xdc\x82\xb9\x82\xf1";
+
 std::string WindowsPath(const fs::path& p) {
   std::string s = "Z:" + p.string();
   for (char& c : s)
@@ -81,6 +85,10 @@ class WineGui : public ::testing::Test {
   void TearDown() override {
     if (skip_.empty()) RunAndRead({"wineserver", "-k"}, Environment());
     first_.reset();
+    if (ownBoard_) {
+      ownBoard_.reset();
+      boardPort_ = std::to_string(board_->port());
+    }
   }
 
   std::vector<std::string> Environment() const {
@@ -185,6 +193,41 @@ class WineGui : public ::testing::Test {
              "mouseup", "1"});
   }
 
+  // A fresh folder (no settings saved by an earlier session) with the
+  // configuration file and the demo program, its sources beside it as
+  // scripts/run lays them out.
+  fs::path DemoFolder(const std::string& name) {
+    fs::path dir = fs::path(kArtifacts) / name;
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    fs::copy_file(kConfigFile, dir / "VKDVR4300X.CFG", fs::copy_options::overwrite_existing);
+    fs::copy_file(kDemoElf, dir / "demo.elf", fs::copy_options::overwrite_existing);
+    for (const fs::path& folder : {fs::path(kDemoSources), fs::path(kDemoSources) / ".." / "kit"})
+      for (const auto& source : fs::directory_iterator(folder))
+        if (std::string ext = source.path().extension().string(); ext == ".c" || ext == ".h" || ext == ".S")
+          fs::copy_file(source.path(), dir / source.path().filename(), fs::copy_options::overwrite_existing);
+    return dir;
+  }
+
+  // A board of the test's own, started as a user's is, untouched by earlier
+  // sessions; the program started next reaches it. The suite's board serves
+  // again after the test.
+  void UseOwnBoard(std::vector<std::string> arguments = {}) {
+    arguments.insert(arguments.begin(), {"--config", kConfigFile});
+    ownBoard_ = std::make_unique<test::BoardProcess>(arguments);
+    ASSERT_TRUE(ownBoard_->started()) << "the test's board did not start";
+    boardPort_ = std::to_string(ownBoard_->port());
+  }
+
+  // The code window's PC bar row holds the text.
+  bool WaitForPcRow(const std::string& text, std::chrono::milliseconds limit) {
+    return WaitFor([&] { return RowText(PcBarRow()).find(text) != std::string::npos; }, limit);
+  }
+
+  void Screenshot(const std::string& name) {
+    RunAndRead({"import", "-window", "root", (fs::path(kArtifacts) / name).string()}, Environment());
+  }
+
   static inline std::string skip_;
   static inline std::unique_ptr<Display> display_;
   static inline std::unique_ptr<test::BoardProcess> board_;
@@ -192,6 +235,7 @@ class WineGui : public ::testing::Test {
   static inline fs::path runDir_;
   fs::path dump_;
   std::unique_ptr<Child> first_;
+  std::unique_ptr<test::BoardProcess> ownBoard_;
 };
 
 TEST_F(WineGui, StartsAgainstTheBoardAndDumpsMemoryForACommandTypedWithRealKeys) {
@@ -362,35 +406,17 @@ TEST_F(WineGui, DemoNamedAtStartLoadsAndStopsAtABreakpointOnMain) {
   // the task in every environment (the command pane shows only the banner);
   // the case stays here to be made reliable rather than run as a coin toss.
   if (!std::getenv("MELOTAX_GUI_LOAD_AT_START")) GTEST_SKIP() << "start-up load case not reliable yet";
-  // A fresh folder: no settings saved by an earlier session.
-  fs::path dir = fs::path(kArtifacts) / "demo";
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  fs::copy_file(kConfigFile, dir / "VKDVR4300X.CFG", fs::copy_options::overwrite_existing);
-  // The program with its sources beside it, as scripts/run lays them out.
-  fs::copy_file(kDemoElf, dir / "demo.elf", fs::copy_options::overwrite_existing);
-  for (const fs::path& folder : {fs::path(kDemoSources), fs::path(kDemoSources) / ".." / "kit"})
-    for (const auto& source : fs::directory_iterator(folder))
-      if (std::string ext = source.path().extension().string(); ext == ".c" || ext == ".h" || ext == ".S")
-        fs::copy_file(source.path(), dir / source.path().filename(), fs::copy_options::overwrite_existing);
-  // A board of its own: it starts as a user's does, untouched by earlier sessions.
-  const test::BoardProcess board({"--config", kConfigFile});
-  ASSERT_TRUE(board.started()) << "the demo's board did not start";
-  const std::string port = std::to_string(board.port());
-  struct PortScope {
-    std::string saved;
-    explicit PortScope(const std::string& port) : saved(boardPort_) { boardPort_ = port; }
-    ~PortScope() { boardPort_ = saved; }
-  } portScope(port);
+  const fs::path dir = DemoFolder("demo");
+  UseOwnBoard();
+  if (HasFatalFailure()) return;
   // The pointer away from where the windows come: earlier cases leave it over them.
   Xdotool({"mousemove", "1270", "1015"});
   first_ = Start({"demo.elf"}, dir);
   ASSERT_TRUE(WaitForWindow(kTitle)) << "the frame window never appeared";
   // The focus comes after the load: a window that takes the focus breaks off
   // a busy task, as it does for a user who clicks meanwhile.
-  ASSERT_TRUE(WaitFor([&] { return RowText(PcBarRow()).find("__stack_top") != std::string::npos; }, 30s))
-      << "no entry source at the PC:\n"
-      << ReadFile(dump_.string()) << ReadFile(dump_.string() + ".bars");
+  ASSERT_TRUE(WaitForPcRow("__stack_top", 30s)) << "no entry source at the PC:\n"
+                                                << ReadFile(dump_.string()) << ReadFile(dump_.string() + ".bars");
   Xdotool({"windowfocus", "--sync", WindowNamed(kTitle)});
   ASSERT_TRUE(WaitFor([&] { return CommandRows() > 0; }, 20s)) << "no command window grid";
   Xdotool({"type", "--delay", "20", "BP main"});
@@ -412,6 +438,46 @@ TEST_F(WineGui, DemoNamedAtStartLoadsAndStopsAtABreakpointOnMain) {
   EXPECT_TRUE(WaitFor([&] { return RowText(PcBarRow()).find("int takings = 0;") != std::string::npos; }, 20s))
       << "F10 did not step to the next line:\n"
       << ReadFile(dump_.string());
+}
+
+// The load of the program named at start-up shows its progress in the load
+// progress dialog, titled with the program's name; the board answers slowly,
+// so the dialog stays long enough to be seen. It closes when the load ends,
+// and the code window shows the source at the PC.
+TEST_F(WineGui, TheStartUpLoadShowsItsProgressInADialogThatClosesWhenItEnds) {
+  if (!fs::exists(kDemoElf)) GTEST_SKIP() << "no demo program (" << kDemoElf << ")";
+  const fs::path dir = DemoFolder("progress");
+  UseOwnBoard({"--latency", "100"});
+  if (HasFatalFailure()) return;
+  Xdotool({"mousemove", "1270", "1015"});
+  first_ = Start({"demo.elf"}, dir);
+  ASSERT_TRUE(WaitForWindow("demo.elf")) << "no progress dialog";
+  Screenshot("load-progress.png");
+  EXPECT_TRUE(WaitFor([&] { return WindowNamed("demo.elf").empty(); }, 60s)) << "the dialog stayed";
+  EXPECT_TRUE(WaitForPcRow("__stack_top", 30s)) << "no entry source at the PC:\n" << ReadFile(dump_.string());
+}
+
+// Esc in the progress dialog cancels the load: the dialog goes, the program
+// is not kept (X finds no debug information) and the code window shows the
+// disassembly at the PC.
+TEST_F(WineGui, EscInTheLoadProgressDialogCancelsTheLoad) {
+  if (!fs::exists(kDemoElf)) GTEST_SKIP() << "no demo program (" << kDemoElf << ")";
+  const fs::path dir = DemoFolder("cancel");
+  UseOwnBoard({"--latency", "400"});
+  if (HasFatalFailure()) return;
+  Xdotool({"mousemove", "1270", "1015"});
+  first_ = Start({"demo.elf"}, dir);
+  ASSERT_TRUE(WaitForWindow("demo.elf")) << "no progress dialog";
+  Xdotool({"windowfocus", "--sync", WindowNamed("demo.elf")});
+  Xdotool({"key", "Escape"});
+  EXPECT_TRUE(WaitFor([&] { return WindowNamed("demo.elf").empty(); }, 30s)) << "the dialog stayed";
+  Screenshot("load-cancelled.png");
+  ASSERT_TRUE(WaitForPcRow("80010000", 30s)) << "no disassembly at the PC:\n" << ReadFile(dump_.string());
+  Xdotool({"windowfocus", "--sync", WindowNamed(kTitle)});
+  ASSERT_TRUE(WaitFor([&] { return CommandRows() > 0; }, 20s)) << "no command window grid";
+  Xdotool({"type", "--delay", "20", "X main"});
+  Xdotool({"key", "Return"});
+  EXPECT_TRUE(WaitForScreen(kNoDebugInformation)) << ReadFile(dump_.string());
 }
 
 TEST_F(WineGui, WindowFrameworkChecksPassUnderWine) {

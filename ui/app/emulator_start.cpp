@@ -3,6 +3,8 @@
 #include <string>
 
 #include "debug/install_debugger.h"
+#include "symbols/bindings/load_binding.h"
+#include "ui/dialogs/load_progress_dialog.h"
 #include "vozuzo/loader/vozuzo_loader.h"
 
 namespace melotax {
@@ -13,7 +15,10 @@ bool StartEmulatorLink() {
   // Without the library every driver call fails, and the link says so.
   vozuzo::loadVozuzoDriver(environment.driver, missing);
   // The link, then every command and key of the debugger, as melotax-script has them.
-  return InstallDebugger(environment) == 0;
+  if (InstallDebugger(environment) != 0) return false;
+  // Loads the window side starts show their progress in the dialog.
+  LoadHooks.progressDialog = &ui::LoadProgressWindow();
+  return true;
 }
 
 }  // namespace melotax

@@ -17,6 +17,12 @@ INT_PTR Dialog::Execute() {
                          reinterpret_cast<LPARAM>(this));
 }
 
+bool Dialog::CreateModeless() {
+  HWND owner = Parent() ? Parent()->Handle() : nullptr;
+  return CreateDialogParamW(Application::Instance(), MAKEINTRESOURCEW(templateId_), owner, &Dialog::Procedure,
+                            reinterpret_cast<LPARAM>(this)) != nullptr;
+}
+
 INT_PTR CALLBACK Dialog::Procedure(HWND h, UINT id, WPARAM w, LPARAM l) {
   if (id == WM_INITDIALOG) {
     auto* self = reinterpret_cast<Dialog*>(l);

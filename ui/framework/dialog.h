@@ -10,6 +10,9 @@ class Dialog : public Window {
   Dialog(Window* parent, UINT templateId) : Window(parent), templateId_(templateId) {}
   // Runs the dialog; answers the id that ended it (IDOK, IDCANCEL), -1 on failure.
   INT_PTR Execute();
+  // Creates the dialog without running it (modeless); false on failure. It
+  // lives until DestroyWindow; its messages come through the caller's loop.
+  bool CreateModeless();
   void CloseDialog(INT_PTR result) const { EndDialog(Handle(), result); }
   bool Find(Message& m) override;
   LRESULT DefaultProcessing(Message& m) override;
