@@ -478,6 +478,8 @@ TEST_F(WineGui, EscInTheLoadProgressDialogCancelsTheLoad) {
   Xdotool({"type", "--delay", "20", "X main"});
   Xdotool({"key", "Return"});
   EXPECT_TRUE(WaitForScreen(kNoDebugInformation)) << ReadFile(dump_.string());
+  // The load ran once: no second L asks whether to load again.
+  EXPECT_EQ(ReadFile(dump_.string()).find("Sure ?"), std::string::npos) << ReadFile(dump_.string());
 }
 
 TEST_F(WineGui, WindowFrameworkChecksPassUnderWine) {

@@ -194,7 +194,10 @@ void QV_Frame::LoadProgramAtStart() {
 }
 
 void QV_Frame::EvPaint(win::Message& m) {
-  if (!WindowsCreated && !ExitFlag) {
+  if (!WindowsCreated && !ExitFlag && !firstPaintBegun_) {
+    // The start-up load dispatches window messages while it runs (its
+    // progress dialog): a paint meanwhile creates and loads nothing again.
+    firstPaintBegun_ = true;
     CreateWindows();
     LoadProgramAtStart();
     WindowsCreated = 1;

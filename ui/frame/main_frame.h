@@ -42,6 +42,7 @@ class QV_Frame : public ZvMDIFrame {
   void EvCommDlgHelp(win::Message& m);
 
   std::vector<std::unique_ptr<TMainWindow>> windows_;
+  bool firstPaintBegun_ = false;
 };
 
 }  // namespace melotax::ui
