@@ -69,7 +69,8 @@ void OpenOutputCopy(bool append, const char* text) {
   std::string name = SkipBlanksPtr(text);
   while (!name.empty() && static_cast<unsigned char>(name.back()) <= 0x20) name.pop_back();
   if (name.empty()) return;
-  // Relative names start at the working directory, which is the process's own.
+  // Relative names start at the working directory (the loaded program's).
+  PrefixWorkDir(name);
   FileHandle file = NoFile;
   if (append) {
     file = OpenExistingFile(name.c_str(), OpenReadWrite);

@@ -5,8 +5,9 @@
 #include <cstdio>
 
 #include "resources/resource_ids.h"
+#include "ui/dialogs/center_on_frame.h"
 #include "ui/frame/frame_state.h"
-#include "ui/zv/zv_wrappers.h"
+#include "ui/framework/frame_window.h"
 
 namespace melotax::ui {
 
@@ -51,7 +52,9 @@ bool TLoadProgressDialog::Open(std::string_view title) {
 bool TLoadProgressDialog::InitDialog() {
   barProcedure_ =
       reinterpret_cast<WNDPROC>(SetWindowLongPtrW(Bar(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&BarProcedure)));
-  return CenterAndInitDialog(*this, Bar());
+  CenterWindowOnFrame(Handle());
+  SetFocus(Bar());
+  return false;  // the focus is set
 }
 
 bool TLoadProgressDialog::SetPercent(int percent) {

@@ -35,13 +35,15 @@ TEST_F(SessionFilesScript, HistoryAndDefinesTypedAfterALoadInAnotherFolderOutliv
   const fs::path programs = board().directory() / "prog";
   fs::create_directory(programs);
   fs::copy_file(MipsProgram("demo"), programs / "demo.elf");
-  Run("L prog/demo.elf\n#define SHOP 7\n? 1+1\n{END-TASK}");
+  Run("L prog/demo.elf\n#define SHOP 7\n? 1+1\n> copy.txt\n? 2+2\n>\n{END-TASK}");
   EXPECT_TRUE(fs::exists(board().directory() / kSettingsFile));
+  // An output copy of a relative name goes where the program is.
+  EXPECT_NE(FileText(programs / "copy.txt").find("(int ) 4 (0x4)"), std::string::npos);
   EXPECT_TRUE(fs::exists(board().directory() / "Memo.QV"));
   EXPECT_FALSE(fs::exists(programs / kSettingsFile));
   EXPECT_FALSE(fs::exists(programs / "Memo.QV"));
 
-  const ScriptRun next = Run("#define\n{SHIFT-UP}{SHIFT-UP}\n");
+  const ScriptRun next = Run("#define\n{SHIFT-UP}{SHIFT-UP}{SHIFT-UP}{SHIFT-UP}{SHIFT-UP}\n");
   EXPECT_NE(next.output.find(">#define\n#define SHOP 7\n"), std::string::npos) << next.output;
   EXPECT_NE(next.output.find(">? 1+1\n(int ) 2 (0x2)\n"), std::string::npos) << "the history came back\n"
                                                                              << next.output;
