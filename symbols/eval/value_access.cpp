@@ -213,7 +213,7 @@ bool ValueAccess::AssignValue(ValueRecord& dest, const ValueRecord& source) {
     unit = (unit & ~(mask << position)) | (field << position);
     if (!WriteUnit(address, size, unit)) return false;
     dest.value = uint32_t(signedField ? SignExtend64(field, width) : field);
-    dest.flags = size > 4 ? 0 : kHoldsValue;
+    dest.flags = kHoldsValue;
     return true;
   }
   if (size == 0 || size > 4) return false;
