@@ -1,8 +1,6 @@
 // File access by handle, with names resolved the same way on every host.
 #include "kernel/services/file_services.h"
 
-#include "kernel/services/byte_primitives.h"
-
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -10,6 +8,8 @@
 #include <cstring>
 #include <system_error>
 #include <vector>
+
+#include "kernel/services/byte_primitives.h"
 
 namespace fs = std::filesystem;
 
