@@ -2,10 +2,12 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "field_dialog.h"
 #include "float_text.h"
 #include "hex_text.h"
+#include "kernel/arguments.h"
 #include "kernel/error_report.h"
 #include "register_commands.h"
 #include "register_lines.h"
@@ -86,9 +88,17 @@ int FpuValueField(FieldWindow* window, std::uint16_t control, FieldMode mode, st
     else FpuImage.fcr31 = static_cast<std::uint32_t>(value);
     return 1;
   }
+  // A floating-point argument as the FPU command takes it, and nothing after it.
+  std::vector<char> buffer(text.begin(), text.end());
+  buffer.push_back('\0');
+  char* const saved = ParseCursor;
+  ParseCursor = buffer.data();
   double value = 0;
-  if (!ParseDouble(Trimmed(text).c_str(), value)) ErrorFlag = ErrFailed;
-  else SetFpuValue(FpuRegisterOfLine(n), value);
+  GetFloatArg(value);
+  SkipBlanks();
+  if (ErrorFlag == 0 && *ParseCursor != '\0') ErrorFlag = ErrFailed;
+  ParseCursor = saved;
+  if (ErrorFlag == 0) SetFpuValue(FpuRegisterOfLine(n), value);
   return 1;
 }
 

@@ -2,39 +2,15 @@
 // read-back on OK, clicks and the enable chains.
 #include <gtest/gtest.h>
 
-#include <map>
 #include <string>
 #include <vector>
 
+#include "fake_field_window.h"
 #include "field_dialog.h"
 #include "kernel/error_report.h"
 
 namespace melotax {
 namespace {
-
-struct Control {
-  std::string text;
-  bool checked = false;
-  bool enabled = true;
-  bool smallFont = false;
-  std::vector<std::string> items;
-  int selection = -1;
-};
-
-class FakeWindow : public FieldWindow {
- public:
-  void SetText(std::uint16_t id, const std::string& text) override { controls[id].text = text; }
-  std::string GetText(std::uint16_t id, std::size_t limit) override { return controls[id].text.substr(0, limit); }
-  bool IsChecked(std::uint16_t id) override { return controls[id].checked; }
-  void SetChecked(std::uint16_t id, bool checked) override { controls[id].checked = checked; }
-  void Enable(std::uint16_t id, bool enabled) override { controls[id].enabled = enabled; }
-  void AddComboItem(std::uint16_t id, const std::string& text) override { controls[id].items.push_back(text); }
-  int ComboSelection(std::uint16_t id) override { return controls[id].selection; }
-  void SelectComboItem(std::uint16_t id, int index) override { controls[id].selection = index; }
-  void SetSmallFont(std::uint16_t id) override { controls[id].smallFont = true; }
-
-  std::map<std::uint16_t, Control> controls;
-};
 
 constexpr std::uint16_t Type(FieldKind kind, std::uint16_t bits = 0) {
   return static_cast<std::uint16_t>(KindNumber(kind) | bits);
@@ -85,7 +61,7 @@ class FieldDialogTest : public ::testing::Test {
       {nullptr, 37, nullptr, Type(FieldKind::Text), const_cast<char*>("label")},
       {nullptr, 38, nullptr, Type(FieldKind::Hex32, FieldDisabled), &shown, nullptr, 2},
   };
-  FakeWindow window;
+  FakeFieldWindow window;
 };
 
 TEST_F(FieldDialogTest, FillShowsEveryKindAsItsControlDoes) {
