@@ -9,6 +9,7 @@
 #include "field_editor.h"
 #include "kernel/arguments.h"
 #include "kernel/error_report.h"
+#include "kernel/handoff.h"
 #include "masked_value.h"
 
 namespace melotax {
@@ -21,6 +22,11 @@ class CommandText {
     buffer_.push_back('\0');
     ParseCursor = buffer_.data();
     ErrorFlag = 0;
+  }
+  // Message 1 reported outside the task leaves a deferred error box.
+  ~CommandText() {
+    ErrorFlag = 0;
+    KeyEvent.deferredError = 0;
   }
   std::string rest() const { return ParseCursor; }
 
@@ -225,6 +231,7 @@ TEST(EmptyCommand, ReturnsWhatTheCallbackOfControlTenSays) {
   const FieldDescriptor withCallback[] = {
       {nullptr, kFieldOnEmptyOrOk, nullptr, static_cast<std::uint16_t>(FieldKind::Callback), nullptr,
        RefusingCallback}};
+  emptyCalls = 0;
   CommandText text("  ");
   EXPECT_EQ(ParseFieldAssignments(withCallback), 0);
   EXPECT_EQ(emptyCalls, 1);

@@ -9,6 +9,7 @@
 
 #include "install_trace_commands.h"
 #include "kernel/command_table.h"
+#include "kernel/error_report.h"
 #include "kernel/handoff.h"
 #include "kernel/key_hooks.h"
 #include "kernel/startup_options.h"
@@ -61,6 +62,9 @@ class TraceDisplay : public ::testing::Test {
     TraceDisplayFlags = 0;
     TargetLittleEndian = 1;
     SetCommandHandler(kTdCode, TraceDisplayCommand);
+    // Errors reported outside the task by earlier tests wait as a deferred box.
+    KeyEvent = {};
+    ErrorFlag = 0;
     Hooks.LogChar = [this](char ch) { transcript_.push_back(ch); };
     session_.Start();
     pageLines_ = CmdRows - 3;
