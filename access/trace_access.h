@@ -16,6 +16,20 @@ struct TraceFrameRecord {
   std::array<std::uint8_t, 42> data{};
 };
 
+// Recorded frames from elsewhere than the link (test builds inject them).
+class TraceFrameSource {
+ public:
+  // The oldest and newest frame numbers; false when nothing is recorded.
+  virtual bool Bounds(std::uint32_t& first, std::uint32_t& last) = 0;
+  // Frame `number` into record; false when it is not available.
+  virtual bool Frame(std::uint32_t number, TraceFrameRecord& record) = 0;
+
+ protected:
+  ~TraceFrameSource() = default;
+};
+// Null (the default) reads the link, which has no frames.
+void SetTraceFrameSource(TraceFrameSource* source);
+
 void SetTraceRecording(bool on);
 // Opens the trace at a frame (display mode from flag); 0 or a link result.
 std::uint32_t OpenTraceWindow(std::uint32_t frame, int flag);

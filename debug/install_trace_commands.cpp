@@ -1,12 +1,12 @@
-#include "install_trace_commands.h"
+#include "debug/install_trace_commands.h"
 
 #include <cstdint>
 
-#include "event_commands.h"
-#include "kernel/command_table.h"
-#include "kernel/key_hooks.h"
-#include "kernel/subsystem_hooks.h"
-#include "trace_display.h"
+#include "debug/trace/event_commands.h"
+#include "debug/trace/trace_display.h"
+#include "kernel/input/key_hooks.h"
+#include "kernel/macro/command_table.h"
+#include "kernel/services/subsystem_hooks.h"
 
 namespace melotax {
 
@@ -18,8 +18,8 @@ struct CommandEntry {
 };
 
 constexpr CommandEntry kTraceCommands[] = {
-    {0xC0, BhCommand}, {0xC2, TraceDisplayCommand}, {0xE6, EvCommand},
-    {0xE8, Code232Command}, {0xE9, EnvCommand}, {0xEA, NcCommand},
+    {0xC0, BhCommand},      {0xC2, TraceDisplayCommand}, {0xE6, EvCommand},
+    {0xE8, Code232Command}, {0xE9, EnvCommand},          {0xEA, NcCommand},
 };
 
 }  // namespace
@@ -32,8 +32,10 @@ void InstallTraceCommands() {
     TraceDisplayActive = 0;
   };
   KeyHooks.ContinueListing = [can = KeyHooks.CanContinueListing, previous = KeyHooks.ContinueListing] {
-    if (can()) previous();
-    else ContinueTraceDisplay();
+    if (can())
+      previous();
+    else
+      ContinueTraceDisplay();
   };
   KeyHooks.CanContinueListing = [previous = KeyHooks.CanContinueListing] {
     return previous() || TraceDisplayActive != 0;

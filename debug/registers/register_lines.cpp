@@ -126,6 +126,8 @@ bool FpuPairMode() {
 
 int FpuLineCount() { return FpuPairMode() ? 17 : 33; }
 
+bool FpuShowsDoubles() { return FpuPairMode() || (RegisterImage.cp0Low[kStatusCp0] & kStatusFr) != 0; }
+
 double FpuValue(int reg) {
   const bool fr = (RegisterImage.cp0Low[kStatusCp0] & kStatusFr) != 0;
   const auto i = static_cast<std::size_t>(reg);
@@ -167,8 +169,7 @@ std::string FpuLine(int line, LineSide side) {
   }
   const bool pairs = FpuPairMode();
   const int reg = pairs ? 2 * (line - 1) : line - 1;
-  const bool dbl = pairs || (RegisterImage.cp0Low[kStatusCp0] & kStatusFr) != 0;
-  const std::string value = FormatDouble(FpuValue(reg), dbl ? 15 : 6);
+  const std::string value = FormatDouble(FpuValue(reg), FpuShowsDoubles() ? 15 : 6);
   return Format(side == LineSide::Task ? " F%-2d= %s" : " F%-2d %s", reg, value.c_str());
 }
 

@@ -34,6 +34,8 @@ extern FpuImageRecord FpuImage;
 
 // FR clear and the double-precision option on: even/odd pairs as doubles.
 bool FpuPairMode();
+// The FPU display shows doubles: FR set (64-bit registers), or pair mode.
+bool FpuShowsDoubles();
 // Line 0 is FCR31, line n the register n - 1 (the pair 2(n - 1) in pair mode).
 std::string FpuLine(int line, LineSide side);
 int FpuLineCount();  // without the window's title line

@@ -170,4 +170,6 @@ void InstallLoadCommand() {
 
 const LoadCommand& LastLoad() { return TheBinding().command; }
 
+LoadProgressDisplay& TransferProgressDisplay() { return TheBinding().command.progress; }
+
 }  // namespace melotax

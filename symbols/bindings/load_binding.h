@@ -35,6 +35,8 @@ extern LoadCommandHooks LoadHooks;
 // Installs the handler of L and the load of the window front end (RunCoreCall
 // with CoreCallKind::LoadProgram: "L name" or "LP name", progress in the dialog).
 void InstallLoadCommand();
+// The percentage display and Esc flag that loads and file transfers share.
+LoadProgressDisplay& TransferProgressDisplay();
 // What the last load left: step mode, line information, main's symbol, program directory.
 const LoadCommand& LastLoad();
 

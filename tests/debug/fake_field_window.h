@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "field_dialog.h"
+#include "debug/fields/field_dialog.h"
 
 namespace melotax {
 

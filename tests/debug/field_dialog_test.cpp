@@ -1,13 +1,14 @@
 // The field dialog's data side over a fake set of controls: the fill, the
 // read-back on OK, clicks and the enable chains.
-#include <gtest/gtest.h>
+#include "debug/fields/field_dialog.h"
 
 #include <string>
 #include <vector>
 
-#include "fake_field_window.h"
-#include "field_dialog.h"
-#include "kernel/error_report.h"
+#include <gtest/gtest.h>
+
+#include "kernel/services/error_report.h"
+#include "tests/debug/fake_field_window.h"
 
 namespace melotax {
 namespace {
@@ -19,9 +20,16 @@ constexpr std::uint16_t Type(FieldKind kind, std::uint16_t bits = 0) {
 int fills = 0, clicks = 0, reads = 0;
 int ValueCallback(FieldWindow* window, std::uint16_t control, FieldMode mode, std::uint32_t value) {
   switch (mode) {
-    case FieldMode::Fill: ++fills; window->SetText(control, std::to_string(value)); return FieldUpdateChain;
-    case FieldMode::Click: ++clicks; return FieldFailed;  // asks for a refill
-    case FieldMode::Read: ++reads; return window->GetText(control, 32) == "bad" ? FieldFailed : 1;
+    case FieldMode::Fill:
+      ++fills;
+      window->SetText(control, std::to_string(value));
+      return FieldUpdateChain;
+    case FieldMode::Click:
+      ++clicks;
+      return FieldFailed;  // asks for a refill
+    case FieldMode::Read:
+      ++reads;
+      return window->GetText(control, 32) == "bad" ? FieldFailed : 1;
   }
   return 1;
 }
@@ -162,7 +170,7 @@ TEST_F(FieldDialogTest, ClicksCallCallbacksAndStoreWords) {
   const int before = fills;
   dialog.ControlNotified(36, kFieldNotifyClick);
   EXPECT_EQ(clicks, 1);
-  EXPECT_EQ(fills, before + 1);  // a refused click refills the fields
+  EXPECT_EQ(fills, before + 1);   // a refused click refills the fields
   dialog.ControlNotified(36, 2);  // other notifications are ignored
   EXPECT_EQ(clicks, 1);
   window.controls[34].checked = true;

@@ -1,16 +1,17 @@
 // The field editor's command side: name matching, assignments over tables of
 // every kind, the 64-bit and masked value readers and the masked text form.
-#include <gtest/gtest.h>
+#include "debug/fields/field_editor.h"
 
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "field_editor.h"
-#include "kernel/arguments.h"
-#include "kernel/error_report.h"
-#include "kernel/handoff.h"
-#include "masked_value.h"
+#include <gtest/gtest.h>
+
+#include "debug/fields/masked_value.h"
+#include "kernel/macro/arguments.h"
+#include "kernel/services/error_report.h"
+#include "kernel/task/handoff.h"
 
 namespace melotax {
 namespace {
@@ -50,14 +51,13 @@ TEST_P(MatchName, MatchesWholeNamesBeforeADelimiter) {
   EXPECT_EQ(text.rest(), c.rest);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, MatchName,
-    ::testing::Values(MatchCase{"M", "M=1", 0, "=1"}, MatchCase{"M", "MX=1", 1, "MX=1"},
-                      MatchCase{"ENTRYHI", "entryHi 5", 0, " 5"}, MatchCase{"M", ",M,2", 0, ",2"},
-                      MatchCase{"M", "M", 0, ""}, MatchCase{"M", "M\t", 0, "\t"},
-                      MatchCase{"M", "M\x82\xa0", 1, "M\x82\xa0"}, MatchCase{"P", "P:1+2", 0, "1+2"},
-                      MatchCase{"M", "M:1", 1, "M:1"}, MatchCase{"", "", 1, ""},
-                      MatchCase{"LONGNAME", "LONG", 1, "LONG"}));
+INSTANTIATE_TEST_SUITE_P(Cases, MatchName,
+                         ::testing::Values(MatchCase{"M", "M=1", 0, "=1"}, MatchCase{"M", "MX=1", 1, "MX=1"},
+                                           MatchCase{"ENTRYHI", "entryHi 5", 0, " 5"}, MatchCase{"M", ",M,2", 0, ",2"},
+                                           MatchCase{"M", "M", 0, ""}, MatchCase{"M", "M\t", 0, "\t"},
+                                           MatchCase{"M", "M\x82\xa0", 1, "M\x82\xa0"},
+                                           MatchCase{"P", "P:1+2", 0, "1+2"}, MatchCase{"M", "M:1", 1, "M:1"},
+                                           MatchCase{"", "", 1, ""}, MatchCase{"LONGNAME", "LONG", 1, "LONG"}));
 
 // A table like the TLB entry's: four named values without group ends.
 struct FourWords {
@@ -69,8 +69,10 @@ struct FourWords {
       fields[2 * i] = {names[i], static_cast<std::uint16_t>(131 + i), nullptr,
                        static_cast<std::uint16_t>(KindNumber(FieldKind::Text) | FieldValueFollows),
                        const_cast<char*>(names[i])};
-      fields[2 * i + 1] = {nullptr, static_cast<std::uint16_t>(121 + i), nullptr,
-                           static_cast<std::uint16_t>(FieldKind::Hex32), &word[i], nullptr, 8};
+      fields[2 * i + 1] = {nullptr,  static_cast<std::uint16_t>(121 + i),
+                           nullptr,  static_cast<std::uint16_t>(FieldKind::Hex32),
+                           &word[i], nullptr,
+                           8};
     }
   }
 };
@@ -92,19 +94,18 @@ TEST_P(UngroupedAssignments, TakeValuesInOrderAndByName) {
   EXPECT_EQ(ErrorFlag, c.result == 1 ? 0 : 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, UngroupedAssignments,
-    ::testing::Values(AssignCase{"1,2,3,4", 1, {1, 2, 3, 4}},
-                      // Without group ends the commas only separate values.
-                      AssignCase{",,,1234", 1, {0x1234, 0xB, 0xC, 0xD}},
-                      AssignCase{"", 1, {0xA, 0xB, 0xC, 0xD}},
-                      AssignCase{"EntryLo1=77", 1, {0xA, 0xB, 0xC, 0x77}},
-                      AssignCase{"ENTRYHI 5, ENTRYLO0=6", 1, {0xA, 5, 6, 0xD}},
-                      AssignCase{"ENTRYHI=80400012,1F", 1, {0x1F, 0x80400012, 0xC, 0xD}},
-                      AssignCase{"1,2,3,4,5", 0, {1, 2, 3, 4}},
-                      AssignCase{"1,ZZ", 0, {1, 0xB, 0xC, 0xD}},
-                      AssignCase{"ENTRYHI=", 0, {0xA, 0xB, 0xC, 0xD}},
-                      AssignCase{"ENTRYHIX=1", 0, {0xA, 0xB, 0xC, 0xD}}));
+INSTANTIATE_TEST_SUITE_P(Cases, UngroupedAssignments,
+                         ::testing::Values(AssignCase{"1,2,3,4", 1, {1, 2, 3, 4}},
+                                           // Without group ends the commas only separate values.
+                                           AssignCase{",,,1234", 1, {0x1234, 0xB, 0xC, 0xD}},
+                                           AssignCase{"", 1, {0xA, 0xB, 0xC, 0xD}},
+                                           AssignCase{"EntryLo1=77", 1, {0xA, 0xB, 0xC, 0x77}},
+                                           AssignCase{"ENTRYHI 5, ENTRYLO0=6", 1, {0xA, 5, 6, 0xD}},
+                                           AssignCase{"ENTRYHI=80400012,1F", 1, {0x1F, 0x80400012, 0xC, 0xD}},
+                                           AssignCase{"1,2,3,4,5", 0, {1, 2, 3, 4}},
+                                           AssignCase{"1,ZZ", 0, {1, 0xB, 0xC, 0xD}},
+                                           AssignCase{"ENTRYHI=", 0, {0xA, 0xB, 0xC, 0xD}},
+                                           AssignCase{"ENTRYHIX=1", 0, {0xA, 0xB, 0xC, 0xD}}));
 
 int calls = 0;
 std::uint32_t lastCallValue = 0;
@@ -165,7 +166,7 @@ TEST(GroupedAssignments, CommasMoveToTheNextGroupAndNamesSetTheirKinds) {
   EXPECT_EQ(t.choice, 1);
   EXPECT_EQ(t.wordValue, 9u);  // the value after COUNT goes to the field after it
   EXPECT_EQ(t.hex, 0x1Fu);
-  EXPECT_EQ(t.dec, 10u);       // positional values in the second group, separated by blanks
+  EXPECT_EQ(t.dec, 10u);  // positional values in the second group, separated by blanks
 }
 
 TEST(GroupedAssignments, NegatedWordStoresItsConstant) {
@@ -228,9 +229,8 @@ int RefusingCallback(FieldWindow*, std::uint16_t, FieldMode, std::uint32_t) {
 }
 
 TEST(EmptyCommand, ReturnsWhatTheCallbackOfControlTenSays) {
-  const FieldDescriptor withCallback[] = {
-      {nullptr, kFieldOnEmptyOrOk, nullptr, static_cast<std::uint16_t>(FieldKind::Callback), nullptr,
-       RefusingCallback}};
+  const FieldDescriptor withCallback[] = {{nullptr, kFieldOnEmptyOrOk, nullptr,
+                                           static_cast<std::uint16_t>(FieldKind::Callback), nullptr, RefusingCallback}};
   emptyCalls = 0;
   CommandText text("  ");
   EXPECT_EQ(ParseFieldAssignments(withCallback), 0);
@@ -244,9 +244,8 @@ TEST(Hex64, TakesUpToSixteenDigitsFromTheRight) {
     std::uint32_t high, low;
     const char* rest;
   };
-  for (const Case& c : {Case{"123456789ABCDEF0", 0, 0x12345678, 0x9ABCDEF0, ""},
-                        Case{" ab,1", 0, 0, 0xAB, ",1"}, Case{"1 2", 0, 0, 1, " 2"},
-                        Case{"12345678901234567", 1, 0, 0, "12345678901234567"},
+  for (const Case& c : {Case{"123456789ABCDEF0", 0, 0x12345678, 0x9ABCDEF0, ""}, Case{" ab,1", 0, 0, 0xAB, ",1"},
+                        Case{"1 2", 0, 0, 1, " 2"}, Case{"12345678901234567", 1, 0, 0, "12345678901234567"},
                         Case{"12G", 1, 0, 0, "12G"}, Case{"", 1, 0, 0, ""}}) {
     CommandText text(c.text);
     std::uint32_t high = 0, low = 0;
@@ -269,9 +268,9 @@ TEST(MaskedValue, DigitsAndDontCares) {
     std::uint32_t value, mask;
     const char* rest;
   };
-  for (const Case& c : {Case{"12X4", 0x1204, 0xFFFFFF0F, ""}, Case{"x,5", 0, 0xFFFFFFF0, ",5"},
-                        Case{"@1X01", 9, 0xFFFFFFFB, ""}, Case{"FFFFFFFF/N", 0xFFFFFFFF, 0xFFFFFFFF, "/N"},
-                        Case{"AB-1", 0xAB, 0xFFFFFFFF, "-1"}}) {
+  for (const Case& c :
+       {Case{"12X4", 0x1204, 0xFFFFFF0F, ""}, Case{"x,5", 0, 0xFFFFFFF0, ",5"}, Case{"@1X01", 9, 0xFFFFFFFB, ""},
+        Case{"FFFFFFFF/N", 0xFFFFFFFF, 0xFFFFFFFF, "/N"}, Case{"AB-1", 0xAB, 0xFFFFFFFF, "-1"}}) {
     CommandText text(c.text);
     std::uint32_t mask = 0;
     EXPECT_EQ(ParseMaskedValue(mask), c.value) << c.text;
@@ -306,9 +305,9 @@ TEST(MaskedValue, TextShowsNibblesOrBits) {
     int nibbles;
     const char* text;
   };
-  for (const Case& c : {Case{0x1234, 0xFF0F, 4, "12X4"}, Case{0x5, 0xD, 1, "@01X1"},
-                        Case{0xDEADBEEF, 0xFFFFFFFF, 8, "DEADBEEF"}, Case{0, 0, 2, "XX"},
-                        Case{0xA5, 0x3C, 2, "@XX1001XX"}})
+  for (const Case& c :
+       {Case{0x1234, 0xFF0F, 4, "12X4"}, Case{0x5, 0xD, 1, "@01X1"}, Case{0xDEADBEEF, 0xFFFFFFFF, 8, "DEADBEEF"},
+        Case{0, 0, 2, "XX"}, Case{0xA5, 0x3C, 2, "@XX1001XX"}})
     EXPECT_EQ(FormatMaskedValue(c.value, c.mask, c.nibbles), c.text);
 }
 

@@ -1,15 +1,16 @@
 // The register, TLB and FPU dialogs' fields: filled from the register images,
 // read back on OK; the TLB entry's named fields for the command and dialog.
+#include "debug/registers/register_fields.h"
+
 #include <gtest/gtest.h>
 
-#include "fake_field_window.h"
-#include "field_editor.h"
-#include "kernel/arguments.h"
-#include "kernel/error_report.h"
-#include "link/access/register_image.h"
-#include "register_fields.h"
-#include "register_lines.h"
-#include "register_table.h"
+#include "access/register_image.h"
+#include "debug/fields/field_editor.h"
+#include "debug/registers/register_lines.h"
+#include "debug/registers/register_table.h"
+#include "kernel/macro/arguments.h"
+#include "kernel/services/error_report.h"
+#include "tests/debug/fake_field_window.h"
 
 namespace melotax {
 namespace {

@@ -1,6 +1,8 @@
 // The S-record reader and writer on their own, with GNU objcopy as the oracle
 // for both directions.
-#include <gtest/gtest.h>
+#include "debug/images/srecords.h"
+
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -10,10 +12,9 @@
 #include <random>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
-#include "srecords.h"
+#include <gtest/gtest.h>
 
 namespace melotax {
 namespace {
@@ -110,19 +111,19 @@ TEST_P(BrokenRecords, StopWithoutWritingTheBrokenRecord) {
   EXPECT_EQ(target.bytes.size(), 2u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, BrokenRecords,
-    ::testing::Values(BrokenCase{"LetterType", "SX050010AA1130\r\n", SRecordEnd::BadRecord},
-                      BrokenCase{"S4", "S4050010AA1130\r\n", SRecordEnd::BadRecord},
-                      BrokenCase{"S6", "S6050010AA1130\r\n", SRecordEnd::BadRecord},
-                      BrokenCase{"BadDigit", "S1050010AG1130\r\n", SRecordEnd::BadRecord},
-                      BrokenCase{"CountTooSmall", "S1020010ED\r\n", SRecordEnd::BadRecord},
-                      BrokenCase{"CountPastTheLine", "S1090010AA1130\r\nS9030000FC\r\n", SRecordEnd::BadRecord},
-                      BrokenCase{"Checksum", "S1050010AA1131\r\n", SRecordEnd::BadRecord},
-                      BrokenCase{"EndsInsideARecord", "S1050010AA11", SRecordEnd::FileEnded},
-                      BrokenCase{"EndsInsideTheType", "S", SRecordEnd::FileEnded},
-                      BrokenCase{"NoEndRecord", "\r\n", SRecordEnd::FileEnded}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, BrokenRecords,
+                         ::testing::Values(BrokenCase{"LetterType", "SX050010AA1130\r\n", SRecordEnd::BadRecord},
+                                           BrokenCase{"S4", "S4050010AA1130\r\n", SRecordEnd::BadRecord},
+                                           BrokenCase{"S6", "S6050010AA1130\r\n", SRecordEnd::BadRecord},
+                                           BrokenCase{"BadDigit", "S1050010AG1130\r\n", SRecordEnd::BadRecord},
+                                           BrokenCase{"CountTooSmall", "S1020010ED\r\n", SRecordEnd::BadRecord},
+                                           BrokenCase{"CountPastTheLine", "S1090010AA1130\r\nS9030000FC\r\n",
+                                                      SRecordEnd::BadRecord},
+                                           BrokenCase{"Checksum", "S1050010AA1131\r\n", SRecordEnd::BadRecord},
+                                           BrokenCase{"EndsInsideARecord", "S1050010AA11", SRecordEnd::FileEnded},
+                                           BrokenCase{"EndsInsideTheType", "S", SRecordEnd::FileEnded},
+                                           BrokenCase{"NoEndRecord", "\r\n", SRecordEnd::FileEnded}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SRecordReader, StopsWhenCancelledOrWhenTheTargetRefuses) {
   {
@@ -130,7 +131,7 @@ TEST(SRecordReader, StopsWhenCancelledOrWhenTheTargetRefuses) {
     MemoryTarget target;
     target.cancelAfter = 1;
     EXPECT_EQ(ReadSRecords(input, target, 0).end, SRecordEnd::Cancelled);
-    EXPECT_EQ(target.writes, 1);  // what was written before the cancel stays
+    EXPECT_EQ(target.writes, 1);                                       // what was written before the cancel stays
     EXPECT_EQ(target.positions, (std::vector<std::uint32_t>{1, 45}));  // file positions
   }
   {
@@ -163,17 +164,16 @@ TEST_P(Sniffing, LooksAtTheFirstFourLines) {
   EXPECT_EQ(LooksLikeSRecords({reinterpret_cast<const std::uint8_t*>(h.data()), h.size()}), GetParam().records);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, Sniffing,
-    ::testing::Values(SniffCase{"FourRecords", "S0\r\nS1\r\nS1\r\nS9\r\n", true},
-                      SniffCase{"LowerCaseAndBareLineFeeds", "s0\ns1\ns1\ns9", true},
-                      SniffCase{"BlankLinesSkipped", "S0\r\n\r\nS1\nS1\r\r\nS9\n", true},
-                      SniffCase{"OtherFirstLine", ":10000000\r\nS1\r\nS1\r\nS9\r\n", false},
-                      SniffCase{"ThreeLines", "S0\r\nS1\r\nS9\r\n", false},
-                      SniffCase{"FourthLineOther", "S0\r\nS1\r\nS1\r\nX9\r\n", false},
-                      SniffCase{"TabEndsALine", "S0\tS1\nS1\nS9", true},
-                      SniffCase{"Empty", "", false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, Sniffing,
+                         ::testing::Values(SniffCase{"FourRecords", "S0\r\nS1\r\nS1\r\nS9\r\n", true},
+                                           SniffCase{"LowerCaseAndBareLineFeeds", "s0\ns1\ns1\ns9", true},
+                                           SniffCase{"BlankLinesSkipped", "S0\r\n\r\nS1\nS1\r\r\nS9\n", true},
+                                           SniffCase{"OtherFirstLine", ":10000000\r\nS1\r\nS1\r\nS9\r\n", false},
+                                           SniffCase{"ThreeLines", "S0\r\nS1\r\nS9\r\n", false},
+                                           SniffCase{"FourthLineOther", "S0\r\nS1\r\nS1\r\nX9\r\n", false},
+                                           SniffCase{"TabEndsALine", "S0\tS1\nS1\nS9", true},
+                                           SniffCase{"Empty", "", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SRecordWriter, WritesS3RecordsWithTheirTrueCount) {
   const std::vector<std::uint8_t> sixteen = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
@@ -206,8 +206,8 @@ class ObjcopyOracle : public ::testing::Test {
   }
   std::string Objcopy(const std::string& options, const std::string& input) {
     Spill(dir_ / "in", input);
-    const std::string command = "mips-linux-gnu-objcopy " + options + " '" + (dir_ / "in").string() + "' '" +
-                                (dir_ / "out").string() + "'";
+    const std::string command =
+        "mips-linux-gnu-objcopy " + options + " '" + (dir_ / "in").string() + "' '" + (dir_ / "out").string() + "'";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
     return Slurp(dir_ / "out");
   }

@@ -1,22 +1,23 @@
 // TD in the command task over an injected source of trace frames: the empty
 // and switched-off trace, paging, frame numbers, ranges and both frame forms.
-#include <gtest/gtest.h>
+#include "debug/trace/trace_display.h"
 
 #include <regex>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "install_trace_commands.h"
-#include "kernel/command_table.h"
-#include "kernel/error_report.h"
-#include "kernel/handoff.h"
-#include "kernel/key_hooks.h"
-#include "kernel/startup_options.h"
-#include "kernel/text_screen.h"
-#include "kernel_session.h"
-#include "link/access/trace_access.h"
-#include "trace_display.h"
+#include <gtest/gtest.h>
+
+#include "access/trace_access.h"
+#include "debug/install_trace_commands.h"
+#include "kernel/input/key_hooks.h"
+#include "kernel/macro/command_table.h"
+#include "kernel/screen/text_screen.h"
+#include "kernel/services/error_report.h"
+#include "kernel/task/handoff.h"
+#include "kernel/task/startup_options.h"
+#include "tests/kernel/kernel_session.h"
 
 namespace melotax {
 namespace {
@@ -37,7 +38,8 @@ class FakeTrace : public TraceFrameSource {
     record.frame = number;
     const bool instructions = (TraceDisplayFlags & TraceFormInstructions) != 0;
     record.data[0] = static_cast<std::uint8_t>(instructions ? number % 3 + 1 : number % 7 + 1);
-    for (std::size_t i = 1; i < record.data.size(); ++i) record.data[i] = static_cast<std::uint8_t>(0x12 + 0x22 * (i - 1));
+    for (std::size_t i = 1; i < record.data.size(); ++i)
+      record.data[i] = static_cast<std::uint8_t>(0x12 + 0x22 * (i - 1));
     if (instructions) {
       // addiu r2,r0,1 (0x24020001), little-endian in the frame.
       for (std::size_t w = 0; w < 3; ++w) {
@@ -87,7 +89,8 @@ class TraceDisplay : public ::testing::Test {
   static std::vector<int> Frames(const std::string& text) {
     static const std::regex line("\n +([0-9]+)  [0-9][0-9] ");
     std::vector<int> frames;
-    for (std::sregex_iterator i(text.begin(), text.end(), line), end; i != end; ++i) frames.push_back(std::stoi((*i)[1]));
+    for (std::sregex_iterator i(text.begin(), text.end(), line), end; i != end; ++i)
+      frames.push_back(std::stoi((*i)[1]));
     return frames;
   }
   static std::vector<int> Range(int from, int to) {
@@ -104,7 +107,9 @@ class TraceDisplay : public ::testing::Test {
 
 TEST_F(TraceDisplay, WithoutFramesSaysSoTwice) {
   trace_.recorded = false;
-  EXPECT_EQ(Type("TD\n"), "TD\n No Trace Data\n\x83g\x83\x8c\x81[\x83X\x83""f\x81[\x83^\x82\xaa\x82\xa0\x82\xe8\x82\xdc\x82\xb9\x82\xf1\n>");
+  EXPECT_EQ(Type("TD\n"),
+            "TD\n No Trace Data\n\x83g\x83\x8c\x81[\x83X\x83"
+            "f\x81[\x83^\x82\xaa\x82\xa0\x82\xe8\x82\xdc\x82\xb9\x82\xf1\n>");
 }
 
 TEST_F(TraceDisplay, SwitchedOffIsAnUnsupportedCommand) {
@@ -122,7 +127,7 @@ TEST_F(TraceDisplay, ShowsTheRangeAndPagesOnWithEnter) {
   EXPECT_EQ(Frames(first), Range(100, 100 + pageLines_ - 1));
   EXPECT_EQ(Frames(Type("\n")), Range(100 + pageLines_, 100 + 2 * pageLines_ - 1));
   // The dump line: frame, nibble count, (count + 1) / 2 bytes with their nibbles swapped.
-  EXPECT_NE(first.find("\n    103  06 21 43 65 \n") , std::string::npos) << first;
+  EXPECT_NE(first.find("\n    103  06 21 43 65 \n"), std::string::npos) << first;
   EXPECT_EQ(Type("Q\n"), "Q\n>");
 }
 
@@ -132,12 +137,13 @@ TEST_F(TraceDisplay, FrameNumbersAndTheEndsOfTheTrace) {
   for (const char* outside : {"N 99\n", "N 160\n", "N\n"}) {
     const std::string out = Type(outside);
     EXPECT_TRUE(Frames(out).empty()) << outside;
-    EXPECT_NE(out.find("\x83\x41\x83h\x83\x8c\x83X\x8ew\x92\xe8\x82\xaa\x8c\xeb\x82\xe8\x82\xc5\x82\xb7"), std::string::npos)
+    EXPECT_NE(out.find("\x83\x41\x83h\x83\x8c\x83X\x8ew\x92\xe8\x82\xaa\x8c\xeb\x82\xe8\x82\xc5\x82\xb7"),
+              std::string::npos)
         << outside << out;  // message 0
   }
   EXPECT_EQ(Frames(Type("B\n")), Range(100, 100 + pageLines_ - 1));
   EXPECT_EQ(Frames(Type("-B\n")), Range(160 - pageLines_, 159));  // the last page ends with the last frame
-  EXPECT_EQ(Frames(Type("N 150\n")), Range(150, 159));  // a page ends with the trace
+  EXPECT_EQ(Frames(Type("N 150\n")), Range(150, 159));            // a page ends with the trace
   Type(".\n");
 }
 
@@ -151,7 +157,7 @@ TEST_F(TraceDisplay, PagesForwardAndBack) {
   const int twoOn = next + height;  // P 2 skips one page of the pane's height
   EXPECT_EQ(Frames(Type("P 2\n")).front(), std::min(twoOn, 158));
   EXPECT_EQ(Frames(Type("-P 5\n")).front(), 100);  // far back stops at the first frame
-  Type("N 140\n");  // shown to the end of the trace
+  Type("N 140\n");                                 // shown to the end of the trace
   EXPECT_EQ(Frames(Type("-\n")).front(), std::max(100, std::min(140 + pageLines_, 160) - 2 * height));
   EXPECT_EQ(Frames(Type("P 9\n")).front(), 158);  // far forward: one before the last frame
   Type("Q\n");

@@ -1,20 +1,20 @@
-#include "trace_display.h"
+#include "debug/trace/trace_display.h"
 
 #include <algorithm>
 #include <cctype>
 #include <string>
 
-#include "disassembler.h"
-#include "kernel/arguments.h"
-#include "kernel/command_table.h"
-#include "kernel/console.h"
-#include "kernel/error_report.h"
-#include "kernel/handoff.h"
-#include "kernel/key_input.h"
-#include "kernel/startup_options.h"
-#include "kernel/statement.h"
-#include "kernel/text_screen.h"
-#include "link/access/trace_access.h"
+#include "access/trace_access.h"
+#include "isa/disassembler.h"
+#include "kernel/input/key_input.h"
+#include "kernel/macro/arguments.h"
+#include "kernel/macro/command_table.h"
+#include "kernel/macro/statement.h"
+#include "kernel/screen/console.h"
+#include "kernel/screen/text_screen.h"
+#include "kernel/services/error_report.h"
+#include "kernel/task/handoff.h"
+#include "kernel/task/startup_options.h"
 
 namespace melotax {
 
@@ -60,7 +60,8 @@ bool ReadFrame(std::uint32_t number, TraceFrameRecord& record) {
 void PrintDumpFrame(const TraceFrameRecord& record) {
   const int count = record.data[kFrameCountByte];
   Print("\n%7d  %02d ", record.frame, count);
-  const std::size_t bytes = std::min<std::size_t>(static_cast<std::size_t>(count + 1) / 2, record.data.size() - kFrameBody);
+  const std::size_t bytes =
+      std::min<std::size_t>(static_cast<std::size_t>(count + 1) / 2, record.data.size() - kFrameBody);
   for (std::size_t i = 0; i < bytes; ++i) {
     const std::uint8_t byte = record.data[kFrameBody + i];
     Print("%02X ", static_cast<std::uint8_t>(byte << 4 | byte >> 4));
@@ -115,13 +116,16 @@ bool ShowFrameRange(std::uint16_t form) {
 // Moves the cursor by pages: forward past n - 1 pages after the one shown,
 // back past n pages before it.
 void MovePages(int direction, std::uint32_t n) {
-  const std::int64_t moved = static_cast<std::int64_t>(TraceCursor.next == kNoTraceFrame ? TraceCursor.last + 1 : TraceCursor.next) +
-                             static_cast<std::int64_t>(PaneHeight()) * (direction * static_cast<std::int64_t>(n) - 1);
+  const std::int64_t moved =
+      static_cast<std::int64_t>(TraceCursor.next == kNoTraceFrame ? TraceCursor.last + 1 : TraceCursor.next) +
+      static_cast<std::int64_t>(PaneHeight()) * (direction * static_cast<std::int64_t>(n) - 1);
   if (direction > 0) {
-    TraceCursor.next = moved >= TraceCursor.last ? (TraceCursor.last > TraceCursor.first ? TraceCursor.last - 1 : TraceCursor.first)
-                                                 : static_cast<std::uint32_t>(moved);
+    TraceCursor.next = moved >= TraceCursor.last
+                           ? (TraceCursor.last > TraceCursor.first ? TraceCursor.last - 1 : TraceCursor.first)
+                           : static_cast<std::uint32_t>(moved);
   } else {
-    TraceCursor.next = moved < TraceCursor.first || moved >= TraceCursor.last ? TraceCursor.first : static_cast<std::uint32_t>(moved);
+    TraceCursor.next =
+        moved < TraceCursor.first || moved >= TraceCursor.last ? TraceCursor.first : static_cast<std::uint32_t>(moved);
   }
 }
 
@@ -144,7 +148,8 @@ bool RunSubcommand() {
       if (TraceCursor.next != kNoTraceFrame && TraceCursor.next <= TraceCursor.last) ShowTracePage(TraceDisplayFlags);
       return true;
     case 'Q':
-    case '.': return false;
+    case '.':
+      return false;
     case 'N': {
       const std::uint32_t n = FrameArgument(kNoTraceFrame);
       if (ErrorFlag || n < TraceCursor.first || n > TraceCursor.last) {
@@ -185,9 +190,15 @@ bool RunSubcommand() {
       ShowTracePage(TraceDisplayFlags);
       return true;
     case 'L':
-    case 'U': ShowFrameRange(TraceFormInstructions); return true;
-    case 'D': ShowFrameRange(0); return true;
-    default: CmdError(MsgCommandError); return true;
+    case 'U':
+      ShowFrameRange(TraceFormInstructions);
+      return true;
+    case 'D':
+      ShowFrameRange(0);
+      return true;
+    default:
+      CmdError(MsgCommandError);
+      return true;
   }
 }
 
@@ -237,8 +248,10 @@ int PrintTraceFrame(std::uint16_t flags) {
     if (!(flags & TraceSearchBackward) || number <= TraceCursor.first) return 1;
     --number;
   }
-  if (flags & TraceFormInstructions) PrintInstructionFrame(record);
-  else PrintDumpFrame(record);
+  if (flags & TraceFormInstructions)
+    PrintInstructionFrame(record);
+  else
+    PrintDumpFrame(record);
   TraceCursor.next = record.frame < TraceCursor.last ? record.frame + 1 : kNoTraceFrame;
   return 0;
 }

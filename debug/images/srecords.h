@@ -35,7 +35,7 @@ class SRecordTarget {
 };
 
 enum class SRecordEnd {
-  EndRecord,    // an S7, S8 or S9 record ended the file's data
+  EndRecord,  // an S7, S8 or S9 record ended the file's data
   Cancelled,
   BadRecord,    // a bad type, hex digit, count or checksum
   FileEnded,    // the file ended before an end record

@@ -6,8 +6,8 @@
 #include <array>
 #include <cstdint>
 
-#include "field_table.h"
-#include "melotax/link/link_types.h"
+#include "debug/fields/field_table.h"
+#include "link/link_types.h"
 
 namespace melotax {
 

@@ -1,17 +1,17 @@
-#include "register_fields.h"
+#include "debug/registers/register_fields.h"
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include "field_dialog.h"
-#include "float_text.h"
-#include "hex_text.h"
-#include "kernel/arguments.h"
-#include "kernel/error_report.h"
-#include "register_commands.h"
-#include "register_lines.h"
-#include "register_table.h"
+#include "debug/fields/field_dialog.h"
+#include "debug/memory/float_text.h"
+#include "debug/registers/register_commands.h"
+#include "debug/registers/register_lines.h"
+#include "debug/registers/register_table.h"
+#include "isa/hex_text.h"
+#include "kernel/macro/arguments.h"
+#include "kernel/services/error_report.h"
 
 namespace melotax {
 
@@ -50,8 +50,10 @@ int RegisterValueField(FieldWindow* window, std::uint16_t control, FieldMode mod
   const bool wide = r.wide && View64();
   char text[20];
   if (mode == FieldMode::Fill) {
-    if (wide) std::snprintf(text, sizeof text, "%08X%08X", r.High(), r.Low());
-    else std::snprintf(text, sizeof text, "%08X", r.Low());
+    if (wide)
+      std::snprintf(text, sizeof text, "%08X%08X", r.High(), r.Low());
+    else
+      std::snprintf(text, sizeof text, "%08X", r.Low());
     window->SetText(control, text);
     return 1;
   }
@@ -66,8 +68,6 @@ int RegisterValueField(FieldWindow* window, std::uint16_t control, FieldMode mod
   return 1;
 }
 
-bool FpuValueIsDouble() { return false; }  // TODO-LAYOUT: share the FR test of the FPU lines
-
 int FpuRegisterOfLine(int line) { return FpuPairMode() ? 2 * (line - 1) : line - 1; }
 
 // The value control of the FPU dialog: the line in the field's value.
@@ -76,16 +76,19 @@ int FpuValueField(FieldWindow* window, std::uint16_t control, FieldMode mode, st
   if (mode == FieldMode::Fill) {
     char text[20];
     std::snprintf(text, sizeof text, "%08X", FpuImage.fcr31);
-    const bool dbl = FpuPairMode() || FpuValueIsDouble();
-    window->SetText(control, n == 0 ? std::string(text) : Trimmed(FormatDouble(FpuValue(FpuRegisterOfLine(n)), dbl ? 15 : 6)));
+    window->SetText(control, n == 0
+                                 ? std::string(text)
+                                 : Trimmed(FormatDouble(FpuValue(FpuRegisterOfLine(n)), FpuShowsDoubles() ? 15 : 6)));
     return 1;
   }
   if (mode != FieldMode::Read || window == nullptr) return 1;
   const std::string text = window->GetText(control, kRegisterTextLimit);
   if (n == 0) {
     std::uint64_t value = 0;
-    if (!ParseHexText(text, 8, value)) ErrorFlag = ErrFailed;
-    else FpuImage.fcr31 = static_cast<std::uint32_t>(value);
+    if (!ParseHexText(text, 8, value))
+      ErrorFlag = ErrFailed;
+    else
+      FpuImage.fcr31 = static_cast<std::uint32_t>(value);
     return 1;
   }
   // A floating-point argument as the FPU command takes it, and nothing after it.
@@ -110,8 +113,9 @@ TlbFieldSet::TlbFieldSet(const TlbRecord& entry)
   for (std::size_t i = 0; i < words_.size(); ++i) {
     fields_[2 * i] = {kTlbNames[i], static_cast<std::uint16_t>(kTlbLabelControl + i), nullptr,
                       Type(FieldKind::Text, FieldValueFollows), const_cast<char*>(kTlbLabels[i])};
-    fields_[2 * i + 1] = {nullptr, static_cast<std::uint16_t>(kTlbValueControl + i), nullptr, Type(FieldKind::Hex32),
-                          &words_[i], nullptr, 8};
+    fields_[2 * i + 1] = {
+        nullptr, static_cast<std::uint16_t>(kTlbValueControl + i), nullptr, Type(FieldKind::Hex32), &words_[i], nullptr,
+        8};
   }
 }
 
@@ -146,8 +150,10 @@ bool EditTlbEntryInDialog(int entry) {
 bool EditFpuRegisterInDialog(int line) {
   if (line < 0 || line >= FpuLineCount()) return false;
   char label[16];
-  if (line == 0) std::snprintf(label, sizeof label, "FCR31");
-  else std::snprintf(label, sizeof label, "F%-2d ", FpuRegisterOfLine(line));
+  if (line == 0)
+    std::snprintf(label, sizeof label, "FCR31");
+  else
+    std::snprintf(label, sizeof label, "F%-2d ", FpuRegisterOfLine(line));
   const FieldDescriptor fields[] = {
       {nullptr, kRegisterValueControl, nullptr, Type(FieldKind::Callback), nullptr, FpuValueField,
        static_cast<std::uint32_t>(line)},

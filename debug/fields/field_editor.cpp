@@ -1,12 +1,12 @@
-#include "field_editor.h"
+#include "debug/fields/field_editor.h"
 
 #include <cctype>
 #include <cstring>
 
-#include "hex_text.h"
-#include "kernel/arguments.h"
-#include "kernel/error_report.h"
-#include "masked_value.h"
+#include "debug/fields/masked_value.h"
+#include "isa/hex_text.h"
+#include "kernel/macro/arguments.h"
+#include "kernel/services/error_report.h"
 
 namespace melotax {
 
@@ -92,7 +92,8 @@ int MatchFieldName(const char* name) {
   if (*text == ',') ++text;
   std::size_t n = 0;
   for (; name[n] != '\0'; ++n)
-    if (std::toupper(static_cast<unsigned char>(text[n])) != std::toupper(static_cast<unsigned char>(name[n]))) return 1;
+    if (std::toupper(static_cast<unsigned char>(text[n])) != std::toupper(static_cast<unsigned char>(name[n])))
+      return 1;
   const auto next = static_cast<unsigned char>(text[n]);
   if (next < 0x80 && EndsFieldName(next)) {
     ParseCursor = text + n;
@@ -128,7 +129,8 @@ bool ParseFieldValue(const FieldDescriptor& field) {
       return true;
     }
     case FieldKind::Masked64:
-      return ParseMaskedValue64(*static_cast<std::uint64_t*>(field.variable), *static_cast<std::uint64_t*>(field.second)) == 0;
+      return ParseMaskedValue64(*static_cast<std::uint64_t*>(field.variable),
+                                *static_cast<std::uint64_t*>(field.second)) == 0;
     case FieldKind::Hex8:
     case FieldKind::Hex16:
     case FieldKind::Hex32:
@@ -155,7 +157,9 @@ bool ParseFieldValue(const FieldDescriptor& field) {
       *static_cast<double*>(field.variable) = value;
       return true;
     }
-    default: ErrorFlag = ErrFailed; return false;
+    default:
+      ErrorFlag = ErrFailed;
+      return false;
   }
 }
 
@@ -216,8 +220,10 @@ int ParseFieldAssignments(FieldTable table) {
       continue;
     } else {
       valueField = NextPositionalField(table, nextPositional);
-      if (valueField < 0) ok = false;
-      else nextPositional = static_cast<std::size_t>(valueField) + 1;
+      if (valueField < 0)
+        ok = false;
+      else
+        nextPositional = static_cast<std::size_t>(valueField) + 1;
     }
     if (ok && valueField >= 0) {
       const auto index = static_cast<std::size_t>(valueField);

@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "field_table.h"
+#include "debug/fields/field_table.h"
 
 namespace melotax {
 
@@ -72,8 +72,7 @@ std::string FieldValueText(const FieldDescriptor& field);
 // What RunFieldDialog shows: the modal dialog of the window front end over
 // the active code window; returns 1 for OK and 0 for Cancel. Without a front
 // end no dialog can be shown and the edit counts as cancelled.
-using FieldDialogRunner =
-    std::function<int(std::uint16_t dialogId, std::uint16_t helpContext, FieldTable table)>;
+using FieldDialogRunner = std::function<int(std::uint16_t dialogId, std::uint16_t helpContext, FieldTable table)>;
 extern FieldDialogRunner FieldDialogFrontEnd;
 
 // Clears the command error flag and the link error text, then runs the dialog.

@@ -1,24 +1,24 @@
-#include "image_files.h"
+#include "debug/images/image_files.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string_view>
 
-#include "kernel/arguments.h"
-#include "kernel/console.h"
-#include "kernel/error_report.h"
-#include "kernel/file_services.h"
-#include "kernel/handoff.h"
-#include "kernel/key_input.h"
-#include "kernel/subsystem_hooks.h"
-#include "kernel/text_screen.h"
-#include "link/access/target_link.h"
-#include "link/access/target_memory.h"
-#include "load_binding.h"
-#include "memory_edit.h"
-#include "memory_messages.h"
-#include "srecords.h"
+#include "access/target_link.h"
+#include "access/target_memory.h"
+#include "debug/images/srecords.h"
+#include "debug/memory/memory_edit.h"
+#include "debug/memory/memory_messages.h"
+#include "kernel/input/key_input.h"
+#include "kernel/macro/arguments.h"
+#include "kernel/screen/console.h"
+#include "kernel/screen/text_screen.h"
+#include "kernel/services/error_report.h"
+#include "kernel/services/file_services.h"
+#include "kernel/services/subsystem_hooks.h"
+#include "kernel/task/handoff.h"
+#include "symbols/bindings/load_binding.h"
 
 namespace melotax {
 
@@ -113,11 +113,20 @@ ReadOutcome ReadSRecordFile(FileHandle file, std::uint32_t offset) {
   const SRecordResult result = ReadSRecords(input, target, offset);
   ReadOutcome outcome{ReadEnd::Done, result.first, result.last};
   switch (result.end) {
-    case SRecordEnd::EndRecord: break;
-    case SRecordEnd::Cancelled: outcome.end = ReadEnd::Cancelled; break;
-    case SRecordEnd::BadRecord: outcome.end = ReadEnd::BadRecord; break;
-    case SRecordEnd::FileEnded: outcome.end = ReadEnd::FileEnded; break;
-    case SRecordEnd::WriteFailed: outcome.end = ReadEnd::MemoryError; break;
+    case SRecordEnd::EndRecord:
+      break;
+    case SRecordEnd::Cancelled:
+      outcome.end = ReadEnd::Cancelled;
+      break;
+    case SRecordEnd::BadRecord:
+      outcome.end = ReadEnd::BadRecord;
+      break;
+    case SRecordEnd::FileEnded:
+      outcome.end = ReadEnd::FileEnded;
+      break;
+    case SRecordEnd::WriteFailed:
+      outcome.end = ReadEnd::MemoryError;
+      break;
   }
   return outcome;
 }
@@ -149,8 +158,8 @@ ReadOutcome ReadBinaryFile(FileHandle file, std::uint32_t address) {
 // How writing a file ended.
 struct WriteOutcome {
   bool cancelled = false;
-  bool diskFull = false;     // a write to the file fell short
-  bool linkFailed = false;   // target memory could not be read
+  bool diskFull = false;    // a write to the file fell short
+  bool linkFailed = false;  // target memory could not be read
 };
 
 // The output file behind a buffer.
@@ -165,7 +174,8 @@ class OutputFile {
   }
   void Flush() {
     if (filled_ > 0 && !outcome_.diskFull &&
-        WriteFileBytes(file_, buffer_.data(), static_cast<std::uint16_t>(filled_)) != static_cast<std::int32_t>(filled_))
+        WriteFileBytes(file_, buffer_.data(), static_cast<std::uint16_t>(filled_)) !=
+            static_cast<std::int32_t>(filled_))
       outcome_.diskFull = true;
     filled_ = 0;
   }
@@ -323,11 +333,21 @@ void ReadFileCommand() {
   RefreshDataWindowsAfterWrite();
   CloseFileHandle(handle);
   switch (outcome.end) {
-    case ReadEnd::Done: PrintComplete(outcome.first, outcome.last); break;
-    case ReadEnd::Cancelled: ConsolePuts(kCancelText); break;
-    case ReadEnd::FileEnded: CmdError(MsgBadFileFormat); break;
-    case ReadEnd::BadRecord: CmdError(MsgChecksum); break;
-    case ReadEnd::MemoryError: ReportTransferFault(ErrorFlag != 0); break;
+    case ReadEnd::Done:
+      PrintComplete(outcome.first, outcome.last);
+      break;
+    case ReadEnd::Cancelled:
+      ConsolePuts(kCancelText);
+      break;
+    case ReadEnd::FileEnded:
+      CmdError(MsgBadFileFormat);
+      break;
+    case ReadEnd::BadRecord:
+      CmdError(MsgChecksum);
+      break;
+    case ReadEnd::MemoryError:
+      ReportTransferFault(ErrorFlag != 0);
+      break;
   }
   MemoryErrorCode = 0;
 }
@@ -361,10 +381,14 @@ void WriteFileCommand() {
   const WriteOutcome outcome = IsSRecordExtension(file.extension) ? WriteSRecordFile(handle, start, end, offset)
                                                                   : WriteBinaryFile(handle, start, end);
   CloseFileHandle(handle);
-  if (outcome.diskFull) CmdError(MsgDiskFull);
-  else if (outcome.linkFailed || MemoryErrorCode != 0) ReportTransferFault(outcome.linkFailed);
-  else if (outcome.cancelled) ConsolePuts(kCancelText);
-  else PrintComplete(start, end);
+  if (outcome.diskFull)
+    CmdError(MsgDiskFull);
+  else if (outcome.linkFailed || MemoryErrorCode != 0)
+    ReportTransferFault(outcome.linkFailed);
+  else if (outcome.cancelled)
+    ConsolePuts(kCancelText);
+  else
+    PrintComplete(start, end);
   MemoryErrorCode = 0;
 }
 

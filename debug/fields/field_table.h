@@ -19,21 +19,21 @@ enum class FieldKind : std::uint16_t {
   Hex8 = 5,      // numbers in the current radix, shown in hex ("digits" in value)
   Hex16 = 6,
   Hex32 = 7,
-  Hex64 = 8,     // low word in `variable`, high word in `second`
-  Dec8 = 9,      // decimal numbers
+  Hex64 = 8,  // low word in `variable`, high word in `second`
+  Dec8 = 9,   // decimal numbers
   Dec16 = 10,
   Dec32 = 11,
   Double = 12,
-  Flags8 = 13,   // NAME sets the mask bits, !NAME clears them
+  Flags8 = 13,  // NAME sets the mask bits, !NAME clears them
   Flags16 = 14,
   Flags32 = 15,
-  Radio8 = 16,   // NAME stores the constant
+  Radio8 = 16,  // NAME stores the constant
   Radio16 = 17,
   Radio32 = 18,
-  Combo8 = 19,   // the same choice as a combo-box item
+  Combo8 = 19,  // the same choice as a combo-box item
   Combo16 = 20,
   Combo32 = 21,
-  Word8 = 22,    // !NAME stores the constant; checked while it differs
+  Word8 = 22,  // !NAME stores the constant; checked while it differs
   Word16 = 23,
   Word32 = 24,
   Group32 = 25,  // a number that also moves the group position on
@@ -46,8 +46,8 @@ enum class FieldKind : std::uint16_t {
 // Bits of a field's type above the kind.
 enum : std::uint16_t {
   FieldKindMask = 0x7F,
-  FieldDisabled = 0x80,        // the control stays disabled
-  FieldEnables = 0x100,        // checked: the following controls are enabled
+  FieldDisabled = 0x80,  // the control stays disabled
+  FieldEnables = 0x100,  // checked: the following controls are enabled
   FieldEnablesInverted = 0x200,
   FieldEndsChain = 0x400,
   FieldEndsGroup = 0x800,      // a ',' in the command moves to the next group
@@ -64,8 +64,8 @@ enum class FieldMode : int { Fill = 0, Click = 1, Read = 2 };
 // Callback results.
 enum : int {
   FieldFailed = 0,
-  FieldUpdateChain = 0x100,   // after a fill: update the enable chain
-  FieldPassValue = 0x1000,    // after a command parse: the value belongs to the next field
+  FieldUpdateChain = 0x100,  // after a fill: update the enable chain
+  FieldPassValue = 0x1000,   // after a command parse: the value belongs to the next field
 };
 
 using FieldCallback = int (*)(FieldWindow* window, std::uint16_t control, FieldMode mode, std::uint32_t value);
@@ -75,14 +75,14 @@ using FieldCallback = int (*)(FieldWindow* window, std::uint16_t control, FieldM
 inline constexpr std::uint16_t kFieldOnEmptyOrOk = 10;
 
 struct FieldDescriptor {
-  const char* name = nullptr;  // matched by the command parser; null for a positional field
-  std::uint16_t control = 0;   // dialog control id
-  const char* label = nullptr; // put before the value, or a combo item's text
-  std::uint16_t type = 0;      // kind and bits
-  void* variable = nullptr;    // the variable (or the text of a Text field)
+  const char* name = nullptr;   // matched by the command parser; null for a positional field
+  std::uint16_t control = 0;    // dialog control id
+  const char* label = nullptr;  // put before the value, or a combo item's text
+  std::uint16_t type = 0;       // kind and bits
+  void* variable = nullptr;     // the variable (or the text of a Text field)
   FieldCallback callback = nullptr;
-  std::uint32_t value = 0;     // mask, constant, digit count or callback argument
-  void* second = nullptr;      // the mask variable, or the high word of Hex64
+  std::uint32_t value = 0;  // mask, constant, digit count or callback argument
+  void* second = nullptr;   // the mask variable, or the high word of Hex64
 
   FieldKind Kind() const { return static_cast<FieldKind>(type & FieldKindMask); }
 };

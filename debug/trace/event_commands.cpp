@@ -1,13 +1,13 @@
-#include "event_commands.h"
+#include "debug/trace/event_commands.h"
 
 #include <string>
 #include <vector>
 
-#include "kernel/arguments.h"
-#include "kernel/command_table.h"
-#include "kernel/feature_stubs.h"
-#include "link/access/target_environment.h"
-#include "trace_display.h"
+#include "access/target_environment.h"
+#include "debug/trace/trace_display.h"
+#include "kernel/macro/arguments.h"
+#include "kernel/macro/command_table.h"
+#include "kernel/services/feature_stubs.h"
 
 namespace melotax {
 

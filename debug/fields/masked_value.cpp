@@ -1,8 +1,8 @@
-#include "masked_value.h"
+#include "debug/fields/masked_value.h"
 
-#include "hex_text.h"
-#include "kernel/arguments.h"
-#include "kernel/error_report.h"
+#include "isa/hex_text.h"
+#include "kernel/macro/arguments.h"
+#include "kernel/services/error_report.h"
 
 namespace melotax {
 

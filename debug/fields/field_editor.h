@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "field_table.h"
+#include "debug/fields/field_table.h"
 
 namespace melotax {
 

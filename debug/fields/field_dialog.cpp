@@ -1,13 +1,13 @@
-#include "field_dialog.h"
+#include "debug/fields/field_dialog.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "field_editor.h"
-#include "kernel/arguments.h"
-#include "kernel/error_report.h"
-#include "link/access/target_link.h"
-#include "masked_value.h"
+#include "access/target_link.h"
+#include "debug/fields/field_editor.h"
+#include "debug/fields/masked_value.h"
+#include "kernel/macro/arguments.h"
+#include "kernel/services/error_report.h"
 
 namespace melotax {
 
@@ -27,37 +27,45 @@ bool ChecksFollowers(const FieldDescriptor& field) { return (field.type & (Field
 
 std::string FieldValueText(const FieldDescriptor& field) {
   const char* label = field.label != nullptr ? field.label : "";
-  const std::uint32_t value = IsValueKind(field.Kind()) && field.Kind() != FieldKind::Masked64 &&
-                                      field.Kind() != FieldKind::Double
-                                  ? LoadField(field)
-                                  : 0;
+  const std::uint32_t value =
+      IsValueKind(field.Kind()) && field.Kind() != FieldKind::Masked64 && field.Kind() != FieldKind::Double
+          ? LoadField(field)
+          : 0;
   switch (field.Kind()) {
     case FieldKind::Masked8:
-    case FieldKind::Masked16: return label + FormatMaskedValue(value, LoadFieldMask(field), 4);
-    case FieldKind::Masked32: return label + FormatMaskedValue(value, LoadFieldMask(field), 8);
+    case FieldKind::Masked16:
+      return label + FormatMaskedValue(value, LoadFieldMask(field), 4);
+    case FieldKind::Masked32:
+      return label + FormatMaskedValue(value, LoadFieldMask(field), 8);
     case FieldKind::Masked64: {
       const std::uint64_t v = *static_cast<const std::uint64_t*>(field.variable);
       const std::uint64_t m = *static_cast<const std::uint64_t*>(field.second);
       return label + FormatMaskedValue(static_cast<std::uint32_t>(v >> 32), static_cast<std::uint32_t>(m >> 32), 8) +
              FormatMaskedValue(static_cast<std::uint32_t>(v), static_cast<std::uint32_t>(m), 8);
     }
-    case FieldKind::Hex8: return Formatted("%s%02X", label, value);
-    case FieldKind::Hex16: return Formatted(field.value == 2 ? "%s%02X" : "%s%04X", label, value);
+    case FieldKind::Hex8:
+      return Formatted("%s%02X", label, value);
+    case FieldKind::Hex16:
+      return Formatted(field.value == 2 ? "%s%02X" : "%s%04X", label, value);
     case FieldKind::Hex32:
       return Formatted(field.value == 2 ? "%s%02X" : field.value == 4 ? "%s%04X" : "%s%08X", label, value);
     case FieldKind::Hex64:
       return Formatted("%s%08X%08X", label, *static_cast<const std::uint32_t*>(field.second),
                        *static_cast<const std::uint32_t*>(field.variable));
     case FieldKind::Dec8:
-    case FieldKind::Dec16: return Formatted("%s%d", label, value);
-    case FieldKind::Dec32: return Formatted("%s%d", label, value);
+    case FieldKind::Dec16:
+      return Formatted("%s%d", label, value);
+    case FieldKind::Dec32:
+      return Formatted("%s%d", label, value);
     case FieldKind::Double: {
       char text[64];
       std::snprintf(text, sizeof text, "%s%.8g", label, *static_cast<const double*>(field.variable));
       return text;
     }
-    case FieldKind::Group32: return Formatted("%s%08X", label, value);
-    default: return label;
+    case FieldKind::Group32:
+      return Formatted("%s%08X", label, value);
+    default:
+      return label;
   }
 }
 
@@ -94,7 +102,8 @@ void FieldDialog::ShowField(std::size_t index, bool first) {
     window_.SetChecked(field.control, LoadField(field) != field.value);
     if (ChecksFollowers(field)) UpdateFieldEnables(index);
   } else if (IsCallbackKind(kind)) {
-    if (field.callback(&window_, field.control, FieldMode::Fill, field.value) == FieldUpdateChain) UpdateFieldEnables(index);
+    if (field.callback(&window_, field.control, FieldMode::Fill, field.value) == FieldUpdateChain)
+      UpdateFieldEnables(index);
   } else if (kind == FieldKind::Text) {
     window_.SetText(field.control, static_cast<const char*>(field.variable));
   }
@@ -191,7 +200,8 @@ void FieldDialog::UpdateFieldEnables(std::size_t index) {
     const FieldDescriptor& field = table_[j];
     if (field.type & FieldDisabled) {
       window_.Enable(field.control, false);
-    } else if (state && IsWordKind(field.Kind()) && (field.type & FieldValueFollows) && LoadField(field) == field.value) {
+    } else if (state && IsWordKind(field.Kind()) && (field.type & FieldValueFollows) &&
+               LoadField(field) == field.value) {
       // The check box is off: the value it governs stays disabled.
       window_.Enable(field.control, true);
       if (field.type & FieldEndsChain) return;

@@ -1,4 +1,4 @@
-#include "srecords.h"
+#include "debug/images/srecords.h"
 
 #include <array>
 
