@@ -9,7 +9,9 @@
 #include "debug/install_code_commands.h"
 #include "debug/install_code_window.h"
 #include "debug/install_memory_commands.h"
+#include "debug/install_paged_listings.h"
 #include "debug/install_run_control.h"
+#include "debug/install_trace_commands.h"
 #include "debug/registers/register_commands.h"
 #include "debug/run/run_keys.h"
 #include "debug/run/system_calls.h"
@@ -43,6 +45,8 @@ void InstallDebuggerSubsystems() {
   InstallRunControl();
   InstallRunKeys();
   InstallRegisterCommands();
+  InstallTraceCommands();
+  InstallPagedListings();
   // SYSC and the service of the program's calls; a load moves the entry to
   // the new program's orvan_syscall.
   InstallSystemCalls();

@@ -1,5 +1,6 @@
 #include "debug/install_memory_commands.h"
 
+#include "debug/images/image_files.h"
 #include "debug/memory/memory_block_commands.h"
 #include "debug/memory/memory_dump.h"
 #include "debug/memory/memory_edit.h"
@@ -16,11 +17,12 @@ namespace melotax {
 namespace {
 
 constexpr CommandBinding kMemoryCommands[] = {
-    {CommandCode::Dump, DumpCommand},       {CommandCode::Search, SearchCommand},
-    {CommandCode::Fill, FillCommand},       {CommandCode::HexCalc, HexCalcCommand},
-    {CommandCode::Move, MoveCommand},       {CommandCode::PortIn, PortInCommand},
-    {CommandCode::PortOut, PortOutCommand}, {CommandCode::EditMemory, EditMemoryCommand},
-    {CommandCode::Compare, CompareCommand},
+    {CommandCode::Dump, DumpCommand},         {CommandCode::Search, SearchCommand},
+    {CommandCode::Fill, FillCommand},         {CommandCode::HexCalc, HexCalcCommand},
+    {CommandCode::Move, MoveCommand},         {CommandCode::PortIn, PortInCommand},
+    {CommandCode::PortOut, PortOutCommand},   {CommandCode::EditMemory, EditMemoryCommand},
+    {CommandCode::Compare, CompareCommand},   {CommandCode::WriteFile, WriteFileCommand},
+    {CommandCode::ReadFile, ReadFileCommand},
 };
 
 // The memory window's edit: the value list at w0 in the window's unit (w2, an
@@ -43,11 +45,9 @@ void InstallMemoryCommands() {
   InstallCommands(kMemoryCommands);
   SetCoreCallOperation(CoreCallKind::EditMemoryWindow, EditFromMemoryWindow);
   // Line down at the end of the command pane goes on with the last dump until
-  // a key is typed or another statement runs.
+  // a key is typed or another statement runs (InstallPagedListings).
   Hooks.BeginStatement.Add([] { DumpPaging = false; });
   KeyHooks.AfterKeyWait.Add([] { DumpPaging = false; });
-  KeyHooks.CanContinueListing = [] { return DumpPaging; };
-  KeyHooks.ContinueListing = ContinueDump;
 }
 
 }  // namespace melotax

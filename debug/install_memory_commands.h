@@ -1,4 +1,4 @@
-// Puts the memory and port commands into the command kernel's handler table.
+// Puts the memory, port and memory-image file commands into the command kernel's handler table.
 #pragma once
 
 namespace melotax {

@@ -4,10 +4,13 @@
 #include <cctype>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "access/register_image.h"
 #include "access/target_link.h"
+#include "debug/fields/field_editor.h"
 #include "debug/memory/memory_edit.h"
+#include "debug/registers/register_fields.h"
 #include "debug/registers/register_lines.h"
 #include "debug/registers/register_table.h"
 #include "debug/run/execution.h"
@@ -164,83 +167,6 @@ bool StartsWithNoCase(const char* text, const char* word) {
   return true;
 }
 
-// Up to 16 hex digits at text; text moves behind them.
-std::optional<std::uint64_t> ReadHexDigits(const char*& text) {
-  text = SkipBlanksPtr(text);
-  std::uint64_t value = 0;
-  int digits = 0;
-  while (std::isxdigit(static_cast<unsigned char>(*text))) {
-    if (++digits > 16) return std::nullopt;
-    const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(*text++)));
-    value = value << 4 | static_cast<std::uint64_t>(c <= '9' ? c - '0' : c - 'A' + 10);
-  }
-  if (digits == 0) return std::nullopt;
-  text = SkipBlanksPtr(text);
-  return value;
-}
-
-// The fields of a TLB entry in their positional order, with the names that
-// may stand before a value (as the long name or as the display shows it).
-struct TlbFieldName {
-  const char* longName;
-  const char* shortName;
-};
-constexpr TlbFieldName kTlbFields[] = {{"PAGEMASK", "M"}, {"ENTRYHI", "HI"}, {"ENTRYLO0", "L0"}, {"ENTRYLO1", "L1"}};
-
-void SetTlbField(TlbRecord& entry, int field, std::uint64_t value) {
-  const auto word = static_cast<std::uint32_t>(value);
-  switch (field) {
-    case 0:
-      entry.pageMask = word;
-      break;
-    case 1:
-      entry.entryHi = word;
-      break;
-    case 2:
-      entry.entryLo0 = word;
-      break;
-    default:
-      entry.entryLo1 = word;
-      break;
-  }
-}
-
-// "NAME=" or "NAME:" at text selects a field; text moves behind it.
-int NamedTlbField(const char*& text) {
-  for (int field = 0; field < 4; ++field) {
-    for (const char* name : {kTlbFields[field].longName, kTlbFields[field].shortName}) {
-      const std::size_t n = std::strlen(name);
-      if (StartsWithNoCase(text, name) && (text[n] == '=' || text[n] == ':')) {
-        text += n + 1;
-        return field;
-      }
-    }
-  }
-  return -1;
-}
-
-// Values separated by ',' in the order PageMask, EntryHi, EntryLo0, EntryLo1
-// (an empty place keeps the field), each optionally after its name.
-bool ParseTlbAssignments(const char* text, TlbRecord& entry) {
-  int next = 0;
-  for (;;) {
-    text = SkipBlanksPtr(text);
-    if (*text == '\0') return true;
-    if (*text == ',') {
-      ++text;
-      ++next;
-      continue;
-    }
-    const int named = NamedTlbField(text);
-    const int field = named >= 0 ? named : next;
-    if (field > 3) return false;
-    const std::optional<std::uint64_t> value = ReadHexDigits(text);
-    if (!value || (*text != ',' && *text != '\0')) return false;
-    SetTlbField(entry, field, *value);
-    next = field;
-  }
-}
-
 void PrintTlbEntries(int first, int last) {
   for (int index = first; index <= last; ++index) {
     const std::optional<TlbRecord> entry = ReadTlbEntry(static_cast<std::uint16_t>(index));
@@ -267,8 +193,8 @@ bool AssignFpu(const char* text) {
     text = SkipBlanksPtr(text + 4);
     if (*text != '=') return false;
     ++text;
-    const std::optional<std::uint64_t> value = ReadHexDigits(text);
-    if (!value || *text != '\0' || *value > 0xFFFFFFFFu) return false;
+    const std::optional<std::uint64_t> value = ParseHex64(text);
+    if (!value || *value > 0xFFFFFFFFu) return false;
     FpuImage.fcr31 = static_cast<std::uint32_t>(*value);
     return true;
   }
@@ -322,9 +248,19 @@ std::uint32_t ReadRegisterRow(int row) {
 }
 
 std::optional<std::uint64_t> ParseHex64(const char* text) {
-  const std::optional<std::uint64_t> value = ReadHexDigits(text);
-  if (!value || *text != '\0') return std::nullopt;
-  return value;
+  std::vector<char> buffer(text, text + std::strlen(text) + 1);
+  char* const savedCursor = ParseCursor;
+  const std::uint16_t savedError = ErrorFlag;
+  ParseCursor = buffer.data();
+  ErrorFlag = 0;
+  std::uint32_t high = 0, low = 0;
+  bool parsed = ParseHex64(&high, low) == 0;
+  SkipBlanks();
+  parsed = parsed && *ParseCursor == '\0';
+  ParseCursor = savedCursor;
+  ErrorFlag = savedError;
+  if (!parsed) return std::nullopt;
+  return static_cast<std::uint64_t>(high) << 32 | low;
 }
 
 std::optional<TlbRecord> ReadTlbEntry(std::uint16_t index) {
@@ -362,12 +298,12 @@ void TlbCommand() {
     }
     last = std::min(*end, kTlbEntries - 1);
   } else if (*ParseCursor == '=') {
+    ++ParseCursor;
     std::optional<TlbRecord> entry = ReadTlbEntry(static_cast<std::uint16_t>(start));
     if (!entry) return;
-    if (!ParseTlbAssignments(ParseCursor + 1, *entry)) {
-      CmdError(kMsgBadData);
-      return;
-    }
+    TlbFieldSet fields(*entry);
+    if (ParseFieldAssignments(fields.fields()) == 0) return;
+    fields.StoreInto(*entry);
     if (WriteTargetTlbEntry(*entry) != 0) return;
     RefreshDataWindowsAfterWrite();
   } else if (*ParseCursor != '\0') {

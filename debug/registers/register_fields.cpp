@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "access/register_image.h"
 #include "debug/fields/field_dialog.h"
 #include "debug/memory/float_text.h"
 #include "debug/registers/register_commands.h"
@@ -144,7 +145,7 @@ bool EditTlbEntryInDialog(int entry) {
   TlbFieldSet set(*record);
   if (RunFieldDialog(kTlbDialog, kTlbDialogHelp, set.fields()) != 1) return false;
   set.StoreInto(*record);
-  return WriteTlbEntry(*record) == 0;
+  return WriteTargetTlbEntry(*record) == 0;
 }
 
 bool EditFpuRegisterInDialog(int line) {

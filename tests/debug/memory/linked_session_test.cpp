@@ -16,6 +16,7 @@
 #include "access/target_link.h"
 #include "access/target_memory.h"
 #include "debug/install_memory_commands.h"
+#include "debug/install_paged_listings.h"
 #include "debug/memory/memory_dump.h"
 #include "debug/memory/port_commands.h"
 #include "kernel/codeview/code_view.h"
@@ -41,6 +42,7 @@ class LinkedSession : public BoardTest {
     ASSERT_TRUE(link->opened());
     InstallLinkAccess();
     InstallMemoryCommands();
+    InstallPagedListings();
     session = std::make_unique<KernelSession>();
     session->Start("-COM1:3 -LOG");
   }

@@ -175,7 +175,7 @@ TEST_P(DebuggerScript, TlbEntriesWrittenShowAndNumbersStopAtThirtyOne) {
 }
 
 TEST_P(DebuggerScript, TlbWithoutArgumentsListsEveryEntry) {
-  const ScriptRun out = Run("TLB 31=,80400012\nTLB\n");
+  const ScriptRun out = Run("TLB 31=ENTRYHI=80400012\nTLB\n");
   EXPECT_NE(out.CommandPane().find("\n 30 M:"), std::string::npos) << out.CommandPane();
   EXPECT_NE(out.CommandPane().find("\n 31 M:00000000 HI:80400012(ASID:12)"), std::string::npos) << out.CommandPane();
 }
