@@ -194,6 +194,10 @@ INSTANTIATE_TEST_SUITE_P(
                  " ファイル フォーマットが不正です"},
         EdgeCase{"CountPastTheLine", "LONG.S", "S1FF8000AABB\r\nS9030000FC\r\n", "RD LONG.S\nD 80008000,80008001\n",
                  " チェックサム エラー\n>D 80008000,80008001\n80008000  00 00"},
+        EdgeCase{"WriteBeyondTheMap", nullptr, nullptr, "WR OUT.S,807FFFF0,8080000F\n",
+                 "Write OUT.S\n  0 %\nバス／アドレス／マップエラー"},
+        EdgeCase{"ImageOutsideTheMap", "ONE.BIN", "x", "RD ONE.BIN,90000000\n",
+                 "Read ONE.BIN\n  0 %\nバス／アドレス／マップエラー"},
         EdgeCase{"FileThatCannotBeCreated", nullptr, nullptr, "WR NODIR/X.S,80000000,80000010\n",
                  "Write NODIR/X.S\n コマンドのフォーマットが不正です"}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -527,5 +527,37 @@ TEST_F(LinkedSession, PortsOfEveryWidth) {
             "80000200  89 AB CD EF 00 00 00 00  01 23 45 67 89 AB CD EF  \x89\xAB\xCD......#Eg\x89\xAB\xCD.");
 }
 
+// Esc while RD runs: the records written so far stay, the rest does not come.
+TEST_F(LinkedSession, EscDuringRdKeepsWhatWasWritten) {
+  constexpr int kRecords = 2048;
+  {
+    std::ofstream file("BIG.S", std::ios::binary);
+    for (int i = 0; i < kRecords; ++i) {
+      const std::uint32_t address = 0x80100000u + 32u * static_cast<std::uint32_t>(i);
+      unsigned sum = 0x25;
+      char record[96];
+      int n = std::snprintf(record, sizeof record, "S325%08X", address);
+      for (int shift = 24; shift >= 0; shift -= 8) sum += (address >> shift) & 0xFF;
+      for (int b = 0; b < 32; ++b) {
+        n += std::snprintf(record + n, sizeof record - n, "5A");
+        sum += 0x5A;
+      }
+      std::snprintf(record + n, sizeof record - n, "%02X\r\n", ~sum & 0xFF);
+      file << record;
+    }
+    file << "S70500000000FA\r\n";
+  }
+  Run("F 80100000,8010FFFF,0");
+  session->Type("RD BIG.S");
+  session->Key(13, 0, 0);  // Enter; the transfer is still busy when it returns
+  ASSERT_EQ(CoreState, CoreBusy);
+  session->Key(27, 0);  // Esc
+  EXPECT_EQ(session->LastOutputLine(), "Cancel") << session->CommandPane();
+  EXPECT_EQ(Run("D 80100000,8010000F"), "80100000  5A 5A 5A 5A 5A 5A 5A 5A  5A 5A 5A 5A 5A 5A 5A 5A  ZZZZZZZZZZZZZZZZ");
+  EXPECT_EQ(Run("D 8010FFF0,8010FFFF"), "8010FFF0  00 00 00 00 00 00 00 00  00 00 00 00 00 00 00 00  ................");
+  // The next transfer starts afresh.
+  EXPECT_EQ(Run("RD BIG.S"), "Complete: 80100000-8010FFFF");
+}
+
 }  // namespace
 }  // namespace melotax::test
