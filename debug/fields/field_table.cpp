@@ -56,12 +56,7 @@ void StoreWidth(void* at, int width, std::uint32_t value) {
 
 }  // namespace
 
-std::uint32_t LoadField(const FieldDescriptor& field) {
-  if (field.Kind() == FieldKind::Masked64)
-    return static_cast<std::uint32_t>(*static_cast<const std::uint64_t*>(field.variable));
-  if (field.Kind() == FieldKind::Double) return static_cast<std::uint32_t>(*static_cast<const double*>(field.variable));
-  return LoadWidth(field.variable, FieldWidth(field.Kind()));
-}
+std::uint32_t LoadField(const FieldDescriptor& field) { return LoadWidth(field.variable, FieldWidth(field.Kind())); }
 
 void StoreField(const FieldDescriptor& field, std::uint32_t value) {
   switch (field.Kind()) {
@@ -81,11 +76,7 @@ void StoreField(const FieldDescriptor& field, std::uint32_t value) {
   }
 }
 
-std::uint32_t LoadFieldMask(const FieldDescriptor& field) {
-  if (field.Kind() == FieldKind::Masked64)
-    return static_cast<std::uint32_t>(*static_cast<const std::uint64_t*>(field.second));
-  return LoadWidth(field.second, FieldWidth(field.Kind()));
-}
+std::uint32_t LoadFieldMask(const FieldDescriptor& field) { return LoadWidth(field.second, FieldWidth(field.Kind())); }
 
 void StoreFieldMask(const FieldDescriptor& field, std::uint32_t mask) {
   if (field.Kind() == FieldKind::Masked64) {

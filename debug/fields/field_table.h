@@ -105,10 +105,13 @@ constexpr bool IsCallbackKind(FieldKind kind) { return KindNumber(kind) >= 101 &
 // word kind (the kinds come in 8-, 16- and 32-bit steps).
 int FieldWidth(FieldKind kind);
 
-// The field's integer variable, read and written at its width.
+// The integer variable of a field of up to 32 bits, at its width.
 std::uint32_t LoadField(const FieldDescriptor& field);
+// Also stores a 32-bit value into the 64-bit kinds (the high word 0) and
+// the double.
 void StoreField(const FieldDescriptor& field, std::uint32_t value);
-// The mask variable of a masked kind.
+// The mask variable of a masked kind of up to 32 bits; the store also takes
+// the 64-bit mask (the high word all ones).
 std::uint32_t LoadFieldMask(const FieldDescriptor& field);
 void StoreFieldMask(const FieldDescriptor& field, std::uint32_t mask);
 

@@ -97,55 +97,28 @@ class TargetRecords : public SRecordTarget {
   TransferProgress& progress_;
 };
 
-// What a transfer into target memory ended with.
-enum class ReadEnd { Done, Cancelled, BadRecord, FileEnded, MemoryError };
-
-struct ReadOutcome {
-  ReadEnd end = ReadEnd::Done;
-  std::uint32_t first = 0;
-  std::uint32_t last = 0;
-};
-
-ReadOutcome ReadSRecordFile(FileHandle file, std::uint32_t offset) {
+SRecordResult ReadSRecordFile(FileHandle file, std::uint32_t offset) {
   TransferProgress progress(FileSize(file));
   FileInput input(file);
   TargetRecords target(progress);
-  const SRecordResult result = ReadSRecords(input, target, offset);
-  ReadOutcome outcome{ReadEnd::Done, result.first, result.last};
-  switch (result.end) {
-    case SRecordEnd::EndRecord:
-      break;
-    case SRecordEnd::Cancelled:
-      outcome.end = ReadEnd::Cancelled;
-      break;
-    case SRecordEnd::BadRecord:
-      outcome.end = ReadEnd::BadRecord;
-      break;
-    case SRecordEnd::FileEnded:
-      outcome.end = ReadEnd::FileEnded;
-      break;
-    case SRecordEnd::WriteFailed:
-      outcome.end = ReadEnd::MemoryError;
-      break;
-  }
-  return outcome;
+  return ReadSRecords(input, target, offset);
 }
 
-ReadOutcome ReadBinaryFile(FileHandle file, std::uint32_t address) {
-  const std::uint32_t total = FileSize(file);
-  TransferProgress progress(total);
-  ReadOutcome outcome{ReadEnd::Done, address, address};
+// A plain image from address on; its outcome in the S-record reader's terms.
+SRecordResult ReadBinaryFile(FileHandle file, std::uint32_t address) {
+  TransferProgress progress(FileSize(file));
+  SRecordResult outcome{SRecordEnd::EndRecord, address, address};
   std::array<std::uint8_t, kPiece> piece{};
   std::uint32_t next = address;
   for (std::uint64_t done = 0;;) {
     if (progress.Show(done)) {
-      outcome.end = ReadEnd::Cancelled;
+      outcome.end = SRecordEnd::Cancelled;
       break;
     }
     const std::int32_t n = ReadFileBytes(file, piece.data(), kPiece);
     if (n <= 0) break;
     if (!WriteTargetPiece(next, piece.data(), static_cast<std::uint16_t>(n))) {
-      outcome.end = ReadEnd::MemoryError;
+      outcome.end = SRecordEnd::WriteFailed;
       break;
     }
     next += static_cast<std::uint32_t>(n);
@@ -329,23 +302,23 @@ void ReadFileCommand() {
   Print("\nRead %s\n", file.name.c_str());
   YieldToGui();
   MemoryErrorCode = 0;
-  const ReadOutcome outcome = records ? ReadSRecordFile(handle, where) : ReadBinaryFile(handle, where);
+  const SRecordResult outcome = records ? ReadSRecordFile(handle, where) : ReadBinaryFile(handle, where);
   RefreshDataWindowsAfterWrite();
   CloseFileHandle(handle);
   switch (outcome.end) {
-    case ReadEnd::Done:
+    case SRecordEnd::EndRecord:
       PrintComplete(outcome.first, outcome.last);
       break;
-    case ReadEnd::Cancelled:
+    case SRecordEnd::Cancelled:
       ConsolePuts(kCancelText);
       break;
-    case ReadEnd::FileEnded:
+    case SRecordEnd::FileEnded:
       CmdError(MsgBadFileFormat);
       break;
-    case ReadEnd::BadRecord:
+    case SRecordEnd::BadRecord:
       CmdError(MsgChecksum);
       break;
-    case ReadEnd::MemoryError:
+    case SRecordEnd::WriteFailed:
       ReportTransferFault(ErrorFlag != 0);
       break;
   }

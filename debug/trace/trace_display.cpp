@@ -114,19 +114,14 @@ bool ShowFrameRange(std::uint16_t form) {
 }
 
 // Moves the cursor by pages: forward past n - 1 pages after the one shown,
-// back past n pages before it.
+// back past n pages before it. A move to or past the last frame stops one
+// before it; none goes below the first.
 void MovePages(int direction, std::uint32_t n) {
-  const std::int64_t moved =
-      static_cast<std::int64_t>(TraceCursor.next == kNoTraceFrame ? TraceCursor.last + 1 : TraceCursor.next) +
-      static_cast<std::int64_t>(PaneHeight()) * (direction * static_cast<std::int64_t>(n) - 1);
-  if (direction > 0) {
-    TraceCursor.next = moved >= TraceCursor.last
-                           ? (TraceCursor.last > TraceCursor.first ? TraceCursor.last - 1 : TraceCursor.first)
-                           : static_cast<std::uint32_t>(moved);
-  } else {
-    TraceCursor.next =
-        moved < TraceCursor.first || moved >= TraceCursor.last ? TraceCursor.first : static_cast<std::uint32_t>(moved);
-  }
+  const std::int64_t first = TraceCursor.first;
+  const std::int64_t last = TraceCursor.last;
+  const std::int64_t at = TraceCursor.next == kNoTraceFrame ? last + 1 : std::int64_t{TraceCursor.next};
+  const std::int64_t moved = at + std::int64_t{PaneHeight()} * (direction * std::int64_t{n} - 1);
+  TraceCursor.next = static_cast<std::uint32_t>(moved >= last ? std::max(first, last - 1) : std::max(first, moved));
 }
 
 std::uint32_t PageCount() {
