@@ -14,36 +14,25 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/debug/memory/script_run.h"
+#include "tests/support/board_fixture.h"
+#include "tests/support/file_text.h"
+#include "tests/support/program_paths.h"
 
-namespace memorytest {
+namespace melotax::test {
 namespace {
 
-class ImageScript : public ::testing::Test {
+class ImageScript : public BoardTest {
  protected:
-  void SetUp() override {
-    if (linktest::boardProgram().empty()) GTEST_SKIP() << "no simulated board in this build";
-    ASSERT_TRUE(session.started());
-  }
-
-  std::filesystem::path Path(const std::string& name) const {
-    return std::filesystem::path(session.directory()) / name;
-  }
-  std::string Slurp(const std::string& name) const {
-    std::ifstream in(Path(name), std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
+  // What melotax-script printed for the keys.
+  std::string Run(const std::string& keys) { return board().RunScript(keys).output; }
+  std::string Slurp(const std::string& name) const { return FileText(board().directory() / name); }
   void Spill(const std::string& name, const std::string& text) const {
-    std::ofstream(Path(name), std::ios::binary) << text;
+    std::ofstream(board().directory() / name, std::ios::binary) << text;
   }
   // Runs the tool in the session's folder; false when it failed.
   bool Tool(const std::string& command) const {
-    return std::system(("cd '" + session.directory() + "' && " + command + " >/dev/null 2>&1").c_str()) == 0;
+    return std::system(("cd '" + board().directory().string() + "' && " + command + " >/dev/null 2>&1").c_str()) == 0;
   }
-
-  BoardSession session;
 };
 
 bool HaveObjcopy() { return std::system("mips-linux-gnu-objcopy --version >/dev/null 2>&1") == 0; }
@@ -62,11 +51,11 @@ std::string DumpBytes(const std::string& output) {
 
 TEST_F(ImageScript, WrittenSRecordsHoldWhatDShowsAsObjcopyReadsThem) {
   if (!HaveObjcopy()) GTEST_SKIP() << "no objcopy";
-  const std::string out = session.RunScript(
-      "F 80001000,8000104A,1,2,3,4,5,6,7,0FD,0FE,0FF\n"
-      "EW 80001010,0BEEF\n"
-      "WR x.S,80001000,8000104A\n"
-      "D 80001000,8000104A\n");
+  const std::string out =
+      Run("F 80001000,8000104A,1,2,3,4,5,6,7,0FD,0FE,0FF\n"
+          "EW 80001010,0BEEF\n"
+          "WR x.S,80001000,8000104A\n"
+          "D 80001000,8000104A\n");
   EXPECT_NE(out.find("\nWrite X.S\nComplete: 80001000-8000104A\n"), std::string::npos) << out;
   const std::string shown = DumpBytes(From(out, ">D 80001000")).substr(0, 0x4B);
   ASSERT_EQ(shown.size(), 0x4Bu) << out;
@@ -81,28 +70,28 @@ TEST_F(ImageScript, WrittenSRecordsHoldWhatDShowsAsObjcopyReadsThem) {
 
 TEST_F(ImageScript, ObjcopyRecordsOfTheDemoLoadAsLDoes) {
   if (!HaveObjcopy()) GTEST_SKIP() << "no objcopy";
-  ASSERT_TRUE(Tool(std::string("mips-linux-gnu-objcopy -O srec '") + DEMO_ELF_EB + "' DEMO.S"));
-  ASSERT_TRUE(Tool(std::string("mips-linux-gnu-objcopy -O binary '") + DEMO_ELF_EB + "' demo.bin"));
+  ASSERT_TRUE(Tool("mips-linux-gnu-objcopy -O srec '" + MipsProgram("demo") + "' DEMO.S"));
+  ASSERT_TRUE(Tool("mips-linux-gnu-objcopy -O binary '" + MipsProgram("demo") + "' demo.bin"));
   // The demo's code and constants, 0x11E0 bytes from 0x80010000, as L puts
   // them and as RD puts the records there and 0x100000 further on; each read
   // back in a plain image. L moves the working directory to the program's,
   // so the files are named with their folder.
-  const std::string dir = session.directory() + "/";
-  const std::string out = session.RunScript(std::string("L ") + DEMO_ELF_EB + "\nWR " + dir +
-                                            "LOADED.BIN,80010000,800111DF\n"
-                                            "F 80010000,800111DF,0EE\n"
-                                            "RD " +
-                                            dir +
-                                            "DEMO.S\n"
-                                            "WR " +
-                                            dir +
-                                            "READ.BIN,80010000,800111DF\n"
-                                            "F 80110000,801111DF,0EE\n"
-                                            "RD " +
-                                            dir +
-                                            "DEMO.S,100000\n"
-                                            "WR " +
-                                            dir + "MOVED.BIN,80110000,801111DF\n");
+  const std::string dir = board().directory().string() + "/";
+  const std::string out = Run("L " + MipsProgram("demo") + "\nWR " + dir +
+                              "LOADED.BIN,80010000,800111DF\n"
+                              "F 80010000,800111DF,0EE\n"
+                              "RD " +
+                              dir +
+                              "DEMO.S\n"
+                              "WR " +
+                              dir +
+                              "READ.BIN,80010000,800111DF\n"
+                              "F 80110000,801111DF,0EE\n"
+                              "RD " +
+                              dir +
+                              "DEMO.S,100000\n"
+                              "WR " +
+                              dir + "MOVED.BIN,80110000,801111DF\n");
   EXPECT_NE(out.find("DEMO.S\nComplete: 80010000-800111DF\n"), std::string::npos) << out;
   EXPECT_NE(out.find("DEMO.S\nComplete: 80110000-801111DF\n"), std::string::npos) << out;
   const std::string image = Slurp("demo.bin");
@@ -113,12 +102,12 @@ TEST_F(ImageScript, ObjcopyRecordsOfTheDemoLoadAsLDoes) {
 }
 
 TEST_F(ImageScript, AnOddRangeComesBackAloneWithNothingAfterIt) {
-  const std::string out = session.RunScript(
-      "F 80002000,8000203F,0AA\n"
-      "WR ODD.S,80002000,80002022\n"
-      "F 80002000,8000203F,0\n"
-      "RD ODD.S\n"
-      "D 80002000,8000203F\n");
+  const std::string out =
+      Run("F 80002000,8000203F,0AA\n"
+          "WR ODD.S,80002000,80002022\n"
+          "F 80002000,8000203F,0\n"
+          "RD ODD.S\n"
+          "D 80002000,8000203F\n");
   EXPECT_NE(out.find("\nRead ODD.S\nComplete: 80002000-80002022\n"), std::string::npos) << out;
   EXPECT_EQ(DumpBytes(From(out, ">D 80002000")), std::string(0x23, '\xAA') + std::string(0x1D, '\0'));
   // The last record holds the three bytes left, no padding.
@@ -126,12 +115,12 @@ TEST_F(ImageScript, AnOddRangeComesBackAloneWithNothingAfterIt) {
 }
 
 TEST_F(ImageScript, PlainImagesGoWhereTheLoadAddressSays) {
-  const std::string out = session.RunScript(
-      "F 80003000,8000301F,10,20,30\n"
-      "WR PLAIN.BIN,80003000,8000301E\n"
-      "RD PLAIN.BIN,80004000\n"
-      "D 80004000,8000401F\n"
-      "RD PLAIN.BIN\n");
+  const std::string out =
+      Run("F 80003000,8000301F,10,20,30\n"
+          "WR PLAIN.BIN,80003000,8000301E\n"
+          "RD PLAIN.BIN,80004000\n"
+          "D 80004000,8000401F\n"
+          "RD PLAIN.BIN\n");
   EXPECT_NE(out.find("\nWrite PLAIN.BIN\nComplete: 80003000-8000301E\n"), std::string::npos) << out;
   EXPECT_NE(out.find("\nRead PLAIN.BIN\nComplete: 80004000-8000401E\n"), std::string::npos) << out;
   std::string expected;
@@ -159,7 +148,7 @@ class ImageEdgeCases : public ImageScript, public ::testing::WithParamInterface<
 TEST_P(ImageEdgeCases, ReportAsTheFormatsSay) {
   const EdgeCase& c = GetParam();
   if (c.file != nullptr) Spill(c.file, c.contents);
-  const std::string out = session.RunScript(c.keys);
+  const std::string out = Run(c.keys);
   EXPECT_NE(out.find(c.expected), std::string::npos) << out;
 }
 
@@ -203,21 +192,21 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ImageScript, WritingZeroToThreeFWritesTwoRecordsAndTheEnd) {
-  session.RunScript("F 80000000,8000003F,0\nWR TWO.S,80000000,8000003F\nWR ONE.S,80000000,80000020\n");
+  Run("F 80000000,8000003F,0\nWR TWO.S,80000000,8000003F\nWR ONE.S,80000000,80000020\n");
   const std::string zeros(64, '0');
   EXPECT_EQ(Slurp("TWO.S"), "S32580000000" + zeros + "5A\r\nS32580000020" + zeros + "3A\r\nS70500000000FA\r\n");
   EXPECT_EQ(Slurp("ONE.S"), "S32580000000" + zeros + "5A\r\nS306800000200059\r\nS70500000000FA\r\n");
 }
 
 TEST_F(ImageScript, TheTraceDisplayHasNoFramesOnThisLink) {
-  const std::string out = session.RunScript("TD\n");
+  const std::string out = Run("TD\n");
   EXPECT_NE(out.find(">TD\n No Trace Data\nトレースデータがありません\n>"), std::string::npos) << out;
 }
 
 TEST_F(ImageScript, TlbFieldsSetByNameAreReadBackFromTheBoard) {
-  session.RunScript("TLB 7=1FE000,80400012,1001F,1005F\nTLB 7=EntryLo1=2005F,PAGEMASK 6000\nTLB 8=,,,1234\n");
+  Run("TLB 7=1FE000,80400012,1001F,1005F\nTLB 7=EntryLo1=2005F,PAGEMASK 6000\nTLB 8=,,,1234\n");
   // A new session reads the entries from the board.
-  const std::string out = session.RunScript("TLB 7,8\nTLB 9=ENTRYHI=\n");
+  const std::string out = Run("TLB 7,8\nTLB 9=ENTRYHI=\n");
   EXPECT_NE(out.find("\n  7 M:00006000 HI:80400012(ASID:12) L0:0001001F(000400000) L1:0002005F(000801000)\n"),
             std::string::npos)
       << out;
@@ -227,14 +216,14 @@ TEST_F(ImageScript, TlbFieldsSetByNameAreReadBackFromTheBoard) {
 }
 
 TEST_F(ImageScript, NcPassesTheMonitorsOwnCommandThrough) {
-  session.RunScript("&LOGON\nNC VER 2\n");
+  Run("&LOGON\nNC VER 2\n");
   EXPECT_NE(Slurp("VkdMon.log").find("nc VER 2"), std::string::npos) << Slurp("VkdMon.log");
 }
 
 TEST_F(ImageScript, EventStandInsAreCommandErrors) {
-  const std::string out = session.RunScript("BH 1\nEV\nENV\n");
+  const std::string out = Run("BH 1\nEV\nENV\n");
   EXPECT_EQ(From(out, ">BH 1"), ">BH 1\n コマンド エラー\n>EV\n コマンド エラー\n>ENV\n コマンド エラー\n>\n");
 }
 
 }  // namespace
-}  // namespace memorytest
+}  // namespace melotax::test
