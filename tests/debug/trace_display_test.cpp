@@ -2,8 +2,9 @@
 // and switched-off trace, paging, frame numbers, ranges and both frame forms.
 #include "debug/trace/trace_display.h"
 
-#include <regex>
+#include <cctype>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -87,10 +88,17 @@ class TraceDisplay : public ::testing::Test {
 
   // The frame numbers of the dump lines in the text, in order.
   static std::vector<int> Frames(const std::string& text) {
-    static const std::regex line("\n +([0-9]+)  [0-9][0-9] ");
+    // A dump line: the frame number right-aligned in seven places, two
+    // blanks, the count in two digits and a blank.
     std::vector<int> frames;
-    for (std::sregex_iterator i(text.begin(), text.end(), line), end; i != end; ++i)
-      frames.push_back(std::stoi((*i)[1]));
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+      if (line.size() < 13 || line.compare(7, 2, "  ") != 0 || line[11] != ' ' || !std::isdigit(line[9] & 0xFF) ||
+          !std::isdigit(line[10] & 0xFF) || line.find_first_not_of(' ') >= 7)
+        continue;
+      frames.push_back(std::stoi(line.substr(0, 7)));
+    }
     return frames;
   }
   static std::vector<int> Range(int from, int to) {

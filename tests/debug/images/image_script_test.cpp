@@ -3,11 +3,11 @@
 // files, the edge cases of the file formats and every message; with them
 // the trace display on a link without trace memory, TLB entries edited by
 // field name and read back from the board, and NC.
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -39,12 +39,16 @@ bool HaveObjcopy() { return std::system("mips-linux-gnu-objcopy --version >/dev/
 
 // The bytes of the D lines ("80001000  00 01 ... 0F  ascii") in the output.
 std::string DumpBytes(const std::string& output) {
-  static const std::regex line("(?:^|\n)[0-9A-F]{8}  ((?:[0-9A-F]{2} {1,2}){1,16})");
+  // A dump line: eight address digits, two blanks, then sixteen bytes of two
+  // digits in a column of 49 characters, then the characters.
   std::string bytes;
-  for (std::sregex_iterator i(output.begin(), output.end(), line), end; i != end; ++i) {
-    std::istringstream hex((*i)[1]);
+  std::istringstream lines(output);
+  std::string text;
+  while (std::getline(lines, text)) {
+    if (text.size() < 12 || text.find_first_not_of("0123456789ABCDEF") != 8 || text.compare(8, 2, "  ") != 0) continue;
+    std::istringstream column(text.substr(10, 49));
     std::string pair;
-    while (hex >> pair) bytes += static_cast<char>(std::stoi(pair, nullptr, 16));
+    while (column >> pair) bytes += static_cast<char>(std::stoi(pair, nullptr, 16));
   }
   return bytes;
 }
