@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "access/trace_access.h"
-#include "debug/install_trace_commands.h"
+#include "debug/install_paged_listings.h"
 #include "kernel/input/key_hooks.h"
 #include "kernel/macro/command_table.h"
 #include "kernel/screen/text_screen.h"
@@ -23,7 +23,7 @@
 namespace melotax {
 namespace {
 
-constexpr std::uint8_t kTdCode = 0xC2;
+constexpr CommandCode kTdCode = CommandCode::TraceDisplay;
 
 // Frames first..last; each dump frame carries frame % 7 + 1 nibbles of data
 // bytes 0x12, 0x34, ...; in the instruction form, frame % 3 + 1 words.
@@ -195,7 +195,7 @@ TEST_F(TraceDisplay, RangesListFramesInEitherForm) {
 
 TEST_F(TraceDisplay, LineDownAtTheEndOfThePaneShowsTheNextFrame) {
   const KeyActionHooks savedKeyHooks = KeyHooks;
-  InstallTraceCommands();
+  InstallPagedListings();
   Type("TD\n");
   Type("N 120\n");
   const std::size_t from = transcript_.size();
