@@ -13,7 +13,7 @@
 #include "kernel/input/key_input.h"
 #include "kernel/macro/arguments.h"
 #include "kernel/screen/console.h"
-#include "kernel/screen/text_screen.h"
+#include "kernel/services/byte_primitives.h"
 #include "kernel/services/error_report.h"
 #include "kernel/services/file_services.h"
 #include "kernel/services/subsystem_hooks.h"
@@ -258,7 +258,7 @@ FileNameArgument ParseFileNameArg() {
   FileNameArgument argument;
   while (*ParseCursor != '\0' && *ParseCursor != ',') {
     const auto c = static_cast<std::uint8_t>(*ParseCursor++);
-    if (IsLeadByteClass(c) && *ParseCursor != '\0') {
+    if (IsLeadByte(c) && *ParseCursor != '\0') {
       argument.name += static_cast<char>(c);
       argument.name += *ParseCursor++;
       continue;
