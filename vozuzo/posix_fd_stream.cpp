@@ -5,6 +5,8 @@
 
 #include <cerrno>
 
+#include <sys/socket.h>
+
 #include "vozuzo/vozuzo.h"
 
 namespace vozuzo {
@@ -16,17 +18,22 @@ constexpr int kWriteTimeoutMs = 5000;
 PosixFdStream::~PosixFdStream() { ::close(fd_); }
 
 int32_t PosixFdStream::writeAll(const uint8_t* data, size_t length) {
+  // Write first: the descriptor is non-blocking and almost always has room,
+  // so poll only when it has none.
   while (length > 0) {
+    const ssize_t n = socket_ ? ::send(fd_, data, length, MSG_NOSIGNAL) : ::write(fd_, data, length);
+    if (n > 0) {
+      data += n;
+      length -= static_cast<size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) return VOZUZO_ERR_COMMUNICATION;
     pollfd p{fd_, POLLOUT, 0};
     const int ready = ::poll(&p, 1, kWriteTimeoutMs);
     if (ready < 0 && errno == EINTR) continue;
     if (ready == 0) return VOZUZO_ERR_TRANSMIT_TIMEOUT;
     if (ready < 0 || (p.revents & (POLLERR | POLLHUP | POLLNVAL))) return VOZUZO_ERR_COMMUNICATION;
-    const ssize_t n = ::write(fd_, data, length);
-    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-    if (n <= 0) return VOZUZO_ERR_COMMUNICATION;
-    data += n;
-    length -= static_cast<size_t>(n);
   }
   return VOZUZO_OK;
 }

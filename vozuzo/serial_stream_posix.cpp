@@ -11,7 +11,7 @@ namespace {
 
 class SerialStream final : public PosixFdStream {
  public:
-  using PosixFdStream::PosixFdStream;
+  explicit SerialStream(int fd) : PosixFdStream(fd, false) {}
   int32_t sendLineBreak() override { return ::tcsendbreak(fd_, 0) == 0 ? VOZUZO_OK : VOZUZO_ERR_COMMUNICATION; }
 };
 

@@ -18,7 +18,7 @@ namespace {
 
 class TcpStream final : public PosixFdStream {
  public:
-  using PosixFdStream::PosixFdStream;
+  explicit TcpStream(int fd) : PosixFdStream(fd, true) {}
   int32_t sendLineBreak() override { return VOZUZO_ERR_COMMUNICATION; }
 };
 
