@@ -27,6 +27,7 @@ bool MonitorLink::probeOnce(uint32_t& echoes, bool& sendFailed) {
     sendFailed = true;
     return false;
   }
+  pushOutput();
   VkdDelay(kProbeWaitMs);
   if (driver_.getCheck() <= 0) return false;
   uint8_t reply = 0;
@@ -62,6 +63,7 @@ uint32_t MonitorLink::VkdConnect(bool full) {
     openDriver(nullptr);
     VkdDelay(300);
     if (linkError_ == 0) VkdSndCommand(MonitorCommand::EndConversation);
+    pushOutput();
     VkdDelay(200);
   } else {
     VkdDelay(500);

@@ -60,6 +60,10 @@ class MonitorLink {
   uint32_t openDriver(const char* endName);
   void closeDriver();
   void VkdDelay(uint32_t ms) { clock_.wait(ms); }
+  // The driver gathers bytes put and sends them when it next waits for input:
+  // a check makes it send them now, before the link waits on its clock for
+  // the monitor to act on them.
+  void pushOutput() { driver_.getCheck(); }
 
   // Primitives (each returns the link error).
   uint32_t VkdSndByte(uint8_t byte);
