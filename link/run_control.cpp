@@ -148,6 +148,7 @@ uint32_t MonitorLink::VkdRun(uint32_t mode) {
   receiveAck(MonitorCommand::PrepareRun2);
   cache_.valid = false;
   VkdSndCommand(MonitorCommand::Go);
+  pushOutput();  // the target starts now, not at the first poll
   linkState_ = mode;
   if (mode != kLinkStepping) return linkError_;
   const uint32_t start = clock_.tickMs();

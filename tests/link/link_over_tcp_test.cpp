@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -98,6 +99,17 @@ TEST_F(LinkOverTcp, RunToABreakpointAndBreakAFreeRun) {
   waitForStop();
   EXPECT_EQ(link->monitor().linkState(), kStopForcedBreak);
   EXPECT_EQ(monitor.breaks, 1);
+}
+
+TEST_F(LinkOverTcp, AFreeRunStartsWithoutWaitingForThePoll) {
+  std::atomic<bool> started{false};
+  monitor.onGo = [&](linktest::FakeMonitor&) { started = true; };
+  ASSERT_EQ(link->LumRun(), 0u);
+  // No poll: the monitor must get the start from the run itself.
+  for (int i = 0; i < 2000 && !started; ++i) clock.wait(10);
+  EXPECT_TRUE(started);
+  ASSERT_EQ(link->LumBreak(), 0u);
+  waitForStop();
 }
 
 // A monitor that lives in the link's clock: while the link waits it answers
