@@ -57,6 +57,7 @@ void MonitorLink::drainLateEchoes(uint32_t outstanding) {
 uint32_t MonitorLink::VkdConnect(bool full) {
   cache_.valid = false;
   cache_.enabled = true;
+  forgetTargetState();
   if (linkError_ != 0) {
     closeDriver();
     VkdDelay(100);
