@@ -64,12 +64,15 @@ int32_t StreamPort::read(uint8_t* data, size_t length, uint32_t timeoutMs) {
   if (deferred_) return std::exchange(deferred_, 0);
   if (const int32_t rc = flush()) return rc;
   const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  // The first wait is the caller's time-out as given, the later ones what is left of it.
+  uint32_t wait = timeoutMs;
   while (buffered() < length) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     if (failed_) return failed_;
-    if (left <= 0) return VOZUZO_ERR_RECEIVE_TIMEOUT;
-    const int32_t rc = pump(static_cast<uint32_t>(left));
+    if (wait == 0) return VOZUZO_ERR_RECEIVE_TIMEOUT;
+    const int32_t rc = pump(wait);
     if (rc != VOZUZO_OK) return rc;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    wait = left > 0 ? static_cast<uint32_t>(left) : 0;
   }
   std::memcpy(data, input_.data() + inputStart_, length);
   inputStart_ += length;
