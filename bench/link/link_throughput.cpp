@@ -105,7 +105,7 @@ int main(int argc, char** argv) {
     LumOpenParams params;
     if (link.LumOpen(params) != 1 || link.LumInit() != 0 || link.LumInit() != 0)
       throw std::runtime_error("cannot connect to the board (error " + std::to_string(params.errorCode) + ")");
-    bench::TcpAnchor anchor(settings.anchorPort);
+    melotax::bench::TcpAnchor anchor(settings.anchorPort);
 
     std::vector<uint8_t> buffer(4096, 0xA5);
     const double s = settings.seconds;

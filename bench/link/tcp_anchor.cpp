@@ -10,7 +10,7 @@
 #include <netinet/tcp.h>
 #include <sys/socket.h>
 
-namespace bench {
+namespace melotax::bench {
 
 namespace {
 
@@ -103,4 +103,4 @@ double TcpAnchor::exchangesPerSecond(size_t requestBytes, size_t replyBytes, dou
   return rate;
 }
 
-}  // namespace bench
+}  // namespace melotax::bench

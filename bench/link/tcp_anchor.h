@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <thread>
 
-namespace bench {
+namespace melotax::bench {
 
 class TcpAnchor {
  public:
@@ -31,4 +31,4 @@ class TcpAnchor {
   uint16_t port_ = 0;
 };
 
-}  // namespace bench
+}  // namespace melotax::bench
