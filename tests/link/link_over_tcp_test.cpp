@@ -157,7 +157,8 @@ TEST(ProbeOverTcp, TheProbeIsOnTheWireWhileTheLinkWaitsForItsEcho) {
   {
     EchoWhileWaitingClock clock(listener);
     LinkLog log(clock, ::testing::TempDir());
-    MonitorLink link(vozuzo::directDriverTable(), clock, log, LinkOptions{});
+    const LinkOptions options;  // the link keeps a reference
+    MonitorLink link(vozuzo::directDriverTable(), clock, log, options);
     ASSERT_EQ(link.openDriver(nullptr), 0u);
     EXPECT_EQ(link.VkdConnect(false), 0u);
     EXPECT_EQ(clock.probesSeen, 1);  // the first probe was answered
