@@ -114,7 +114,11 @@ bool ParseArguments(int argc, char** argv, Settings& settings) {
       settings.utf8 = true;
     else if (arg == "--rows" && i + 1 < argc)
       settings.rows = std::atoi(argv[++i]);
-    else if (arg.rfind("--", 0) == 0)
+    else if (arg == "--timeout" && i + 1 < argc) {
+      const double seconds = std::atof(argv[++i]);
+      if (!(seconds > 0)) return false;
+      settings.timeout = std::chrono::duration<double>(seconds);
+    } else if (arg.rfind("--", 0) == 0)
       return false;
     else
       settings.options += (settings.options.empty() ? "" : " ") + arg;

@@ -96,6 +96,17 @@ TEST_P(ScriptOnBoard, WaitedRunOfSecondsReturnsAtTheStop) {
       << output;
 }
 
+// With a time-out, a command that never ends is given up: the keys after it
+// are not typed, and the exit status says so.
+TEST_P(ScriptOnBoard, ATimeOutGivesUpOnACommandThatNeverEnds) {
+  const std::string spin = MipsProgram("spin", LittleEndian());
+  // With system calls on (L turns them on at orvan_syscall) G waits for the stop.
+  const ScriptRun run = board().RunScript("L " + spin + "\nG\n? 1+1\n", {.utf8 = false, .timeoutSeconds = 1});
+  EXPECT_EQ(run.status, 3) << run.output;
+  EXPECT_NE(run.output.find(">G\n"), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("? 1+1"), std::string::npos) << run.output;
+}
+
 // A listing of 64 K lines lists to its end before the next line runs.
 TEST_P(ScriptOnBoard, ListingOf256KiloBytesRunsToTheEnd) {
   if (LittleEndian()) GTEST_SKIP() << "the listing is the same in both byte orders";
