@@ -77,7 +77,9 @@ TcpTransport::~TcpTransport()
 void TcpTransport::serve(Monitor& monitor, const std::function<uint64_t()>& clockMs, const Log& log)
 {
     int client = -1;
-    telnet::Decoder decoder([&](uint8_t byte) { monitor.receive(byte); },
+    std::vector<uint8_t> received(64 * 1024);
+    std::vector<uint8_t> wire;  // the answer with its framing, reused
+    telnet::Decoder decoder([&](std::span<const uint8_t> data) { monitor.receive(data); },
                             [&] { monitor.breakSignal(); });
     const auto dropClient = [&] {
         ::close(client);
@@ -98,10 +100,14 @@ void TcpTransport::serve(Monitor& monitor, const std::function<uint64_t()>& cloc
             timeout = *deadline > now ? int(*deadline - now) : 0;
         }
 
-        pollfd watched{client >= 0 ? client : listener_, POLLIN, 0};
-        const int ready = ::poll(&watched, 1, timeout);
-        if (ready < 0 && errno != EINTR)
-            throw socketError("poll");
+        // With nothing to do until the host speaks, the read itself waits.
+        int ready = 1;
+        if (client < 0 || timeout >= 0) {
+            pollfd watched{client >= 0 ? client : listener_, POLLIN, 0};
+            ready = ::poll(&watched, 1, timeout);
+            if (ready < 0 && errno != EINTR)
+                throw socketError("poll");
+        }
 
         if (ready > 0 && client < 0) {
             client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
@@ -111,18 +117,21 @@ void TcpTransport::serve(Monitor& monitor, const std::function<uint64_t()>& cloc
                 log("host connected");
             }
         } else if (ready > 0) {
-            uint8_t buffer[4096];
-            const ssize_t n = ::recv(client, buffer, sizeof buffer, 0);
+            const ssize_t n = ::recv(client, received.data(), received.size(), 0);
             if (n > 0)
-                decoder.feed(std::span<const uint8_t>(buffer, size_t(n)));
+                decoder.feed(std::span<const uint8_t>(received.data(), size_t(n)));
             else if (n == 0 || (errno != EINTR && errno != EAGAIN))
                 dropClient();
         }
 
         monitor.service();
         const std::vector<uint8_t> answer = monitor.takeOutput();
-        if (client >= 0 && !answer.empty() && !sendAll(client, telnet::escape(answer)))
-            dropClient();
+        if (client >= 0 && !answer.empty()) {
+            wire.clear();
+            telnet::appendEscaped(wire, answer);
+            if (!sendAll(client, wire))
+                dropClient();
+        }
     }
 }
 

@@ -1,5 +1,7 @@
 #include "board/transport_telnet.h"
 
+#include <cstring>
+
 namespace board::telnet {
 
 Decoder::Decoder(DataSink data, BreakSink breakSignal)
@@ -9,18 +11,30 @@ Decoder::Decoder(DataSink data, BreakSink breakSignal)
 
 void Decoder::feed(std::span<const uint8_t> raw)
 {
-    for (uint8_t byte : raw) {
+    size_t i = 0;
+    while (i < raw.size()) {
+        if (state_ == State::Data) {
+            // A run of data up to the next IAC goes out whole.
+            const auto* start = raw.data() + i;
+            const auto* iac = static_cast<const uint8_t*>(std::memchr(start, kIac, raw.size() - i));
+            const size_t run = iac ? size_t(iac - start) : raw.size() - i;
+            if (run > 0)
+                data_(raw.subspan(i, run));
+            i += run;
+            if (!iac)
+                break;
+            ++i;
+            state_ = State::Command;
+            continue;
+        }
+        const uint8_t byte = raw[i++];
         switch (state_) {
         case State::Data:
-            if (byte == kIac)
-                state_ = State::Command;
-            else
-                data_(byte);
             break;
         case State::Command:
             state_ = State::Data;
             if (byte == kIac)
-                data_(kIac);
+                data_(std::span<const uint8_t>(&kIac, 1));
             else if (byte == kBrk)
                 break_();
             else if (byte == kSb)
@@ -42,16 +56,16 @@ void Decoder::feed(std::span<const uint8_t> raw)
     }
 }
 
-std::vector<uint8_t> escape(std::span<const uint8_t> data)
+void appendEscaped(std::vector<uint8_t>& out, std::span<const uint8_t> data)
 {
-    std::vector<uint8_t> out;
-    out.reserve(data.size());
-    for (uint8_t byte : data) {
-        out.push_back(byte);
-        if (byte == kIac)
+    while (!data.empty()) {
+        const auto* iac = static_cast<const uint8_t*>(std::memchr(data.data(), kIac, data.size()));
+        const size_t run = iac ? size_t(iac - data.data()) + 1 : data.size();
+        out.insert(out.end(), data.begin(), data.begin() + std::ptrdiff_t(run));
+        if (iac)
             out.push_back(kIac);
+        data = data.subspan(run);
     }
-    return out;
 }
 
 }  // namespace board::telnet

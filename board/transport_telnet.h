@@ -18,7 +18,8 @@ constexpr uint8_t kWill = 0xFB;  // WILL, WONT, DO and DONT (0xFB..0xFE) carry a
 
 class Decoder {
 public:
-    using DataSink = std::function<void(uint8_t byte)>;
+    // Data arrives in runs: every byte between two Telnet commands at once.
+    using DataSink = std::function<void(std::span<const uint8_t> data)>;
     using BreakSink = std::function<void()>;
 
     Decoder(DataSink data, BreakSink breakSignal);
@@ -34,6 +35,7 @@ private:
     BreakSink break_;
 };
 
-std::vector<uint8_t> escape(std::span<const uint8_t> data);
+// Appends `data` to `out` with every 0xFF doubled.
+void appendEscaped(std::vector<uint8_t>& out, std::span<const uint8_t> data);
 
 }  // namespace board::telnet

@@ -27,6 +27,7 @@ bool MonitorLink::probeOnce(uint32_t& echoes, bool& sendFailed) {
     sendFailed = true;
     return false;
   }
+  pushOutput();
   VkdDelay(kProbeWaitMs);
   if (driver_.getCheck() <= 0) return false;
   uint8_t reply = 0;
@@ -56,12 +57,14 @@ void MonitorLink::drainLateEchoes(uint32_t outstanding) {
 uint32_t MonitorLink::VkdConnect(bool full) {
   cache_.valid = false;
   cache_.enabled = true;
+  forgetTargetState();
   if (linkError_ != 0) {
     closeDriver();
     VkdDelay(100);
     openDriver(nullptr);
     VkdDelay(300);
     if (linkError_ == 0) VkdSndCommand(MonitorCommand::EndConversation);
+    pushOutput();
     VkdDelay(200);
   } else {
     VkdDelay(500);

@@ -76,6 +76,7 @@ uint32_t EmulatorLink::LumClose() {
   log_.VkdLogApi(LogTag::Begin, "LumClose()", "openflag", openFlag_);
   if (openFlag_) {
     if (monitor_.linkError() == 0) monitor_.VkdSndCommand(MonitorCommand::EndConversation);
+    monitor_.pushOutput();
     monitor_.VkdDelay(kCloseWaitMs);
     monitor_.closeDriver();
     openFlag_ = false;

@@ -77,6 +77,7 @@ uint32_t MonitorLink::VkdRcvBlock(uint32_t start, uint8_t* buffer, uint32_t leng
 }
 
 uint32_t MonitorLink::VkdSndBlock(uint32_t start, const uint8_t* buffer, uint32_t length, uint32_t unit) {
+  wordsLeft_.clear();
   unit = normalUnit(unit);
   const Split s = splitBlock(start, length, unit);
   for (uint32_t i = 0; i < s.head; ++i) VkdWriteValue(start + i, buffer[i], 1);
@@ -159,6 +160,11 @@ uint32_t MonitorLink::VkdReadValue(uint32_t address, uint32_t& value, uint32_t u
 }
 
 uint32_t MonitorLink::VkdWriteUnit(uint32_t address, uint32_t value, uint32_t unit) {
+  wordsLeft_.clear();
+  return sendWriteUnit(address, value, unit);
+}
+
+uint32_t MonitorLink::sendWriteUnit(uint32_t address, uint32_t value, uint32_t unit) {
   MonitorCommand command = MonitorCommand::Write32;
   switch (normalUnit(unit)) {
     case 1:
@@ -203,6 +209,7 @@ uint32_t MonitorLink::VkdWriteValue(uint32_t address, uint32_t value, uint32_t u
 }
 
 uint32_t MonitorLink::VkdFill(uint32_t start, uint32_t pattern, uint32_t length, uint32_t unit) {
+  wordsLeft_.clear();
   unit = normalUnit(unit);
   const MonitorCommand command = unit == 1   ? MonitorCommand::Fill8
                                  : unit == 2 ? MonitorCommand::Fill16
@@ -229,6 +236,7 @@ uint32_t MonitorLink::VkdFill(uint32_t start, uint32_t pattern, uint32_t length,
 uint32_t MonitorLink::VkdFillPattern(uint32_t start, uint32_t length, const uint8_t* pattern, uint32_t patternLength,
                                      uint32_t unit) {
   if (patternLength == 0) return linkError_;
+  wordsLeft_.clear();
   VkdSndCommand(MonitorCommand::BlockWrite);
   VkdSndLong(start);
   VkdSndLong(start + length);

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "link/driver_table.h"
@@ -60,6 +61,10 @@ class MonitorLink {
   uint32_t openDriver(const char* endName);
   void closeDriver();
   void VkdDelay(uint32_t ms) { clock_.wait(ms); }
+  // The driver gathers bytes put and sends them when it next waits for input:
+  // a check makes it send them now, before the link waits on its clock for
+  // the monitor to act on them.
+  void pushOutput() { driver_.getCheck(); }
 
   // Primitives (each returns the link error).
   uint32_t VkdSndByte(uint8_t byte);
@@ -123,8 +128,9 @@ class MonitorLink {
   int VkdFindBreak(uint32_t address, BreakKind kind, FindMode mode) const;
   int VkdAddBreak(uint32_t address, BreakKind kind);
   uint32_t VkdRemoveBreak(uint32_t address, BreakKind kind);
-  uint32_t VkdPatchWord(uint32_t address, uint32_t word, uint32_t unit);
-  uint32_t VkdRestoreWord(uint32_t address, uint32_t savedWord, uint32_t unit);
+  // Break words are whole 32-bit words.
+  uint32_t VkdPatchWord(uint32_t address, uint32_t word);
+  void VkdRestoreWord(uint32_t address, uint32_t savedWord);
   void VkdInsertBreaks();
   void VkdRemoveBreaks();
   void VkdSetStepBreaks();
@@ -152,7 +158,15 @@ class MonitorLink {
   bool probeOnce(uint32_t& echoes, bool& sendFailed);
   void drainLateEchoes(uint32_t outstanding);
   void loadCacheLine(uint32_t address);
+  uint32_t sendWriteUnit(uint32_t address, uint32_t value, uint32_t unit);
   uint32_t savedWordFor(uint32_t address, uint32_t wordRead);
+  uint32_t codeWordAt(uint32_t address);
+  void writeCodeWord(uint32_t address, uint32_t word);
+  // The target ran (or its mapping may have changed): what the link knew of
+  // its memory and registers no longer holds.
+  void forgetTargetState();
+  bool cp0OnMonitorMatches() const;
+  void forgetMonitorSideEffects();
   uint32_t receiveFpuGroups(uint32_t area, FpuBlock& block, int groups);
 
   DriverTable driver_;
@@ -182,6 +196,15 @@ class MonitorLink {
   // Code words last seen under each planted break: a break word found in memory
   // (left there by an interrupted run) is never taken for the original.
   std::map<uint32_t, uint32_t> originalWords_;
+  // Words the link itself left in target memory since the target last ran
+  // (break words, and the code words it put back): planting and the step's
+  // instruction read take them from here instead of reading them again. Any
+  // other write to memory forgets them all (it may alias them).
+  std::map<uint32_t, uint32_t> wordsLeft_;
+  // The registers the monitor holds, as last exchanged; a run start writes a
+  // block only when the cache differs. Empty when not known.
+  std::optional<std::array<uint32_t, kGprSlots>> gprOnMonitor_;
+  std::optional<std::array<uint32_t, kCp0Slots>> cp0OnMonitor_;
 };
 
 }  // namespace melotax

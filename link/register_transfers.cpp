@@ -44,6 +44,10 @@ uint32_t MonitorLink::VkdReadGpr() {
   VkdSndCommand(MonitorCommand::ReadGpr);
   for (int i = 0; i < kGprSlots && linkError_ == 0; ++i) VkdRcvLong(gpr_[i]);
   receiveAck(MonitorCommand::ReadGpr);
+  if (linkError_ == 0)
+    gprOnMonitor_ = gpr_;
+  else
+    gprOnMonitor_.reset();
   gpr_[0] = 0;
   return linkError_;
 }
@@ -51,7 +55,12 @@ uint32_t MonitorLink::VkdReadGpr() {
 uint32_t MonitorLink::VkdWriteGpr() {
   VkdSndCommand(MonitorCommand::WriteGpr);
   for (uint32_t v : gpr_) VkdSndLong(v);
-  return receiveAck(MonitorCommand::WriteGpr);
+  receiveAck(MonitorCommand::WriteGpr);
+  if (linkError_ == 0)
+    gprOnMonitor_ = gpr_;
+  else
+    gprOnMonitor_.reset();
+  return linkError_;
 }
 
 uint32_t MonitorLink::VkdReadCp0() {
@@ -60,16 +69,43 @@ uint32_t MonitorLink::VkdReadCp0() {
     if (linkError_) break;
     VkdRcvLong(cp0_[r]);
   }
-  return receiveAck(MonitorCommand::ReadCp0);
+  receiveAck(MonitorCommand::ReadCp0);
+  if (linkError_ == 0)
+    cp0OnMonitor_ = cp0_;
+  else
+    cp0OnMonitor_.reset();
+  return linkError_;
 }
 
 uint32_t MonitorLink::VkdWriteCp0() {
   VkdSndCommand(MonitorCommand::WriteCp0);
   for (int r : kCp0WriteOrder) VkdSndLong(cp0_[r]);
-  return receiveAck(MonitorCommand::WriteCp0);
+  receiveAck(MonitorCommand::WriteCp0);
+  if (linkError_ == 0)
+    cp0OnMonitor_ = cp0_;
+  else
+    cp0OnMonitor_.reset();
+  return linkError_;
+}
+
+// The monitor works TLB and FPU transfers through CP0 registers and memory of
+// its own: afterwards neither its CP0 registers nor the mapping of memory are
+// taken as known.
+void MonitorLink::forgetMonitorSideEffects() {
+  wordsLeft_.clear();
+  cp0OnMonitor_.reset();
+}
+
+// Only the registers the CP0 write carries count.
+bool MonitorLink::cp0OnMonitorMatches() const {
+  if (!cp0OnMonitor_) return false;
+  for (int r : kCp0WriteOrder)
+    if ((*cp0OnMonitor_)[static_cast<size_t>(r)] != cp0_[static_cast<size_t>(r)]) return false;
+  return true;
 }
 
 uint32_t MonitorLink::VkdReadTlb(TlbRecord& record) {
+  forgetMonitorSideEffects();
   uint32_t lo0 = 0, lo1 = 0, mask = 0, hi = 0;
   VkdSndCommand(MonitorCommand::ReadTlb);
   VkdSndLong(record.index);
@@ -86,6 +122,7 @@ uint32_t MonitorLink::VkdReadTlb(TlbRecord& record) {
 }
 
 uint32_t MonitorLink::VkdWriteTlb(const TlbRecord& record) {
+  forgetMonitorSideEffects();
   VkdSndCommand(MonitorCommand::WriteTlb);
   VkdSndLong(static_cast<uint32_t>(record.entryLo0));
   VkdSndLong(static_cast<uint32_t>(record.entryLo1));
@@ -96,6 +133,7 @@ uint32_t MonitorLink::VkdWriteTlb(const TlbRecord& record) {
 }
 
 uint32_t MonitorLink::VkdReadFpu(FpuBlock& block) {
+  forgetMonitorSideEffects();
   const bool allRegisters = (cp0_[kCp0Status] & kStatusFr) != 0;
   const int groups = allRegisters ? 4 : 2;
   uint32_t area = 0;
@@ -128,6 +166,7 @@ uint32_t MonitorLink::VkdReadFpu(FpuBlock& block) {
 }
 
 uint32_t MonitorLink::VkdWriteFpu(const FpuBlock& source) {
+  forgetMonitorSideEffects();
   const bool allRegisters = (cp0_[kCp0Status] & kStatusFr) != 0;
   const int groups = allRegisters ? 4 : 2;
   FpuBlock block = source;

@@ -60,16 +60,36 @@ uint32_t MonitorLink::VkdRemoveBreak(uint32_t address, BreakKind kind) {
   return 0;
 }
 
-uint32_t MonitorLink::VkdPatchWord(uint32_t address, uint32_t word, uint32_t unit) {
+// The word at a break address: the one the link left there itself, or read
+// with the line cache off.
+uint32_t MonitorLink::codeWordAt(uint32_t address) {
+  const auto left = wordsLeft_.find(address);
+  if (left != wordsLeft_.end()) return left->second;
   cache_.enabled = false;
-  const uint32_t old = VkdReadUnit(address, unit);
+  const uint32_t word = VkdReadUnit(address, 4);
   cache_.enabled = true;
-  VkdWriteUnit(address, word, unit);
+  return word;
+}
+
+void MonitorLink::writeCodeWord(uint32_t address, uint32_t word) {
+  sendWriteUnit(address, word, 4);
+  if (linkError_ == 0) wordsLeft_[address] = word;
+}
+
+uint32_t MonitorLink::VkdPatchWord(uint32_t address, uint32_t word) {
+  const uint32_t old = codeWordAt(address);
+  writeCodeWord(address, word);
   return old;
 }
 
-uint32_t MonitorLink::VkdRestoreWord(uint32_t address, uint32_t savedWord, uint32_t unit) {
-  return VkdPatchWord(address, savedWord, unit);
+// Puts a code word back. The word there is the break word the link wrote:
+// nothing needs reading first.
+void MonitorLink::VkdRestoreWord(uint32_t address, uint32_t savedWord) { writeCodeWord(address, savedWord); }
+
+void MonitorLink::forgetTargetState() {
+  wordsLeft_.clear();
+  gprOnMonitor_.reset();
+  cp0OnMonitor_.reset();
 }
 
 uint32_t MonitorLink::savedWordFor(uint32_t address, uint32_t wordRead) {
@@ -96,12 +116,12 @@ void MonitorLink::VkdInsertBreaks() {
   for (int i = kLinkBreakEntries - 1; i >= 0; --i) {
     LinkBreakEntry& e = breaks_[static_cast<size_t>(i)];
     if (e.kind == BreakKind::User) {
-      e.savedWord = savedWordFor(e.address, VkdPatchWord(e.address, kUserBreakWord, 4));
+      e.savedWord = savedWordFor(e.address, VkdPatchWord(e.address, kUserBreakWord));
     } else if (e.kind == BreakKind::Step) {
       if (VkdFindBreak(e.address, BreakKind::User, FindMode::KindAtAddress) >= 0) {
         e = LinkBreakEntry{};  // the user break word stops the step too
       } else {
-        e.savedWord = savedWordFor(e.address, VkdPatchWord(e.address, kStepBreakWord, 4));
+        e.savedWord = savedWordFor(e.address, VkdPatchWord(e.address, kStepBreakWord));
       }
     }
   }
@@ -113,7 +133,7 @@ void MonitorLink::VkdInsertBreaks() {
     goTill.savedWord = 0;
     return;
   }
-  goTill.savedWord = savedWordFor(goTillAddress_, VkdPatchWord(goTillAddress_, kGoTillBreakWord, 4));
+  goTill.savedWord = savedWordFor(goTillAddress_, VkdPatchWord(goTillAddress_, kGoTillBreakWord));
   // The target leaves the go-till address without executing what is there.
   if (gpr_[kSlotPc] == goTillAddress_) gpr_[kSlotPc] += 4;
 }
@@ -124,15 +144,13 @@ void MonitorLink::VkdRemoveBreaks() {
     const bool shared = VkdFindBreak(e.address, BreakKind::User, FindMode::KindAtAddress) >= 0 ||
                         VkdFindBreak(e.address, BreakKind::Step, FindMode::KindAtAddress) >= 0;
     if (e.kind == BreakKind::User || e.kind == BreakKind::Step || (e.kind == BreakKind::GoTill && !shared)) {
-      VkdRestoreWord(e.address, e.savedWord, 4);
+      VkdRestoreWord(e.address, e.savedWord);
     }
   }
 }
 
 void MonitorLink::VkdSetStepBreaks() {
-  cache_.enabled = false;
-  stepInstruction_ = VkdReadUnit(gpr_[kSlotPc], 4);
-  cache_.enabled = true;
+  stepInstruction_ = codeWordAt(gpr_[kSlotPc]);
   const StepTargets targets = DecodeStepTargets(gpr_[kSlotPc], stepInstruction_, gpr_, cp0_);
   stepBreakCount_ = targets.count;
   for (int i = 0; i < targets.count; ++i) VkdAddBreak(targets.address[static_cast<size_t>(i)], BreakKind::Step);
@@ -140,14 +158,17 @@ void MonitorLink::VkdSetStepBreaks() {
 
 uint32_t MonitorLink::VkdRun(uint32_t mode) {
   VkdInsertBreaks();
-  VkdWriteGpr();
-  VkdWriteCp0();
+  // Registers the monitor already holds are not sent again.
+  if (gprOnMonitor_ != gpr_) VkdWriteGpr();
+  if (!cp0OnMonitorMatches()) VkdWriteCp0();
   VkdSndCommand(MonitorCommand::PrepareRun);
   receiveAck(MonitorCommand::PrepareRun);
   VkdSndCommand(MonitorCommand::PrepareRun2);
   receiveAck(MonitorCommand::PrepareRun2);
   cache_.valid = false;
+  forgetTargetState();
   VkdSndCommand(MonitorCommand::Go);
+  pushOutput();  // the target starts now, not at the first poll
   linkState_ = mode;
   if (mode != kLinkStepping) return linkError_;
   const uint32_t start = clock_.tickMs();

@@ -1,18 +1,66 @@
 #include <fcntl.h>
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
-#include "vozuzo/posix_fd_stream.h"
+#include <cerrno>
+
+#include "vozuzo/raw_stream.h"
 #include "vozuzo/vozuzo.h"
 
 namespace vozuzo {
 
 namespace {
 
-class SerialStream final : public PosixFdStream {
+constexpr int kWriteTimeoutMs = 5000;
+
+// A serial device opened non-blocking: every wait is a poll.
+class SerialStream final : public RawStream {
  public:
-  using PosixFdStream::PosixFdStream;
+  explicit SerialStream(int fd) : fd_(fd) {}
+  ~SerialStream() override { ::close(fd_); }
+
+  int32_t writeAll(const uint8_t* data, size_t length) override {
+    // Write first: the device almost always has room, so poll only when it has none.
+    while (length > 0) {
+      const ssize_t n = ::write(fd_, data, length);
+      if (n > 0) {
+        data += n;
+        length -= static_cast<size_t>(n);
+        continue;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) return VOZUZO_ERR_COMMUNICATION;
+      pollfd p{fd_, POLLOUT, 0};
+      const int ready = ::poll(&p, 1, kWriteTimeoutMs);
+      if (ready < 0 && errno == EINTR) continue;
+      if (ready == 0) return VOZUZO_ERR_TRANSMIT_TIMEOUT;
+      if (ready < 0 || (p.revents & (POLLERR | POLLHUP | POLLNVAL))) return VOZUZO_ERR_COMMUNICATION;
+    }
+    return VOZUZO_OK;
+  }
+
+  int32_t readSome(uint8_t* data, size_t capacity, uint32_t timeoutMs, size_t& got) override {
+    got = 0;
+    for (;;) {
+      pollfd p{fd_, POLLIN, 0};
+      const int ready = ::poll(&p, 1, static_cast<int>(timeoutMs));
+      if (ready < 0 && errno == EINTR) continue;
+      if (ready == 0) return VOZUZO_OK;
+      if (ready < 0 || (p.revents & POLLNVAL)) return VOZUZO_ERR_COMMUNICATION;
+      const ssize_t n = ::read(fd_, data, capacity);
+      if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+      // End of stream: the device went away.
+      if (n <= 0) return VOZUZO_ERR_COMMUNICATION;
+      got = static_cast<size_t>(n);
+      return VOZUZO_OK;
+    }
+  }
+
   int32_t sendLineBreak() override { return ::tcsendbreak(fd_, 0) == 0 ? VOZUZO_OK : VOZUZO_ERR_COMMUNICATION; }
+
+ private:
+  int fd_;
 };
 
 bool speedFor(uint32_t baud, speed_t& speed) {

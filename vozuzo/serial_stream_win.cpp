@@ -14,14 +14,17 @@ constexpr DWORD kBreakMs = 50;
 
 class SerialStream final : public RawStream {
  public:
-  explicit SerialStream(HANDLE h) : handle_(h) {}
+  explicit SerialStream(HANDLE h) : handle_(h) {
+    // Writes time out after kWriteTimeoutMs from the start; reads get theirs
+    // from readSome.
+    COMMTIMEOUTS t{};
+    t.ReadIntervalTimeout = MAXDWORD;
+    t.WriteTotalTimeoutConstant = kWriteTimeoutMs;
+    SetCommTimeouts(handle_, &t);
+  }
   ~SerialStream() override { CloseHandle(handle_); }
 
   int32_t writeAll(const uint8_t* data, size_t length) override {
-    COMMTIMEOUTS t{};
-    t.WriteTotalTimeoutConstant = kWriteTimeoutMs;
-    t.ReadIntervalTimeout = MAXDWORD;
-    SetCommTimeouts(handle_, &t);
     DWORD written = 0;
     if (!WriteFile(handle_, data, static_cast<DWORD>(length), &written, nullptr)) return VOZUZO_ERR_COMMUNICATION;
     return written == length ? VOZUZO_OK : VOZUZO_ERR_TRANSMIT_TIMEOUT;
@@ -29,11 +32,17 @@ class SerialStream final : public RawStream {
 
   int32_t readSome(uint8_t* data, size_t capacity, uint32_t timeoutMs, size_t& got) override {
     // Return as soon as any byte arrived, or after the time-out with none.
-    COMMTIMEOUTS t{};
-    t.ReadIntervalTimeout = MAXDWORD;
-    t.ReadTotalTimeoutMultiplier = MAXDWORD;
-    t.ReadTotalTimeoutConstant = timeoutMs == 0 ? 1 : timeoutMs;
-    SetCommTimeouts(handle_, &t);
+    // The time-outs change only when the caller's time-out does.
+    const DWORD readTimeout = timeoutMs == 0 ? 1 : timeoutMs;
+    if (readTimeout != readTimeoutSet_) {
+      COMMTIMEOUTS t{};
+      t.ReadIntervalTimeout = MAXDWORD;
+      t.ReadTotalTimeoutMultiplier = MAXDWORD;
+      t.ReadTotalTimeoutConstant = readTimeout;
+      t.WriteTotalTimeoutConstant = kWriteTimeoutMs;
+      if (!SetCommTimeouts(handle_, &t)) return VOZUZO_ERR_COMMUNICATION;
+      readTimeoutSet_ = readTimeout;
+    }
     DWORD n = 0;
     if (!ReadFile(handle_, data, static_cast<DWORD>(capacity), &n, nullptr)) return VOZUZO_ERR_COMMUNICATION;
     got = n;
@@ -48,6 +57,7 @@ class SerialStream final : public RawStream {
 
  private:
   HANDLE handle_;
+  DWORD readTimeoutSet_ = 0;  // 0: the read time-outs are not set yet
 };
 
 }  // namespace

@@ -34,7 +34,16 @@ class TcpStream final : public RawStream {
   ~TcpStream() override { closesocket(socket_); }
 
   int32_t writeAll(const uint8_t* data, size_t length) override {
+    // Send first: the socket is non-blocking and almost always has room, so
+    // wait only when it has none.
     while (length > 0) {
+      const int n = send(socket_, reinterpret_cast<const char*>(data), static_cast<int>(length), 0);
+      if (n > 0) {
+        data += n;
+        length -= static_cast<size_t>(n);
+        continue;
+      }
+      if (n == 0 || WSAGetLastError() != WSAEWOULDBLOCK) return VOZUZO_ERR_COMMUNICATION;
       fd_set set;
       FD_ZERO(&set);
       FD_SET(socket_, &set);
@@ -42,11 +51,6 @@ class TcpStream final : public RawStream {
       const int ready = select(0, nullptr, &set, nullptr, &tv);
       if (ready == 0) return VOZUZO_ERR_TRANSMIT_TIMEOUT;
       if (ready < 0) return VOZUZO_ERR_COMMUNICATION;
-      const int n = send(socket_, reinterpret_cast<const char*>(data), static_cast<int>(length), 0);
-      if (n == SOCKET_ERROR && WSAGetLastError() == WSAEWOULDBLOCK) continue;
-      if (n <= 0) return VOZUZO_ERR_COMMUNICATION;
-      data += n;
-      length -= static_cast<size_t>(n);
     }
     return VOZUZO_OK;
   }

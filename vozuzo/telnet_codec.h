@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <vector>
 
 namespace vozuzo {
@@ -12,12 +11,16 @@ namespace vozuzo {
 inline constexpr uint8_t kTelnetIac = 0xFF;
 inline constexpr uint8_t kTelnetBreak = 0xF3;
 
-std::vector<uint8_t> telnetEscape(const uint8_t* data, size_t length);
+// Appends `data` to `out` with every 0xFF doubled.
+void appendTelnetEscaped(std::vector<uint8_t>& out, const uint8_t* data, size_t length);
 
-// Decodes a received stream; commands are dropped (options of WILL/WONT/DO/DONT too).
+// Decodes a received stream; commands are dropped (options of WILL/WONT/DO/DONT
+// too). A sequence may be split across calls.
 class TelnetDecoder {
  public:
-  void feed(const uint8_t* data, size_t length, std::deque<uint8_t>& out);
+  // Decodes `length` received bytes in place and returns how many data bytes
+  // they hold, now at the front of `data`.
+  size_t decode(uint8_t* data, size_t length);
 
  private:
   enum class State { Data, Command, Option } state_ = State::Data;

@@ -1,137 +1,159 @@
-// Block-read and block-write throughput through the whole link (operations,
-// protocol, driver, TCP) against the simulated board, beside the raw TCP
-// throughput of this machine's loopback.
+// The link against the raw wire: word reads, 4 KB block reads and 256-byte
+// acknowledged block writes through the whole link (operations, protocol,
+// driver, TCP, the simulated board), each beside the raw TCP exchange of the
+// same shape measured in the same run, and their ratios.
+//
+//   link_throughput [--board-port P] [--anchor-port P] [--seconds S]
+//
+//   --board-port P   use the board already listening on 127.0.0.1:P instead
+//                    of starting one on a free port
+//   --anchor-port P  the raw exchanges' peer listens on P (default: a free port)
+//   --seconds S      time of each measurement (default 0.3); each is taken
+//                    five times, alternating link and anchor, best kept
 #include <stdlib.h>
-#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <exception>
 #include <filesystem>
+#include <functional>
 #include <memory>
-#include <thread>
+#include <string>
 #include <vector>
 
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <sys/socket.h>
-
 #include "bench/bench_timing.h"
+#include "bench/link/tcp_anchor.h"
 #include "link/emulator_link.h"
-#include "tests/link/fake_monitor.h"
-#include "tests/link/tcp_monitor_server.h"
 #include "tests/support/board_process.h"
 #include "tests/support/scaled_clock.h"
 #include "vozuzo/direct_table.h"
 
 using namespace melotax;
+using melotax::bench::BenchClock;
 
 namespace {
 
-constexpr uint32_t kBlock = 0x10000;
 constexpr uint32_t kArea = 0x80100000;
-constexpr size_t kRawBytes = 256u << 20;
+constexpr uint32_t kAreaBytes = 0x100000;
+constexpr int kRounds = 5;
 
-double mbPerSecond(double bytes, double seconds) { return bytes / (1 << 20) / seconds; }
-
-// Loopback TCP: one side writes kRawBytes, the other reads them.
-double rawTcpThroughput() {
-  const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-  ::listen(listener, 1);
-  socklen_t len = sizeof addr;
-  ::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len);
-  std::thread reader([listener] {
-    const int fd = ::accept(listener, nullptr, nullptr);
-    std::vector<char> buffer(kBlock);
-    size_t total = 0;
-    while (total < kRawBytes) {
-      const ssize_t n = ::read(fd, buffer.data(), buffer.size());
-      if (n <= 0) break;
-      total += static_cast<size_t>(n);
-    }
-    ::close(fd);
-  });
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-  std::vector<char> buffer(kBlock, 0x5A);
-  const auto start = bench::BenchClock::now();
-  for (size_t sent = 0; sent < kRawBytes;) {
-    const ssize_t n = ::write(fd, buffer.data(), buffer.size());
-    if (n <= 0) break;
-    sent += static_cast<size_t>(n);
-  }
-  ::close(fd);
-  reader.join();
-  ::close(listener);
-  return mbPerSecond(kRawBytes, bench::SecondsSince(start));
-}
-
-struct LinkFigures {
-  double readMbs = 0, writeMbs = 0, wordReadsPerSecond = 0;
+struct Settings {
+  uint16_t boardPort = 0;
+  uint16_t anchorPort = 0;
+  double seconds = 0.3;
 };
 
-LinkFigures linkThroughput(uint16_t port, int blocks) {
-  ::setenv("VOZUZO_COM1", ("tcp:127.0.0.1:" + std::to_string(port)).c_str(), 1);
-  melotax::test::ScaledClock clock;
-  LinkEnvironment env;
-  env.driver = vozuzo::directDriverTable();
-  env.clock = &clock;
-  env.logDirectory = std::filesystem::temp_directory_path().string();
-  EmulatorLink link(env, LinkOptions{1, 1152, false, false});
-  LumOpenParams params;
-  LinkFigures f;
-  if (link.LumOpen(params) != 1 || link.LumInit() != 0 || link.LumInit() != 0) {
-    std::fprintf(stderr, "link_throughput: cannot connect (error %u)\n", params.errorCode);
-    return f;
+bool parse(int argc, char** argv, Settings& s) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (i + 1 >= argc) return false;
+    if (arg == "--board-port")
+      s.boardPort = static_cast<uint16_t>(std::atoi(argv[++i]));
+    else if (arg == "--anchor-port")
+      s.anchorPort = static_cast<uint16_t>(std::atoi(argv[++i]));
+    else if (arg == "--seconds")
+      s.seconds = std::atof(argv[++i]);
+    else
+      return false;
   }
-  std::vector<uint8_t> buffer(kBlock, 0xA5);
-  auto start = bench::BenchClock::now();
-  for (int i = 0; i < blocks; ++i) {
-    uint32_t length = kBlock;
-    link.LumWriteMemory(MemRequest{4, kArea + (static_cast<uint32_t>(i) % 8) * kBlock}, length, buffer.data());
-  }
-  f.writeMbs = mbPerSecond(static_cast<double>(blocks) * kBlock, bench::SecondsSince(start));
-  start = bench::BenchClock::now();
-  for (int i = 0; i < blocks; ++i) {
-    uint32_t length = kBlock;
-    link.LumReadMemory(MemRequest{4, kArea + (static_cast<uint32_t>(i) % 8) * kBlock}, length, buffer.data());
-  }
-  f.readMbs = mbPerSecond(static_cast<double>(blocks) * kBlock, bench::SecondsSince(start));
-  // Single words, one cache line per four words.
-  constexpr int kWords = 20000;
-  start = bench::BenchClock::now();
-  for (int i = 0; i < kWords; ++i) {
-    uint32_t value = 0;
-    uint32_t length = 4;
-    link.LumReadMemory(MemRequest{4, kArea + 4 * static_cast<uint32_t>(i)}, length, reinterpret_cast<uint8_t*>(&value));
-  }
-  f.wordReadsPerSecond = kWords / bench::SecondsSince(start);
-  link.LumClose();
-  if (link.monitor().linkError() != 0)
-    std::fprintf(stderr, "link_throughput: link error %u\n", link.monitor().linkError());
-  return f;
+  return s.seconds > 0;
 }
 
-void printLink(const char* peer, const LinkFigures& f) {
-  std::printf("link block read  (%s): %8.2f MB/s\n", peer, f.readMbs);
-  std::printf("link block write (%s): %8.2f MB/s\n", peer, f.writeMbs);
-  std::printf("link word reads  (%s): %8.0f /s\n", peer, f.wordReadsPerSecond);
+// Operations per second: `operation(i)` repeated for about `seconds`.
+double rate(double seconds, const std::function<bool(uint32_t)>& operation) {
+  const auto start = BenchClock::now();
+  const auto end = start + std::chrono::duration_cast<BenchClock::duration>(std::chrono::duration<double>(seconds));
+  uint32_t done = 0;
+  while (BenchClock::now() < end && operation(done)) ++done;
+  return done / melotax::bench::SecondsSince(start);
 }
+
+struct Figure {
+  const char* linkName;
+  const char* anchorName;
+  double target;
+  std::function<double()> link;
+  std::function<double()> anchor;
+  double bestLink = 0, bestAnchor = 0;
+};
 
 }  // namespace
 
-int main() {
-  std::printf("raw TCP loopback        : %8.2f MB/s\n", rawTcpThroughput());
-  const melotax::test::BoardProcess board;
-  if (board.started())
-    printLink("vr4300-board", linkThroughput(board.port(), 256));
-  else
-    std::printf("vr4300-board did not start\n");
-  linktest::FakeMonitor monitor;
-  linktest::TcpMonitorServer server(monitor);
-  printLink("scripted monitor", linkThroughput(server.port(), 256));
+int main(int argc, char** argv) {
+  Settings settings;
+  if (!parse(argc, argv, settings)) {
+    std::fprintf(stderr, "usage: link_throughput [--board-port P] [--anchor-port P] [--seconds S]\n");
+    return 2;
+  }
+  try {
+    std::unique_ptr<test::BoardProcess> board;
+    uint16_t port = settings.boardPort;
+    if (port == 0) {
+      board = std::make_unique<test::BoardProcess>();
+      if (!board->started()) throw std::runtime_error("vr4300-board did not start");
+      port = board->port();
+    }
+    ::setenv("VOZUZO_COM1", ("tcp:127.0.0.1:" + std::to_string(port)).c_str(), 1);
+    test::ScaledClock clock;
+    LinkEnvironment env;
+    env.driver = vozuzo::directDriverTable();
+    env.clock = &clock;
+    env.logDirectory = std::filesystem::temp_directory_path().string();
+    EmulatorLink link(env, LinkOptions{1, 1152, false, false});
+    LumOpenParams params;
+    if (link.LumOpen(params) != 1 || link.LumInit() != 0 || link.LumInit() != 0)
+      throw std::runtime_error("cannot connect to the board (error " + std::to_string(params.errorCode) + ")");
+    melotax::bench::TcpAnchor anchor(settings.anchorPort);
+
+    std::vector<uint8_t> buffer(4096, 0xA5);
+    const double s = settings.seconds;
+    // Each word read is in a line of its own, so the link's 16-byte line
+    // cache never serves it: one 'P' request (9 bytes) and 17 bytes back.
+    Figure figures[] = {
+        {"word reads", "1-byte ping-pongs", 0.7,
+         [&] {
+           return rate(s, [&](uint32_t i) {
+             uint32_t value = 0, length = 4;
+             return link.LumReadMemory(MemRequest{4, kArea + (16 * i) % kAreaBytes}, length,
+                                       reinterpret_cast<uint8_t*>(&value)) == 0;
+           });
+         },
+         [&] { return anchor.exchangesPerSecond(1, 1, s); }},
+        {"4 KB block reads", "9-byte requests with 4 KB + 1 back", 0.8,
+         [&] {
+           return rate(s, [&](uint32_t i) {
+             uint32_t length = 4096;
+             return link.LumReadMemory(MemRequest{4, kArea + (4096 * i) % kAreaBytes}, length, buffer.data()) == 0;
+           });
+         },
+         [&] { return anchor.exchangesPerSecond(9, 4097, s); }},
+        {"256-byte block writes", "9 + 256 bytes with a 1-byte ack", 0.8,
+         [&] {
+           return rate(s, [&](uint32_t i) {
+             uint32_t length = 256;
+             return link.LumWriteMemory(MemRequest{4, kArea + (256 * i) % kAreaBytes}, length, buffer.data()) == 0;
+           });
+         },
+         [&] { return anchor.exchangesPerSecond(265, 1, s); }},
+    };
+    for (int round = 0; round < kRounds; ++round) {
+      for (Figure& f : figures) {
+        f.bestLink = std::max(f.bestLink, f.link());
+        f.bestAnchor = std::max(f.bestAnchor, f.anchor());
+      }
+    }
+    if (link.monitor().linkError() != 0)
+      throw std::runtime_error("link error " + std::to_string(link.monitor().linkError()));
+    link.LumClose();
+    for (const Figure& f : figures) {
+      std::printf("link %-22s %9.0f /s   raw %-35s %9.0f /s   ratio %.2f (aim >= %.1f)\n", f.linkName, f.bestLink,
+                  f.anchorName, f.bestAnchor, f.bestLink / f.bestAnchor, f.target);
+    }
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "link_throughput: %s\n", e.what());
+    return 1;
+  }
   return 0;
 }

@@ -6,16 +6,6 @@
 
 namespace board {
 
-namespace {
-constexpr unsigned kPageWords = 1u << (PhysicalMemory::kCodePageShift - 2);
-constexpr uint32_t kPageMask = (1u << PhysicalMemory::kCodePageShift) - 1;
-}  // namespace
-
-struct CpuCore::DecodedPage {
-    uint32_t base;
-    std::array<Decoded, kPageWords> slots{};
-};
-
 CpuCore::CpuCore(PhysicalMemory& memory, bool be) : mem(memory), bigEndian(be) {
     mem.setBigEndian(be);
     mem.setCodeWriteObserver([this](uint32_t paddr, uint32_t length) { invalidateCode(paddr, length); });
@@ -68,20 +58,20 @@ void CpuCore::invalidateCode(uint32_t paddr, uint32_t length) {
     const uint64_t end = uint64_t(paddr) + length;
     for (uint64_t a = first; a < end; a += 4) {
         auto it = pages_.find(static_cast<uint32_t>(a) & ~kPageMask);
-        if (it != pages_.end()) it->second->slots[(a & kPageMask) >> 2].fn = nullptr;
+        if (it != pages_.end()) it->second->slots[(a & kPageMask) >> 2] = Decoded{};
     }
 }
 
-// Slow path of the fetch: a new virtual page (translate it, find or make its
-// decoded page) or a word not decoded yet.
+// Slow path of the fetch: a misaligned PC, a new virtual page (translate it,
+// find or make its decoded page) or a word not decoded yet.
 Decoded* CpuCore::fetchSlow() {
-    const uint64_t vpage = pc >> PhysicalMemory::kCodePageShift;
+    if (pc & 3) {
+        raiseAddress(ExcCode::AdEL, pc, false);
+        return nullptr;
+    }
+    const uint64_t vpage = pc >> kPageShift;
     if (vpage != fetchVPage) {
         uint32_t paddr = 0;
-        if (pc & 3) {
-            raiseAddress(ExcCode::AdEL, pc, false);
-            return nullptr;
-        }
         if (!mapAddress(pc, Access::Fetch, paddr)) return nullptr;
         if (!mem.mapped(paddr, 4)) {
             raise(ExcCode::IBE);
@@ -93,6 +83,7 @@ Decoded* CpuCore::fetchSlow() {
             page = std::make_unique<DecodedPage>();
             page->base = base;
             mem.markCodePage(base);
+            storePages_.fill(HostPage{});  // stores to it must now invalidate
         }
         fetchPage = page.get();
         fetchVPage = vpage;
@@ -123,7 +114,7 @@ inline void CpuCore::step() {
         updateInterrupts();
     }
     const Decoded* d = nullptr;
-    if ((pc >> PhysicalMemory::kCodePageShift) == fetchVPage) {
+    if (fetchable(pc)) {
         d = &fetchPage->slots[static_cast<uint32_t>(pc & kPageMask) >> 2];
         if (!d->fn) d = nullptr;
     }
@@ -140,10 +131,17 @@ StopInfo CpuCore::makeStop(StopInfo::Kind kind) const {
     return info;
 }
 
+// Runs what it can in the fast loop, and one instruction at a time where
+// that stops: timer ticks, interrupts, new pages and words, delay slots left
+// over at the end of the budget.
 StopInfo CpuCore::run(uint64_t budget, bool single) {
     stopped = false;
     uint64_t executed = 0;
     for (;;) {
+        if (executed < budget) {
+            executed += runPredecoded(budget - executed);
+            if (stopped) return stopInfo;
+        }
         if (executed >= budget && !delayPending)
             return makeStop(single ? StopInfo::Kind::None : StopInfo::Kind::Budget);
         if (interruptPending && !delayPending) {

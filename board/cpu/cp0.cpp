@@ -107,6 +107,10 @@ void CpuCore::writeCp0(unsigned reg, uint64_t value) {
     case cp0::EntryHi:
         tlbChanged();
         break;
+    case cp0::WatchLo:
+    case cp0::WatchHi:
+        forgetTranslations();  // watched pages must take the checked path
+        break;
     default:
         break;
     }

@@ -3,13 +3,16 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <unordered_map>
 
 #include "board/cpu/cpu.h"
+#include "board/cpu/inline_ops.h"
 
 namespace board {
 
@@ -24,18 +27,28 @@ struct Decoded {
     uint8_t rs = 0, rt = 0, rd = 0, sa = 0;
     int32_t imm = 0;       // sign-extended immediate; jump index for J/JAL; funct for others
     uint32_t word = 0;
+    InlineOp inlineOp = InlineOp::Undecoded;  // how the interpreter loop runs it
     uint16_t uimm() const { return static_cast<uint16_t>(imm); }
+};
+
+// A slot of the opcode tables: the handler, and its place in the loop's
+// inline set when it has one.
+struct OpEntry {
+    Handler fn = nullptr;
+    InlineOp inlineOp = InlineOp::Call;
+    OpEntry() = default;
+    OpEntry(Handler handler, InlineOp inlined = InlineOp::Call) : fn(handler), inlineOp(inlined) {}
 };
 
 // Handler tables by opcode field; the decoder walks them once per word.
 struct OpcodeTables {
-    std::array<Handler, 64> primary{};
-    std::array<Handler, 64> special{};
-    std::array<Handler, 32> regimm{};
-    std::array<Handler, 32> cop0{};      // by rs
-    std::array<Handler, 64> cop0co{};    // CO = 1, by funct
-    std::array<Handler, 32> cop1{};      // by rs (moves and BC1)
-    std::array<Handler, 64> cop1s{}, cop1d{}, cop1w{}, cop1l{};  // by funct
+    std::array<OpEntry, 64> primary{};
+    std::array<OpEntry, 64> special{};
+    std::array<OpEntry, 32> regimm{};
+    std::array<OpEntry, 32> cop0{};      // by rs
+    std::array<OpEntry, 64> cop0co{};    // CO = 1, by funct
+    std::array<OpEntry, 32> cop1{};      // by rs (moves and BC1)
+    std::array<OpEntry, 64> cop1s{}, cop1d{}, cop1w{}, cop1l{};  // by funct
 };
 void addIntegerOps(OpcodeTables&);
 void addMemoryOps(OpcodeTables&);
@@ -140,10 +153,21 @@ public:
     // --- memory --------------------------------------------------------
     // Translates with exceptions; false when one was raised.
     bool mapAddress(uint64_t vaddr, Access access, uint32_t& paddr);
-    bool mapData(uint64_t vaddr, Access access, uint32_t& paddr);
     std::optional<uint32_t> probe(uint64_t vaddr, bool write) const;
-    bool load(uint64_t vaddr, unsigned size, uint64_t& value);
-    bool store(uint64_t vaddr, unsigned size, uint64_t value);
+    // Data access; false when an exception was raised. Pages already
+    // translated to host memory are read and written in place.
+    bool load(uint64_t vaddr, unsigned size, uint64_t& value) {
+        const HostPage& page = loadPages_[(vaddr >> kPageShift) % kHostPages];
+        if (page.vpage != vaddr >> kPageShift || (vaddr & (size - 1))) return loadSlow(vaddr, size, value);
+        value = readHost(page.host + (vaddr & kPageMask), size);
+        return true;
+    }
+    bool store(uint64_t vaddr, unsigned size, uint64_t value) {
+        const HostPage& page = storePages_[(vaddr >> kPageShift) % kHostPages];
+        if (page.vpage != vaddr >> kPageShift || (vaddr & (size - 1))) return storeSlow(vaddr, size, value);
+        writeHost(page.host + (vaddr & kPageMask), size, value);
+        return true;
+    }
 
     // --- CP0 -----------------------------------------------------------
     uint64_t readCp0(unsigned reg) const;
@@ -154,10 +178,11 @@ public:
     bool cop0Usable() const { return kernelMode || (cp0reg[cp0::Status] & status::CU0); }
     bool cop1Usable() const { return cp0reg[cp0::Status] & status::CU1; }
     // Drops the cached fetch and data translations after a change of mode,
-    // ASID or TLB.
+    // ASID, TLB or watchpoint.
     void forgetTranslations() {
         fetchVPage = ~uint64_t(0);
-        loadPage_.vpage = storePage_.vpage = ~uint64_t(0);
+        loadPages_.fill(HostPage{});
+        storePages_.fill(HostPage{});
     }
     void tlbChanged() { forgetTranslations(); }
 
@@ -175,9 +200,25 @@ public:
     void setFprD(unsigned r, uint64_t v) { fpr[fr() ? r : r & ~1u] = v; }
 
 private:
-    struct DecodedPage;
+    // Pages of 4 KB: the unit of decoded code and of cached translations.
+    // A 4 KB virtual page maps to one 4 KB physical page whatever the TLB
+    // page size.
+    static constexpr unsigned kPageShift = PhysicalMemory::kCodePageShift;
+    static constexpr uint32_t kPageMask = (1u << kPageShift) - 1;
+    static constexpr unsigned kPageWords = 1u << (kPageShift - 2);
+
+    // The decoded words of one physical page, and past its end a slot that
+    // is never decoded, where the fast loop of runPredecoded stops.
+    struct DecodedPage {
+        uint32_t base;
+        std::array<Decoded, kPageWords + 1> slots{};
+    };
+    // True when the word at the PC can be taken from the current fetch page
+    // without translating (a new page, or an address error, needs step()).
+    bool fetchable(uint64_t address) const { return !(address & 3) && (address >> kPageShift) == fetchVPage; }
     Decoded* fetchSlow();
     void step();
+    uint64_t runPredecoded(uint64_t limit);
     void invalidateCode(uint32_t paddr, uint32_t length);
     void takeInterrupt();
     StopInfo makeStop(StopInfo::Kind kind) const;
@@ -190,11 +231,54 @@ private:
     std::unordered_map<uint32_t, std::unique_ptr<DecodedPage>> pages_;
     uint64_t fetchVPage = ~uint64_t(0);
     DecodedPage* fetchPage = nullptr;
-    struct PageTranslation {
+
+    // Virtual data pages known to be plain RAM: a small direct-mapped table
+    // per access kind, each entry a virtual page and its host bytes. Store
+    // entries exclude pages holding decoded code.
+    static constexpr unsigned kHostPages = 64;
+    struct HostPage {
         uint64_t vpage = ~uint64_t(0);
-        uint32_t frame = 0;
+        uint8_t* host = nullptr;
     };
-    PageTranslation loadPage_, storePage_;
+    using HostPages = std::array<HostPage, kHostPages>;
+    HostPages loadPages_{}, storePages_{};
+    bool loadSlow(uint64_t vaddr, unsigned size, uint64_t& value);
+    bool storeSlow(uint64_t vaddr, unsigned size, uint64_t value);
+    static void rememberPage(HostPages& pages, uint64_t vaddr, uint8_t* host) {
+        if (host) pages[(vaddr >> kPageShift) % kHostPages] = {vaddr >> kPageShift, host};
+    }
+    uint64_t readHost(const uint8_t* p, unsigned size) const {
+        switch (size) {
+        case 1: return *p;
+        case 2: return inCpuOrder(hostValue<uint16_t>(p));
+        case 4: return inCpuOrder(hostValue<uint32_t>(p));
+        default: return inCpuOrder(hostValue<uint64_t>(p));
+        }
+    }
+    void writeHost(uint8_t* p, unsigned size, uint64_t value) const {
+        switch (size) {
+        case 1: *p = static_cast<uint8_t>(value); break;
+        case 2: putHostValue(p, inCpuOrder(static_cast<uint16_t>(value))); break;
+        case 4: putHostValue(p, inCpuOrder(static_cast<uint32_t>(value))); break;
+        default: putHostValue(p, inCpuOrder(value)); break;
+        }
+    }
+    template <typename T>
+    static T hostValue(const uint8_t* p) {
+        T v;
+        std::memcpy(&v, p, sizeof v);
+        return v;
+    }
+    template <typename T>
+    static void putHostValue(uint8_t* p, T v) { std::memcpy(p, &v, sizeof v); }
+    // Swaps between the host's byte order and the CPU's (an involution).
+    template <typename T>
+    T inCpuOrder(T v) const {
+        if (bigEndian == (std::endian::native == std::endian::big)) return v;
+        if constexpr (sizeof(T) == 2) return __builtin_bswap16(v);
+        else if constexpr (sizeof(T) == 4) return __builtin_bswap32(v);
+        else return __builtin_bswap64(v);
+    }
 
     friend class Cpu;
 };

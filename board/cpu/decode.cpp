@@ -19,7 +19,7 @@ const OpcodeTables& tables() {
     return t;
 }
 
-Handler select(const OpcodeTables& t, uint32_t w) {
+const OpEntry& select(const OpcodeTables& t, uint32_t w) {
     const unsigned op = w >> 26, rs = (w >> 21) & 31, rt = (w >> 16) & 31, funct = w & 63;
     switch (op) {
     case 0x00: return t.special[funct];
@@ -49,7 +49,9 @@ Decoded decodeWord(uint32_t w) {
     const unsigned op = w >> 26;
     d.imm = (op == 0x02 || op == 0x03) ? static_cast<int32_t>(w & 0x03FFFFFF)
                                        : static_cast<int32_t>(static_cast<int16_t>(w & 0xFFFF));
-    d.fn = select(tables(), w);
+    const OpEntry& entry = select(tables(), w);
+    d.fn = entry.fn;
+    d.inlineOp = entry.inlineOp;
     return d;
 }
 

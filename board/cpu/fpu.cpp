@@ -299,7 +299,7 @@ void opFpuReserved(CpuCore& c, const Decoded&) {
 
 // The arithmetic group shared by S and D.
 template <typename T>
-void addFloatFormat(std::array<Handler, 64>& t) {
+void addFloatFormat(std::array<OpEntry, 64>& t) {
     using I32 = int32_t;
     using I64 = int64_t;
     t[0x00] = &opArith<T, fadd<T>>;

@@ -74,9 +74,10 @@ bool PhysicalMemory::mapped(uint32_t paddr, uint32_t size) const {
     return find(paddr, size) != nullptr;
 }
 
-const uint8_t* PhysicalMemory::hostPointer(uint32_t paddr, uint32_t size) const {
-    Region* r = find(paddr, size);
-    return r ? r->bytes.data() + (paddr - r->base) : nullptr;
+uint8_t* PhysicalMemory::hostPage(uint32_t paddr) const {
+    const uint32_t page = paddr & ~((uint32_t(1) << kCodePageShift) - 1);
+    Region* r = find(page, uint32_t(1) << kCodePageShift);
+    return r ? r->bytes.data() + (page - r->base) : nullptr;
 }
 
 void PhysicalMemory::noteWrite(Region& region, uint32_t offset, size_t length) {
@@ -93,6 +94,12 @@ void PhysicalMemory::noteWrite(Region& region, uint32_t offset, size_t length) {
 
 void PhysicalMemory::markCodePage(uint32_t paddr) {
     if (Region* r = find(paddr, 1)) r->codePages[(paddr - r->base) >> kCodePageShift] = 1;
+}
+
+bool PhysicalMemory::codePage(uint32_t paddr) const {
+    const uint32_t page = paddr & ~((uint32_t(1) << kCodePageShift) - 1);
+    const Region* r = find(page, 1);
+    return r && r->codePages[(page - r->base) >> kCodePageShift];
 }
 
 void PhysicalMemory::setCodeWriteObserver(std::function<void(uint32_t, uint32_t)> observer) {

@@ -56,16 +56,19 @@ public:
     bool readBlock(uint32_t paddr, void* out, size_t length) const;
     bool writeBlock(uint32_t paddr, const void* data, size_t length);
 
-    // Host pointer to `size` bytes at paddr inside one region, or nullptr.
-    // Writing through it bypasses code invalidation; the CPU uses it only
-    // for reads.
-    const uint8_t* hostPointer(uint32_t paddr, uint32_t size) const;
-
     // Decoded-instruction invalidation. The CPU marks each page it decodes
     // code from; every write touching a marked page calls the observer with
     // the written range.
     static constexpr uint32_t kCodePageShift = 12;
     void markCodePage(uint32_t paddr);
+    bool codePage(uint32_t paddr) const;
+
+    // The host bytes of the whole page (of 1 << kCodePageShift bytes) that
+    // holds paddr, or nullptr when the page is not wholly inside one region.
+    // The bytes are in the CPU's byte order. Writing through the pointer
+    // bypasses code invalidation: the CPU writes only to pages that are not
+    // code pages, and forgets its pointers when it marks one.
+    uint8_t* hostPage(uint32_t paddr) const;
     void setCodeWriteObserver(std::function<void(uint32_t paddr, uint32_t length)> observer);
 
 private:

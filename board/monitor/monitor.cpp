@@ -1,5 +1,6 @@
 #include "board/monitor/monitor.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "board/monitor/byte_order.h"
@@ -79,15 +80,38 @@ void Monitor::trace(const std::string& line) const
 
 // ---------------------------------------------------------------- input
 
+// Bytes that arrived together share one reading of the clock, and the data
+// of a block write goes into the command as a whole.
 void Monitor::receive(std::span<const uint8_t> bytes)
 {
-    for (uint8_t byte : bytes)
-        receive(byte);
+    const uint64_t now = clock_();
+    while (!bytes.empty()) {
+        const bool payload = !running_ && current_ && current_->blockPayload &&
+                             command_.size() >= 1u + current_->fieldBytes;
+        if (!payload) {
+            receiveAt(bytes.front(), now);
+            bytes = bytes.subspan(1);
+            continue;
+        }
+        dropStaleCommand(now);
+        if (!current_)
+            continue;  // it was stale: the bytes start afresh
+        lastByteMs_ = now;
+        const size_t take = std::min(bytes.size(), expected_ - command_.size());
+        command_.insert(command_.end(), bytes.begin(), bytes.begin() + std::ptrdiff_t(take));
+        bytes = bytes.subspan(take);
+        if (command_.size() == expected_)
+            execute();
+    }
 }
 
 void Monitor::receive(uint8_t byte)
 {
-    const uint64_t now = clock_();
+    receiveAt(byte, clock_());
+}
+
+void Monitor::receiveAt(uint8_t byte, uint64_t now)
+{
     if (running_) {
         receiveWhileRunning(byte);
         return;
@@ -166,7 +190,8 @@ void Monitor::execute()
     Fields fields(command_);
     fields.u8();  // the command byte
     current_ = nullptr;
-    trace(std::string("command ") + command->name + fields.describe());
+    if (trace_)  // the text costs more than many a command
+        trace(std::string("command ") + command->name + fields.describe());
     (this->*command->serve)(fields);
     command_.clear();
 }

@@ -77,6 +77,7 @@ private:
         void (Monitor::*serve)(Fields&);
     };
     static const Command* findCommand(uint8_t byte);
+    void receiveAt(uint8_t byte, uint64_t now);
 
     void receiveWhileRunning(uint8_t byte);
     void dropStaleCommand(uint64_t now);

@@ -385,6 +385,29 @@ TEST_P(MonitorCore, APartialCommandIsDroppedAfterThreeHundredMilliseconds) {
   EXPECT_EQ(exchange({0xAA}), std::vector<uint8_t>{0xAA});
 }
 
+TEST_P(MonitorCore, BlockWriteDataInPiecesAndANextCommandInTheSameRead) {
+  std::vector<uint8_t> write = command('Q', {0x80003000, 0x80003000 + 300});
+  for (int i = 0; i < 300; ++i) write.push_back(uint8_t(i * 5));
+  const std::vector<uint8_t> read = command('B', {0x80003000});
+  std::vector<uint8_t> last(write.begin() + 259, write.end());
+  last.insert(last.end(), read.begin(), read.end());
+  monitor_.receive(std::span<const uint8_t>(write.data(), 109));
+  monitor_.receive(std::span<const uint8_t>(write.data() + 109, 150));
+  const std::vector<uint8_t> answer = exchange(last);
+  ASSERT_EQ(answer.size(), 6u);  // the write's ack, then the word and its ack
+  EXPECT_EQ(answer[0], kAck);
+  const uint32_t word = answer[1] | answer[2] << 8 | answer[3] << 16 | uint32_t(answer[4]) << 24;
+  EXPECT_EQ(word, big() ? 0x00050A0Fu : 0x0F0A0500u);
+}
+
+TEST_P(MonitorCore, ABlockWriteCutShortIsDroppedAfterThreeHundredMilliseconds) {
+  std::vector<uint8_t> write = command('Q', {0x80003000, 0x80003000 + 300});
+  write.insert(write.end(), 100, 0x11);
+  monitor_.receive(write);
+  now_ += 300;
+  EXPECT_EQ(exchange({0xAA}), std::vector<uint8_t>{0xAA});
+}
+
 TEST_P(MonitorCore, AnswerLatencyHoldsAnswersBack) {
   PhysicalMemory memory(big());
   memory.addRegion(0, kRamSize);

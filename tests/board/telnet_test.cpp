@@ -15,7 +15,8 @@ struct DecodeCase {
 
 std::vector<int> decodeInPieces(const std::vector<uint8_t>& raw, size_t piece) {
   std::vector<int> events;
-  Decoder decoder([&](uint8_t byte) { events.push_back(byte); }, [&] { events.push_back(0x100); });
+  Decoder decoder([&](std::span<const uint8_t> data) { events.insert(events.end(), data.begin(), data.end()); },
+                  [&] { events.push_back(0x100); });
   for (size_t i = 0; i < raw.size(); i += piece)
     decoder.feed(std::span<const uint8_t>(raw).subspan(i, std::min(piece, raw.size() - i)));
   return events;
@@ -38,17 +39,33 @@ TEST(TelnetDecoder, SeparatesDataFromTheBreakSignalAndSkipsNegotiation) {
 
 TEST(TelnetDecoder, ResetForgetsAHalfSequence) {
   std::vector<int> events;
-  Decoder decoder([&](uint8_t byte) { events.push_back(byte); }, [&] { events.push_back(0x100); });
+  Decoder decoder([&](std::span<const uint8_t> data) { events.insert(events.end(), data.begin(), data.end()); },
+                  [&] { events.push_back(0x100); });
   decoder.feed(std::vector<uint8_t>{0xFF});
   decoder.reset();
   decoder.feed(std::vector<uint8_t>{0xF3});
   EXPECT_EQ(events, std::vector<int>{0xF3});
 }
 
+std::vector<uint8_t> escaped(std::vector<uint8_t> data) {
+  std::vector<uint8_t> out{0x7E};
+  appendEscaped(out, data);
+  return out;
+}
+
 TEST(TelnetEscape, DoublesOnly0xFf) {
-  EXPECT_EQ(escape(std::vector<uint8_t>{0x00, 0xFF, 0xFE, 0xFF}),
-            (std::vector<uint8_t>{0x00, 0xFF, 0xFF, 0xFE, 0xFF, 0xFF}));
-  EXPECT_EQ(decodeInPieces(escape(std::vector<uint8_t>{0xFF, 0xFC}), 1), (std::vector<int>{0xFF, 0xFC}));
+  EXPECT_EQ(escaped({0x00, 0xFF, 0xFE, 0xFF}), (std::vector<uint8_t>{0x7E, 0x00, 0xFF, 0xFF, 0xFE, 0xFF, 0xFF}));
+  EXPECT_EQ(decodeInPieces(escaped({0xFF, 0xFC}), 1), (std::vector<int>{0x7E, 0xFF, 0xFC}));
+}
+
+TEST(TelnetDecoder, LongDataRunsArriveWhole) {
+  std::vector<uint8_t> raw(5000, 0x5A);
+  raw[1000] = 0xFF;
+  raw.insert(raw.begin() + 1000, 0xFF);  // a doubled data byte inside the run
+  std::vector<size_t> runs;
+  Decoder decoder([&](std::span<const uint8_t> data) { runs.push_back(data.size()); }, [] {});
+  decoder.feed(raw);
+  EXPECT_EQ(runs, (std::vector<size_t>{1000, 1, 3999}));
 }
 
 }  // namespace

@@ -1,12 +1,18 @@
 // The whole path: link operations, the driver's TCP backend with its Telnet
 // framing, and the scripted monitor behind a real socket.
+#include <poll.h>
 #include <stdlib.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 #include "link/emulator_link.h"
+#include "link/monitor_link.h"
 #include "tests/link/fake_monitor.h"
 #include "tests/link/tcp_monitor_server.h"
 #include "tests/support/scaled_clock.h"
@@ -93,6 +99,73 @@ TEST_F(LinkOverTcp, RunToABreakpointAndBreakAFreeRun) {
   waitForStop();
   EXPECT_EQ(link->monitor().linkState(), kStopForcedBreak);
   EXPECT_EQ(monitor.breaks, 1);
+}
+
+TEST_F(LinkOverTcp, AFreeRunStartsWithoutWaitingForThePoll) {
+  std::atomic<bool> started{false};
+  monitor.onGo = [&](linktest::FakeMonitor&) { started = true; };
+  ASSERT_EQ(link->LumRun(), 0u);
+  // No poll: the monitor must get the start from the run itself.
+  for (int i = 0; i < 2000 && !started; ++i) clock.wait(10);
+  EXPECT_TRUE(started);
+  ASSERT_EQ(link->LumBreak(), 0u);
+  waitForStop();
+}
+
+// A monitor that lives in the link's clock: while the link waits it answers
+// the probes that have reached it. An echo therefore comes back only for a
+// probe that was on the wire during the wait.
+class EchoWhileWaitingClock final : public LinkClock {
+ public:
+  explicit EchoWhileWaitingClock(int listener) : listener_(listener) {}
+  ~EchoWhileWaitingClock() override {
+    if (peer_ >= 0) ::close(peer_);
+  }
+  uint32_t tickMs() override { return system_.tickMs(); }
+  void wait(uint32_t) override {
+    if (peer_ < 0) peer_ = ::accept(listener_, nullptr, nullptr);  // the driver connected on open
+    pollfd p{peer_, POLLIN, 0};
+    if (::poll(&p, 1, 200) <= 0) return;
+    uint8_t bytes[64];
+    const ssize_t n = ::read(peer_, bytes, sizeof bytes);
+    for (ssize_t i = 0; i < n; ++i) {
+      if (bytes[i] != 0xAA) continue;
+      ++probesSeen;
+      ASSERT_EQ(::write(peer_, &bytes[i], 1), 1);
+    }
+  }
+  LogTime localTime() override { return system_.localTime(); }
+
+  int probesSeen = 0;
+
+ private:
+  int listener_;
+  int peer_ = -1;
+  SystemLinkClock system_;
+};
+
+TEST(ProbeOverTcp, TheProbeIsOnTheWireWhileTheLinkWaitsForItsEcho) {
+  const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  ASSERT_EQ(::listen(listener, 1), 0);
+  socklen_t len = sizeof addr;
+  ::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len);
+  ::setenv("VOZUZO_COM1", ("tcp:127.0.0.1:" + std::to_string(ntohs(addr.sin_port))).c_str(), 1);
+  {
+    EchoWhileWaitingClock clock(listener);
+    LinkLog log(clock, ::testing::TempDir());
+    const LinkOptions options;  // the link keeps a reference
+    MonitorLink link(vozuzo::directDriverTable(), clock, log, options);
+    ASSERT_EQ(link.openDriver(nullptr), 0u);
+    EXPECT_EQ(link.VkdConnect(false), 0u);
+    EXPECT_EQ(clock.probesSeen, 1);  // the first probe was answered
+    link.closeDriver();
+  }
+  ::unsetenv("VOZUZO_COM1");
+  ::close(listener);
 }
 
 }  // namespace

@@ -211,4 +211,86 @@ TEST_F(RunControlTest, StepOffABreakpointThatTrapsDoesNotRunOn) {
   EXPECT_EQ(link->monitor().linkState(), kStopExceptionTrap);
 }
 
+// Commands of the monitor's record, by name, since it was last cleared.
+int served(const linktest::FakeMonitor& m, const std::string& name) {
+  int n = 0;
+  for (const std::string& c : m.commands) n += c == name || c.rfind(name + " ", 0) == 0;
+  return n;
+}
+
+// Instruction steps in a row, as a source-line step makes them: each ends at
+// the next word, with a user breakpoint and the go-till break elsewhere.
+class StepsInARow : public RunControlTest {
+ protected:
+  void SetUp() override {
+    RunControlTest::SetUp();
+    ASSERT_EQ(link->LumSetBreakpoint(BreakRequest{0, kPc + 0x40}), 0u);
+    ASSERT_EQ(link->LumSetBreakpoint(BreakRequest{kGoTillBreakKind, kPc + 0x80}), 0u);
+    monitor.onGo = [](linktest::FakeMonitor& m) { m.stopAtGo = StopReport{0xFF, m.gpr[32] + 4}; };
+    step();
+  }
+  void step() {
+    monitor.commands.clear();
+    ASSERT_EQ(link->LumStep(), 0u);
+    ASSERT_EQ(link->monitor().linkState(), kStopStepEnd);
+  }
+  void expectCodeIntact() {
+    for (uint32_t a = kPc; a < kPc + 0x100; a += 4) EXPECT_EQ(word(a), kAddiu) << std::hex << a;
+  }
+};
+
+TEST_F(StepsInARow, ANextStepReadsOnlyItsNewStepTargetAndSendsNoRegisters) {
+  step();
+  EXPECT_EQ(pc(), kPc + 8);
+  EXPECT_EQ(served(monitor, "B"), 1);  // the word at the new step target
+  EXPECT_EQ(served(monitor, "E"), 6);  // three break words planted, three code words put back
+  EXPECT_EQ(served(monitor, "`"), 0);
+  EXPECT_EQ(served(monitor, "a"), 0);
+  expectCodeIntact();
+}
+
+TEST_F(StepsInARow, ChangedRegistersAreWrittenBlockByBlock) {
+  ASSERT_EQ(link->LumSetReg(LumRegisterNumberOfSlot(5), 0x55), 0u);
+  step();
+  EXPECT_EQ(served(monitor, "`"), 1);
+  EXPECT_EQ(served(monitor, "a"), 0);
+  EXPECT_EQ(monitor.gpr[5], 0x55u);
+  ASSERT_EQ(link->LumSetReg(LumRegisterNumberOfSlot(kGprSlots + 12), 0x1001), 0u);
+  step();
+  EXPECT_EQ(served(monitor, "`"), 0);
+  EXPECT_EQ(served(monitor, "a"), 1);
+  EXPECT_EQ(monitor.cp0[12], 0x1001u);
+}
+
+TEST_F(StepsInARow, AMemoryWriteBetweenStepsMakesTheLinkReadAgain) {
+  uint32_t length = 4;
+  const uint8_t bytes[4] = {1, 2, 3, 4};
+  ASSERT_EQ(link->LumWriteMemory(MemRequest{4, kPc + 0x200}, length, bytes), 0u);
+  step();
+  EXPECT_EQ(served(monitor, "B"), 4);  // the instruction, the user break, the step target, the go-till
+  expectCodeIntact();
+}
+
+TEST_F(StepsInARow, WordsChangedByTheHostUnderABreakAreSavedAnew) {
+  // The host rewrites the word under the user breakpoint between two steps.
+  uint32_t length = 4;
+  const uint8_t nop[4] = {0, 0, 0, 0};
+  ASSERT_EQ(link->LumWriteMemory(MemRequest{4, kPc + 0x40}, length, nop), 0u);
+  step();
+  EXPECT_EQ(word(kPc + 0x40), kNop);
+}
+
+TEST_F(StepsInARow, RegistersTheTargetChangedAreReadAndNotWrittenBack) {
+  monitor.onGo = [](linktest::FakeMonitor& m) {
+    m.gpr[6] = 0x66;
+    m.stopAtGo = StopReport{0xFF, m.gpr[32] + 4};
+  };
+  step();
+  EXPECT_EQ(link->monitor().gpr()[6], 0x66u);
+  monitor.onGo = [](linktest::FakeMonitor& m) { m.stopAtGo = StopReport{0xFF, m.gpr[32] + 4}; };
+  step();
+  EXPECT_EQ(served(monitor, "`"), 0);
+  EXPECT_EQ(monitor.gpr[6], 0x66u);
+}
+
 }  // namespace

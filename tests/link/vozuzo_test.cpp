@@ -7,9 +7,10 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -53,17 +54,30 @@ int32_t waitForBytes(int32_t n) {
 
 TEST(TelnetCodec, DoublesIacOnTheWayOut) {
   const Bytes data{0x01, 0xFF, 0x02, 0xFF};
-  EXPECT_EQ(vozuzo::telnetEscape(data.data(), data.size()), (Bytes{0x01, 0xFF, 0xFF, 0x02, 0xFF, 0xFF}));
+  Bytes out{0x7E};
+  vozuzo::appendTelnetEscaped(out, data.data(), data.size());
+  EXPECT_EQ(out, (Bytes{0x7E, 0x01, 0xFF, 0xFF, 0x02, 0xFF, 0xFF}));
+}
+
+// Decodes `chunks` in turn, as reads from the socket would deliver them.
+Bytes decodeChunks(std::vector<Bytes> chunks) {
+  vozuzo::TelnetDecoder decoder;
+  Bytes out;
+  for (Bytes& chunk : chunks) {
+    const size_t n = decoder.decode(chunk.data(), chunk.size());
+    out.insert(out.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(n));
+  }
+  return out;
 }
 
 TEST(TelnetCodec, UndoublesIacAndDropsCommandsOnTheWayIn) {
-  vozuzo::TelnetDecoder decoder;
-  std::deque<uint8_t> out;
-  const Bytes first{0x41, 0xFF};  // an IAC split across two reads
-  const Bytes second{0xFF, 0xFF, 0xFB, 0x01, 0x42, 0xFF, 0xF3, 0x43};
-  decoder.feed(first.data(), first.size(), out);
-  decoder.feed(second.data(), second.size(), out);
-  EXPECT_EQ(Bytes(out.begin(), out.end()), (Bytes{0x41, 0xFF, 0x42, 0x43}));
+  // An IAC split across two reads, a doubled IAC, an option, a break.
+  EXPECT_EQ(decodeChunks({{0x41, 0xFF}, {0xFF, 0xFF, 0xFF, 0xFF, 0xFB, 0x01, 0x42, 0xFF, 0xF3, 0x43}}),
+            (Bytes{0x41, 0xFF, 0xFF, 0x42, 0x43}));
+  // An option byte in a read of its own; data runs around commands.
+  EXPECT_EQ(decodeChunks({{0x10, 0x11, 0xFF, 0xFD}, {0x03}, {0x12, 0x13, 0xFF}, {0xFF}}),
+            (Bytes{0x10, 0x11, 0x12, 0x13, 0xFF}));
+  EXPECT_EQ(decodeChunks({Bytes(5000, 0x5A)}), Bytes(5000, 0x5A));
 }
 
 TEST(PortMapping, IniLines) {
@@ -196,6 +210,72 @@ TEST_F(TcpBackend, ReceivesUnescapedBytesAndCountsThem) {
   EXPECT_EQ(b, 0x07);
 }
 
+bool peerHasInput(int fd) {
+  pollfd p{fd, POLLIN, 0};
+  return ::poll(&p, 1, 0) > 0;
+}
+
+TEST_F(TcpBackend, BytesPutLeaveTogetherWhenTheDriverNextWaits) {
+  connectPeer();
+  const Bytes request{0x05, 0x00, 0x10, 0x00, 0x80, 0x04, 0x00, 0x00, 0x00};
+  for (uint8_t b : request) EXPECT_EQ(LumPutCharCommonDriver(b), VOZUZO_OK);
+  EXPECT_FALSE(peerHasInput(peer));
+  uint8_t reply = 0;
+  EXPECT_EQ(LumGetCharCommonDriver(&reply, 0), VOZUZO_ERR_RECEIVE_TIMEOUT);
+  // One write: the peer's first read holds the whole request.
+  pollfd p{peer, POLLIN, 0};
+  ASSERT_EQ(::poll(&p, 1, 1000), 1);
+  uint8_t got[64];
+  EXPECT_EQ(::read(peer, got, sizeof got), static_cast<ssize_t>(request.size()));
+  EXPECT_EQ(Bytes(got, got + request.size()), request);
+}
+
+TEST_F(TcpBackend, EveryWayOfWaitingSendsWhatWasPut) {
+  const std::function<void()> waits[] = {
+      [] {
+        uint8_t b;
+        LumGetCharCommonDriver(&b, 0);
+      },
+      [] {
+        uint8_t b[2];
+        LumGetBlockCommonDriver(b, 2, 0);
+      },
+      [] { LumGetCheckCommonDriver(); },
+      [] { LumCloseCommonDriver(); },
+  };
+  for (const auto& wait : waits) {
+    connectPeer();
+    EXPECT_EQ(LumPutCharCommonDriver(0x41), VOZUZO_OK);
+    EXPECT_EQ(LumPutCharCommonDriver(0xFF), VOZUZO_OK);
+    wait();
+    EXPECT_EQ(readExactly(peer, 3), (Bytes{0x41, 0xFF, 0xFF}));
+    LumCloseCommonDriver();
+    ::close(peer);
+    peer = -1;
+  }
+}
+
+TEST_F(TcpBackend, AFullGatheringLeavesWithoutWaiting) {
+  connectPeer();
+  const Bytes block(70000, 0x5A);
+  EXPECT_EQ(LumPutBlockCommonDriver(block.data(), static_cast<uint32_t>(block.size())), VOZUZO_OK);
+  EXPECT_EQ(readExactly(peer, block.size()), block);
+}
+
+TEST_F(TcpBackend, LargeRepliesDecodeWholeAcrossReads) {
+  connectPeer();
+  Bytes data(300000);
+  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i * 7 % 251 == 0 ? 0xFF : i);
+  Bytes wire;
+  vozuzo::appendTelnetEscaped(wire, data.data(), data.size());
+  std::thread writer([&] { writeAll(peer, wire); });
+  Bytes got(data.size());
+  EXPECT_EQ(LumGetBlockCommonDriver(got.data(), 100000, 5000), VOZUZO_OK);
+  EXPECT_EQ(LumGetBlockCommonDriver(got.data() + 100000, 200000, 5000), VOZUZO_OK);
+  writer.join();
+  EXPECT_EQ(got, data);
+}
+
 TEST_F(TcpBackend, PeerGoneIsACommunicationError) {
   connectPeer();
   ::close(peer);
@@ -234,6 +314,7 @@ TEST_F(SerialBackend, BytesTravelUnchangedBothWays) {
   ASSERT_EQ(LumOpenCommonDriver(3, 1152), VOZUZO_OK);
   const Bytes out{0xAA, 0xFF, 0x00, 0x0D, 0x0A, 0x11};
   EXPECT_EQ(LumPutBlockCommonDriver(out.data(), static_cast<uint32_t>(out.size())), VOZUZO_OK);
+  EXPECT_EQ(LumGetCheckCommonDriver(), 0);  // waiting for input sends what was put
   EXPECT_EQ(readExactly(master, out.size()), out);
   const Bytes in{0xFF, 0x13, 0x0D, 0x03};
   writeAll(master, in);

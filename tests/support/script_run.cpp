@@ -38,6 +38,8 @@ ScriptRun RunScript(const std::filesystem::path& directory, const std::string& k
   if (options.log) start.argv.push_back("--log");
   start.errorsToOutput = options.log;
   if (options.utf8) start.argv.push_back("--utf8");
+  if (options.timeoutSeconds > 0)
+    start.argv.insert(start.argv.end(), {"--timeout", std::to_string(options.timeoutSeconds)});
   start.argv.insert(start.argv.end(), {"--rows", std::to_string(options.rows), "-COM1:3"});
   start.argv.insert(start.argv.end(), options.startup.begin(), options.startup.end());
   start.environment = options.environment;

@@ -17,6 +17,7 @@ struct ScriptOptions {
   std::vector<std::string> startup{};      // start-up options after -COM1:3 ("-SD...")
   std::vector<std::string> environment{};  // "NAME=value" entries for the debugger (QVSRC, ...)
   std::string com1{};                      // where VOZUZO_COM1 leads; a board session fills it in
+  double timeoutSeconds = 0;               // --timeout: give up on a key busy this long (0: wait)
 };
 
 struct ScriptRun {

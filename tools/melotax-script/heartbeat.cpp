@@ -1,5 +1,7 @@
 #include "tools/melotax-script/heartbeat.h"
 
+#include <thread>
+
 #include "kernel/services/error_report.h"
 #include "kernel/task/command_task.h"
 #include "kernel/task/handoff.h"
@@ -29,16 +31,24 @@ bool TargetRunsFreely() { return (TargetRunState & 1) != 0; }
 
 }  // namespace
 
-void RunHeartbeat(HeadlessFrontEnd& frontEnd, int tickLimit) {
-  for (int tick = 0; tick < tickLimit && CmdTaskExists() && !frontEnd.closeRequested(); ++tick) {
+HeartbeatEnd RunHeartbeat(HeadlessFrontEnd& frontEnd, int freeRunTicks,
+                          std::optional<std::chrono::steady_clock::time_point> deadline) {
+  int freeRunPolls = 0;
+  while (CmdTaskExists() && !frontEnd.closeRequested()) {
     ShowDeferredError(frontEnd);
     // A text waited on in key-wait state looks like a key wait: the task
     // goes on only once it sees the text taken, at the next step.
     const bool textTaken = TakeStatusText();
-    if (CoreState != CoreBusy && !textTaken && !TargetRunsFreely()) return;
+    if (CoreState != CoreBusy && !textTaken) {
+      if (!TargetRunsFreely() || freeRunPolls++ == freeRunTicks) return HeartbeatEnd::Resting;
+    }
+    if (deadline && std::chrono::steady_clock::now() >= *deadline) return HeartbeatEnd::TimedOut;
+    // While the target runs, let the board have the processor between polls.
+    if (TargetRunsFreely()) std::this_thread::sleep_for(std::chrono::microseconds(200));
     frontEnd.Advance(kHeartbeatTickMs);
     StepCmdTask(frontEnd, false);
   }
+  return HeartbeatEnd::Resting;
 }
 
 }  // namespace melotax

@@ -4,7 +4,9 @@
 // runs only while the task has something to go on with.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <optional>
 
 #include "kernel/task/headless_front_end.h"
 
@@ -12,9 +14,14 @@ namespace melotax {
 
 inline constexpr std::uint32_t kHeartbeatTickMs = 55;
 
-// Ticks (at most tickLimit) until the task rests at a key wait: it is not
-// busy, took no status text it was waiting on at this tick, and no free run
-// of the target is left for its caret to poll. The clock moves a tick each.
-void RunHeartbeat(HeadlessFrontEnd& frontEnd, int tickLimit);
+enum class HeartbeatEnd { Resting, TimedOut };
+
+// Ticks until the task rests at a key wait: it is not busy, took no status
+// text it was waiting on at this tick, and no free run of the target is left
+// for its caret to poll. A busy command is waited for as long as it takes,
+// or until `deadline` (real time) has passed; a free run, which may never
+// end, is polled for at most freeRunTicks ticks. The clock moves a tick each.
+HeartbeatEnd RunHeartbeat(HeadlessFrontEnd& frontEnd, int freeRunTicks,
+                          std::optional<std::chrono::steady_clock::time_point> deadline = std::nullopt);
 
 }  // namespace melotax

@@ -2,7 +2,7 @@
 // from the arguments, keys from standard input (see key_script.h); at the
 // end of the input the command pane's rows are printed.
 //
-//   melotax-script [--code] [--attrs] [--log] [--utf8] [--rows N] [options...]
+//   melotax-script [--code] [--attrs] [--log] [--utf8] [--rows N] [--timeout S] [options...]
 //
 //   --code   also print the code pane (before the command pane)
 //   --attrs  follow each printed row with its attribute bytes in hex; with
@@ -12,6 +12,9 @@
 //   --utf8   input is UTF-8 and output is converted to UTF-8 (the kernel
 //            works in CP932)
 //   --rows N rows of the command pane (default 24)
+//   --timeout S  give up when one key keeps the task busy longer than S
+//            seconds: the panes are printed as they are and the exit status
+//            is 3 (without it a command is waited for as long as it takes)
 //
 // With a link option (-COMn:rate, -BPS, -ISA, -LPT, -PCI) the emulator link is
 // opened and the debugger installed before the task starts, as the window
@@ -22,10 +25,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <iterator>
+#include <optional>
 #include <string>
 
 #include "access/target_link.h"
@@ -46,8 +51,10 @@
 namespace melotax {
 namespace {
 
-// Timer ticks a single key may keep the task going before the script moves on.
-constexpr int kBusyTickLimit = 1000;
+// Timer ticks a free run of the target is polled for after a key before the
+// script moves on (the program may run for ever).
+constexpr int kFreeRunTicks = 1000;
+constexpr int kTimedOutStatus = 3;
 constexpr std::uint16_t kCodeRows = 16;
 constexpr std::uint16_t kCommandWindowKind = 10;
 
@@ -68,6 +75,7 @@ struct Settings {
   bool log = false;
   bool utf8 = false;
   int rows = 24;
+  std::optional<std::chrono::duration<double>> timeout;
   std::string options;
 };
 
@@ -106,7 +114,11 @@ bool ParseArguments(int argc, char** argv, Settings& settings) {
       settings.utf8 = true;
     else if (arg == "--rows" && i + 1 < argc)
       settings.rows = std::atoi(argv[++i]);
-    else if (arg.rfind("--", 0) == 0)
+    else if (arg == "--timeout" && i + 1 < argc) {
+      const double seconds = std::atof(argv[++i]);
+      if (!(seconds > 0)) return false;
+      settings.timeout = std::chrono::duration<double>(seconds);
+    } else if (arg.rfind("--", 0) == 0)
       return false;
     else
       settings.options += (settings.options.empty() ? "" : " ") + arg;
@@ -163,17 +175,24 @@ int Run(const Settings& settings) {
     if (withLink) CloseEmulator();
     return 255;
   }
-  // The heartbeat runs whatever the task does on its own (a key replay file).
-  RunHeartbeat(frontEnd, kBusyTickLimit);
+  // The heartbeat runs whatever the task does on its own (a key replay file),
+  // and after each key until the task rests at its next key wait.
+  const auto deadline = [&settings]() -> std::optional<std::chrono::steady_clock::time_point> {
+    if (!settings.timeout) return std::nullopt;
+    return std::chrono::steady_clock::now() +
+           std::chrono::duration_cast<std::chrono::steady_clock::duration>(*settings.timeout);
+  };
+  bool timedOut = RunHeartbeat(frontEnd, kFreeRunTicks, deadline()) == HeartbeatEnd::TimedOut;
 
   std::string input(std::istreambuf_iterator<char>(std::cin), {});
   if (settings.utf8) input = Convert(input, "CP932", "UTF-8");
   for (const ScriptKey& key : ParseKeyScript(input)) {
-    if (frontEnd.closeRequested() || !CmdTaskExists()) break;
+    if (timedOut || frontEnd.closeRequested() || !CmdTaskExists()) break;
     SendKeyEvent(key.character, key.keyCode, key.modifiers, kCommandWindowKind);
     StepCmdTask(frontEnd, false);
-    RunHeartbeat(frontEnd, kBusyTickLimit);
+    timedOut = RunHeartbeat(frontEnd, kFreeRunTicks, deadline()) == HeartbeatEnd::TimedOut;
   }
+  if (timedOut) std::cerr << "melotax-script: a command was still busy after the time-out\n";
 
   std::string out;
   if (settings.code) {
@@ -185,7 +204,7 @@ int Run(const Settings& settings) {
   std::cout << (settings.utf8 ? Convert(out, "UTF-8", "CP932") : out);
   DestroyCmdTask();
   if (withLink) CloseEmulator();
-  return 0;
+  return timedOut ? kTimedOutStatus : 0;
 }
 
 }  // namespace
@@ -194,7 +213,8 @@ int Run(const Settings& settings) {
 int main(int argc, char** argv) {
   melotax::Settings settings;
   if (!melotax::ParseArguments(argc, argv, settings)) {
-    std::cerr << "usage: melotax-script [--code] [--attrs] [--log] [--utf8] [--rows N] [start-up options...]\n";
+    std::cerr << "usage: melotax-script [--code] [--attrs] [--log] [--utf8] [--rows N] [--timeout S] "
+                 "[start-up options...]\n";
     return 2;
   }
   return melotax::Run(settings);

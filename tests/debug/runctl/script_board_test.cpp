@@ -83,6 +83,39 @@ TEST_P(ScriptOnBoard, WritesToAFreeRunReadBackAndTheRunGoesOn) {
   EXPECT_TRUE(loop.count(mnemonic)) << "stopped outside the counting loop: " << output;
 }
 
+// A waited run of a program that counts for seconds returns at its stop, and
+// the line typed after it runs whole.
+TEST_P(ScriptOnBoard, WaitedRunOfSecondsReturnsAtTheStop) {
+  const std::string program = MipsProgram("long_run", LittleEndian());
+  // 40 000 000 rounds: far more polls than any fixed number a script might allow.
+  const std::string output = Run("L " + program + "\nED long_run_count,2625A00\nG,/W\n? long_run_total\n");
+  const std::size_t go = output.find(">G,/W\n");
+  ASSERT_NE(go, std::string::npos) << output;
+  EXPECT_NE(output.find("\nkit_exit:       BREAK\n>? long_run_total\n(uint ) 2231577856 (0x85032d00)\n>", go),
+            std::string::npos)
+      << output;
+}
+
+// With a time-out, a command that never ends is given up: the keys after it
+// are not typed, and the exit status says so.
+TEST_P(ScriptOnBoard, ATimeOutGivesUpOnACommandThatNeverEnds) {
+  const std::string spin = MipsProgram("spin", LittleEndian());
+  // With system calls on (L turns them on at orvan_syscall) G waits for the stop.
+  const ScriptRun run = board().RunScript("L " + spin + "\nG\n? 1+1\n", {.utf8 = false, .timeoutSeconds = 1});
+  EXPECT_EQ(run.status, 3) << run.output;
+  EXPECT_NE(run.output.find(">G\n"), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("? 1+1"), std::string::npos) << run.output;
+}
+
+// A listing of 64 K lines lists to its end before the next line runs.
+TEST_P(ScriptOnBoard, ListingOf256KiloBytesRunsToTheEnd) {
+  if (LittleEndian()) GTEST_SKIP() << "the listing is the same in both byte orders";
+  const std::string output = Run("UX 80010000,8004FFFF\n? 1+2\n");
+  EXPECT_NE(output.find("\n8004FFF8 00000000    NOP\n8004FFFC 00000000    NOP\n>? 1+2\n(int ) 3 (0x3)\n>"),
+            std::string::npos)
+      << output.substr(output.size() > 2000 ? output.size() - 2000 : 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(ByteOrders, ScriptOnBoard, ::testing::Bool(), ByteOrderName);
 
 }  // namespace

@@ -48,5 +48,32 @@ TEST(ScriptHeartbeat, LeavesATaskAtRestAtItsKeyWait) {
   DestroyCmdTask();
 }
 
+TEST(ScriptHeartbeat, WaitsForABusyCommandHoweverLongItRuns) {
+  HeadlessFrontEnd frontEnd;
+  frontEnd.Install();
+  int yields = 0;
+  CreateCmdTask([&yields] {
+    for (; yields < 5000; ++yields) PollIdle(CoreBusy);
+    for (;;) PollIdle(CoreWaitingForKey);
+  });
+  StepCmdTask(frontEnd, false);
+  EXPECT_EQ(RunHeartbeat(frontEnd, 10), HeartbeatEnd::Resting);
+  EXPECT_EQ(yields, 5000);
+  EXPECT_EQ(CoreState, CoreWaitingForKey);
+  DestroyCmdTask();
+}
+
+TEST(ScriptHeartbeat, GivesUpOnABusyCommandAtTheDeadline) {
+  HeadlessFrontEnd frontEnd;
+  frontEnd.Install();
+  CreateCmdTask([] {
+    for (;;) PollIdle(CoreBusy);
+  });
+  StepCmdTask(frontEnd, false);
+  EXPECT_EQ(RunHeartbeat(frontEnd, 10, std::chrono::steady_clock::now()), HeartbeatEnd::TimedOut);
+  EXPECT_EQ(CoreState, CoreBusy);
+  DestroyCmdTask();
+}
+
 }  // namespace
 }  // namespace melotax
