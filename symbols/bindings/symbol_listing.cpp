@@ -1,12 +1,12 @@
 #include "symbols/bindings/symbol_listing.h"
 
 #include "symbols/bindings/wildcard.h"
+#include "symbols/database/parameter_slots.h"
+#include "symbols/eval/frame_variable.h"
 
 namespace melotax {
 
 namespace {
-constexpr uint32_t kFirstArgumentRegister = 4;
-constexpr uint32_t kArgumentRegisters = 4;
 constexpr int kBlockLimit = 1000;
 }  // namespace
 
@@ -43,7 +43,8 @@ bool SymbolLister::ListScopeSymbols(uint32_t block, const ActiveFrame& frame, st
   uint32_t end = link > block - 1 && link < scopes.Count() ? link : scopes.Count();
   // At a function's first instruction the arguments are still where the caller put them.
   bool slots = frame.parameterSlots;
-  uint32_t examined = 0, place = 0, position = frame.frameBase;
+  ParameterSlots parameters(db_->types, db_->settings, frame.frameBase);
+  uint32_t examined = 0;
   for (uint32_t i = block; i < end; ++i) {
     const ScopeRecord& r = scopes.Record(i);
     if (r.kind == kUnitScope || r.kind == kBlockEnd || r.kind == kBlockScope) break;
@@ -51,26 +52,14 @@ bool SymbolLister::ListScopeSymbols(uint32_t block, const ActiveFrame& frame, st
     if (staticsOnly && r.kind != kStaticVariable && r.kind != kFixedVariable) continue;
     if (slots && examined >= frame.argumentCount) break;
     ++examined;
-    ValueRecord v = ValueFromScope(r);
-    if (slots) {
-      uint32_t size = db_->types.SizeOf(r.type);
-      v.baseRegisterPlus1 = 0;
-      if (size > 4) {
-        v.locationKind = kAddressLocation;
-        v.location = position;
-        position += size;
-      } else if (place < kArgumentRegisters) {
-        v.locationKind = kRegisterLocation;
-        v.location = kFirstArgumentRegister + place;
-      } else {
-        v.locationKind = kAddressLocation;
-        v.location = position + (db_->settings.targetLittleEndian ? 0 : 4 - size);
-        position += 4;
-      }
-      ++place;
-    }
+    std::optional<ParameterLocation> parameter;
+    if (slots) parameter = parameters.Next(r);
     if (!HasSize(r.type)) continue;
-    if (PrintSymbolLine(v, pattern, scopes.RecordName(i)) == ListLineResult::Stop) return true;
+    std::optional<ValueRecord> v = FrameVariableOperand(scopes, i, frame, parameter, true);
+    BlockVariable variable{v ? *v : ValueFromScope(r), v.has_value(), scopes.RecordName(i), &r};
+    ListLineResult result = blockVisitor ? blockVisitor(variable)
+                                         : PrintSymbolLine(variable.value, pattern, variable.name, variable.valid);
+    if (result == ListLineResult::Stop) return true;
   }
   return false;
 }
@@ -110,7 +99,8 @@ bool SymbolLister::ListGlobalSymbols(std::string_view pattern) {
   return false;
 }
 
-ListLineResult SymbolLister::PrintSymbolLine(const ValueRecord& v, std::string_view pattern, const std::string& name) {
+ListLineResult SymbolLister::PrintSymbolLine(const ValueRecord& v, std::string_view pattern, const std::string& name,
+                                             bool valid) {
   if (!pattern.empty() && WildcardMatch(pattern, name, db_->settings.caseSensitive) == kNoMatch)
     return ListLineResult::Skipped;
   formatter_->ClearNotes();
@@ -119,10 +109,13 @@ ListLineResult SymbolLister::PrintSymbolLine(const ValueRecord& v, std::string_v
     firstInLine_ = false;
     out_->Put(name);
     out_->Put(" = ");
-    formatter_->FormatValue(v, FormatMode::Compact);
+    if (valid)
+      formatter_->FormatValue(v, FormatMode::Compact);
+    else
+      out_->Put("????");
   } else {
     if (newLine_()) return ListLineResult::Stop;
-    PrintListLine(v, name, true);
+    PrintListLine(v, name, valid);
   }
   ++listed_;
   return ListLineResult::Listed;

@@ -21,6 +21,15 @@ enum ListingMode : int {
 
 enum class ListLineResult { Skipped, Stop, Listed };
 
+// One variable of a block as the listing meets it: its operand at the frame's
+// PC (valid false when it has no place there), name and scope record.
+struct BlockVariable {
+  ValueRecord value;
+  bool valid = true;
+  std::string name;
+  const ScopeRecord* record = nullptr;
+};
+
 class SymbolLister {
  public:
   // newLine emits the break before a listing line; true: the listing stops.
@@ -29,6 +38,9 @@ class SymbolLister {
       : db_(&db), env_(&env), access_(&access), formatter_(&formatter), out_(&out), newLine_(std::move(newLine)) {}
 
   int listingMode = kListingNormal;
+  // When set, the block variables go to it instead of being printed (the
+  // locals window builds its own lines); it returns Stop to end the listing.
+  std::function<ListLineResult(const BlockVariable&)> blockVisitor;
 
   // The variables of the blocks around the scope, then, when the pattern is
   // not empty and the scope is the PC, the module statics and the globals.
@@ -41,7 +53,9 @@ class SymbolLister {
   bool ListStaticSymbols(uint32_t scope, std::string_view pattern);
   bool ListGlobalSymbols(std::string_view pattern);
 
-  ListLineResult PrintSymbolLine(const ValueRecord& v, std::string_view pattern, const std::string& name);
+  // valid false prints "????" for the value.
+  ListLineResult PrintSymbolLine(const ValueRecord& v, std::string_view pattern, const std::string& name,
+                                 bool valid = true);
   // The type cast, a blank, the name, " = " and the value, or "????".
   void PrintListLine(const ValueRecord& v, const std::string& name, bool valid);
 

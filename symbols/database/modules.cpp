@@ -245,6 +245,18 @@ std::optional<AddressLine> ModuleTable::AddressToLine(uint32_t address) {
   return std::nullopt;
 }
 
+std::optional<uint32_t> ModuleTable::NextLineAddress(uint32_t address) const {
+  std::optional<uint32_t> next;
+  for (uint32_t i = 1; i <= Count(); ++i) {
+    const ModuleRecord& m = Module(i);
+    if (m.lineCount == 0 || address < m.lowestAddress || address - m.lowestAddress > m.addressSpan) continue;
+    uint32_t r = LastLineAtOrBelow(m, address);
+    while (r < m.lineCount && LineAt(m, r).address <= address) ++r;
+    if (r < m.lineCount && (!next || LineAt(m, r).address < *next)) next = LineAt(m, r).address;
+  }
+  return next;
+}
+
 std::optional<AddressLine> ModuleTable::AddressToLineText(uint32_t address) {
   if (auto exact = AddressToLine(address)) return exact;
   std::optional<AddressLine> result;

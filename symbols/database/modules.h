@@ -86,6 +86,9 @@ class ModuleTable {
   std::optional<AddressLine> AddressToLineText(uint32_t address);
   // The nearest line after the last address that had no exact line.
   std::optional<AddressLine> NearestLine() const;
+  // The address of the first line that starts after the address, in the
+  // modules whose lines span it; none when no line follows.
+  std::optional<uint32_t> NextLineAddress(uint32_t address) const;
   LineAddress LineToAddress(std::string_view fileName, uint32_t line);
 
   const std::string& CodeFileName() const { return codeFileName_; }

@@ -1,5 +1,7 @@
 #include "symbols/database/scopes.h"
 
+#include "symbols/database/parameter_slots.h"
+
 #include <cstring>
 
 namespace melotax {
@@ -31,8 +33,26 @@ ScopeTable::ScopeTable(SymbolArena& arena, StringPool& pool, const TypeTable& ty
 
 void ScopeTable::Clear() {
   records_.Clear();
+  pieces_.clear();
   lastUnit_ = lastBlock_ = outermost_ = 0;
   lastRange_ = {};
+}
+
+void ScopeTable::Truncate(uint32_t count) {
+  records_.Truncate(count);
+  std::erase_if(pieces_, [count](const auto& entry) { return entry.first >= count; });
+}
+
+void ScopeTable::AttachLocationPieces(uint32_t index, std::vector<LocationPiece> pieces) {
+  if (index < Count() && !pieces.empty()) pieces_[index] = std::move(pieces);
+}
+
+std::optional<LocationPiece> ScopeTable::LocationAt(uint32_t index, uint32_t pc) const {
+  auto found = pieces_.find(index);
+  if (found == pieces_.end()) return std::nullopt;
+  for (const LocationPiece& piece : found->second)
+    if (pc >= piece.low && pc < piece.high) return piece;
+  return std::nullopt;
 }
 
 int ScopeTable::AddRecord(const ScopeRecord& record) {
@@ -210,7 +230,7 @@ LocalHit ScopeTable::FindLocalByName(std::string_view name, uint32_t codeAddress
   hit.frame = *frame;
   uint32_t block = InnermostScopeOf(frame->pc);
   bool slots = frame->parameterSlots;
-  uint32_t position = frame->frameBase, place = 0;
+  ParameterSlots parameters(*types_, *settings_, frame->frameBase);
   for (int guard = 0; block && guard < 1000; ++guard, block = OuterScope(block)) {
     uint32_t end = records_.At(block - 1).link ? records_.At(block - 1).link : Count();
     uint32_t examined = 0, match = 0;
@@ -220,21 +240,7 @@ LocalHit ScopeTable::FindLocalByName(std::string_view name, uint32_t codeAddress
       if (!IsVariable(r.kind)) continue;
       if (slots && examined >= frame->argumentCount) break;
       ++examined;
-      ParameterLocation location;
-      if (slots) {
-        uint32_t size = types_->SizeOf(r.type);
-        if (size > 4) {
-          location = {false, position};
-          position += size;
-        } else if (place < 4) {
-          location = {true, 4 + place};
-        } else {
-          location = {false, position + (settings_->targetLittleEndian ? 0 : 4 - size)};
-          position += 4;
-        }
-        ++place;
-        hit.parameter = location;
-      }
+      if (slots) hit.parameter = parameters.Next(r);
       if (RecordName(i) != name) continue;
       if (slots) {
         hit.index = i;

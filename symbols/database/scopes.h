@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "symbols/database/string_pool.h"
 #include "symbols/database/symbol_settings.h"
@@ -43,7 +45,7 @@ struct ScopeRange {
 struct ActiveFrame {
   uint32_t pc = 0;              // the frame's PC, whose innermost block is searched
   uint32_t frameBase = 0;       // base for frame variables
-  bool parameterSlots = false;  // at the function's first instruction
+  bool parameterSlots = false;  // at the function's first instructions: arguments still where the caller put them
   uint32_t argumentCount = 0;
 };
 
@@ -57,6 +59,20 @@ class FrameSource {
 struct ParameterLocation {
   bool inRegister = false;
   uint32_t value = 0;  // register number or stack address
+  // Found from the variable's own offset in the argument area: it replaces the
+  // recorded location whatever its kind (otherwise only a register variable's).
+  bool fromOffset = false;
+};
+
+// Where a variable lies over part of its code, for variables whose place
+// changes (an optimised program's location lists): [low, high) and the
+// location as a scope record gives it (kind, value, base register + 1).
+struct LocationPiece {
+  uint32_t low = 0;
+  uint32_t high = 0;
+  uint16_t kind = 0;
+  uint32_t value = 0;
+  uint32_t baseRegisterPlus1 = 0;
 };
 
 struct LocalHit {
@@ -77,7 +93,12 @@ class ScopeTable {
   int AddRecord(const ScopeRecord& record);
   int AddRange(uint32_t recordIndex, uint32_t low, uint32_t high);
   void Clear();
-  void Truncate(uint32_t count) { records_.Truncate(count); }
+  void Truncate(uint32_t count);
+  // The pieces of a variable record whose location changes over its code.
+  void AttachLocationPieces(uint32_t index, std::vector<LocationPiece> pieces);
+  bool HasLocationPieces(uint32_t index) const { return pieces_.contains(index); }
+  // The piece in force at pc; none when the variable has no place there.
+  std::optional<LocationPiece> LocationAt(uint32_t index, uint32_t pc) const;
 
   uint32_t Count() const { return records_.Count(); }
   const ScopeRecord& Record(uint32_t index) const { return records_.At(index); }  // 0-based
@@ -109,6 +130,7 @@ class ScopeTable {
   const TypeTable* types_;
   const SymbolSettings* settings_;
   PagedTable<ScopeRecord, kPerPage> records_;
+  std::unordered_map<uint32_t, std::vector<LocationPiece>> pieces_;
   uint32_t lastUnit_ = 0;   // 1-based
   uint32_t lastBlock_ = 0;  // 1-based, of the open unit
   ScopeRange lastRange_;

@@ -21,6 +21,7 @@ void SymbolDb::Reset() {
   modules.Clear();
   types.Clear();
   scopes.Clear();
+  frameBases.Clear();
   defines.Clear();
   pool.Clear();
   arena.Reset();

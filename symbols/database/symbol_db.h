@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "symbols/database/frame_bases.h"
 #include "symbols/database/global_symbols.h"
 #include "symbols/database/modules.h"
 #include "symbols/database/scopes.h"
@@ -64,6 +65,7 @@ class SymbolDb {
   TypeTable types;
   ScopeTable scopes;
   DefineMacros defines;
+  FrameBaseTable frameBases;
 
  private:
   PoolHandle historyRing_ = 0;

@@ -7,6 +7,7 @@
 #include "isa/register_names.h"
 #include "symbols/database/text_util.h"
 #include "symbols/eval/eval_internal.h"
+#include "symbols/eval/frame_variable.h"
 
 namespace melotax {
 
@@ -317,9 +318,11 @@ void Evaluator::Name(ValueRecord& v) {
     uint32_t address = 0;
     bool found = false;
     LocalHit hit = db_->scopes.FindLocalByName(name, scopeAddress_, *env_);
-    if (hit.index && db_->scopes.Record(hit.index).kind != kRegisterVariable) {
+    std::optional<ValueRecord> local;
+    if (hit.index) local = FrameVariableOperand(db_->scopes, hit.index, hit.frame, std::nullopt);
+    if (local && local->locationKind != kRegisterLocation) {
       access_.SetFrameBase(hit.frame.frameBase);
-      address = access_.GetValueLocation(ValueFromScope(db_->scopes.Record(hit.index))).address;
+      address = access_.GetValueLocation(*local).address;
       found = true;
     } else if (uint32_t s = db_->scopes.FindStaticByName(name, scopeAddress_)) {
       address = db_->scopes.Record(s).value;
@@ -340,6 +343,7 @@ void Evaluator::Name(ValueRecord& v) {
   uint32_t pc = env_->ReadRegister(kRegisterPc);
   if (FindCName(v, name, scopeAddress_) || (scopeAddress_ != pc && FindCName(v, name, pc))) {
     pos_ = end;
+    if (err_) return;
     if (db_->types.SizeOf(v.type) == 0) {
       Fail(kEvalFunctionName);
       return;
@@ -354,14 +358,14 @@ bool Evaluator::FindCName(ValueRecord& v, std::string_view name, uint32_t scope)
   ScopeTable& scopes = db_->scopes;
   LocalHit hit = scopes.FindLocalByName(name, scope, *env_);
   if (hit.index) {
-    ValueRecord found = ValueFromScope(scopes.Record(hit.index));
-    access_.SetFrameBase(hit.frame.frameBase);
-    if (found.locationKind == kRegisterLocation && hit.parameter) {
-      found.locationKind = hit.parameter->inRegister ? kRegisterLocation : kAddressLocation;
-      found.location = hit.parameter->value;
+    std::optional<ValueRecord> found = FrameVariableOperand(scopes, hit.index, hit.frame, hit.parameter);
+    if (!found) {
+      Fail();  // the variable has no place at this point of its code
+      return true;
     }
+    access_.SetFrameBase(hit.frame.frameBase);
     Narrow(scopes.LastScopeRange().start, scopes.LastScopeRange().length);
-    Replace(v, found);
+    Replace(v, *found);
     return true;
   }
   LocalHit self = scopes.FindLocalByName("this", scope, *env_);

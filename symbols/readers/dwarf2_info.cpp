@@ -86,6 +86,9 @@ void InfoReader::ReadEntry(DwarfCursor& c) {
       open = OpenUnit(e);
       break;
     case dw::kSubprogram:
+      open = OpenFunction(offset, e, true);
+      if (open.block) RecordFrameBase(e);
+      break;
     case dw::kInlinedSubroutine:
       open = OpenFunction(offset, e, true);
       break;
@@ -233,10 +236,20 @@ void InfoReader::Apply(uint32_t attribute, const Dwarf2Value& v, Entry& e) {
     case dw::kDataMemberLocation:
       if (v.kind == Dwarf2Value::Block)
         e.location = Evaluate(v.block);
-      else if (attribute == dw::kLocation && (v.form == dw::kFormData4 || v.form == dw::kFormRef4))
+      else if (attribute == dw::kLocation && (v.form == dw::kFormData4 || v.form == dw::kFormRef4)) {
         e.location = EvaluateListEntry(v.number);
+        e.locationList = v.number;
+      }
       else if (number)
         e.location.value = v.number;  // a constant member offset
+      break;
+    case dw::kFrameBase:
+      if (v.kind == Dwarf2Value::Block) {
+        e.frameBaseExpression = v.block;
+        e.hasFrameBaseExpression = true;
+      } else if (v.form == dw::kFormData4 || v.form == dw::kFormRef4) {
+        e.frameBaseList = v.number;
+      }
       break;
     case dw::kByteSize:
       if (number) e.byteSize = v.number;
@@ -337,6 +350,113 @@ Location InfoReader::EvaluateListEntry(uint32_t offset) const {
   }
 }
 
+std::vector<LocationListEntry> InfoReader::ReadLocationList(uint32_t offset, uint32_t low, uint32_t high) const {
+  if (offset >= loc_.size()) FailFormat(LoadDetail::LocationListOutside);
+  DwarfCursor c(loc_, little_, ".debug_loc");
+  c.Seek(offset);
+  std::vector<LocationListEntry> entries;
+  std::optional<uint32_t> base;  // set by a base address selection
+  bool absolute = false, decided = false;
+  for (;;) {
+    uint32_t begin = c.U32(), end = c.U32();
+    if (begin == 0 && end == 0) break;
+    if (begin == kNone) {
+      base = end;
+      continue;
+    }
+    std::span<const uint8_t> expression = c.Block(c.U16());
+    if (end <= begin) continue;
+    if (!base && !decided) {
+      // Relative entries are the rule; entries that only make sense as
+      // addresses of the code they describe are taken as they stand.
+      const uint32_t relative = unitBase_ + begin;
+      absolute = !(relative >= low && relative < high) && begin >= low && begin < high;
+      decided = true;
+    }
+    const uint32_t add = base ? *base : absolute ? 0 : unitBase_;
+    entries.push_back({begin + add, end + add, expression});
+  }
+  return entries;
+}
+
+std::vector<LocationPiece> InfoReader::LocationPieces(uint32_t offset) const {
+  std::optional<std::pair<uint32_t, uint32_t>> range = EnclosingFunctionRange();
+  if (!range) return {};
+  std::vector<LocationPiece> pieces;
+  for (const LocationListEntry& entry : ReadLocationList(offset, range->first, range->second)) {
+    Location where;
+    try {
+      where = Evaluate(entry.expression);
+    } catch (const LoadFailure&) {
+      continue;  // an operation this reader does not follow: no place there
+    }
+    if (where.seen) pieces.push_back({entry.low, entry.high, where.kind, where.value, where.baseRegisterPlus1});
+  }
+  // A variable with no place anywhere keeps the one its record gives.
+  return pieces;
+}
+
+// A frame base is a register plus an offset: DW_OP_bregN, DW_OP_bregx, or a
+// register's own value (DW_OP_regN, DW_OP_regx).
+namespace {
+std::optional<FrameBaseRule> FrameBaseRuleOf(std::span<const uint8_t> expression, bool little) {
+  DwarfCursor c(expression, little, LoadDetail::PartLocationExpression);
+  if (c.AtEnd()) return std::nullopt;
+  const uint8_t op = c.U8();
+  FrameBaseRule rule;
+  if (op >= 0x70 && op <= 0x8F) {
+    rule.reg = uint8_t(op - 0x70);
+    rule.offset = c.Sleb();
+  } else if (op >= 0x50 && op <= 0x6F) {
+    rule.reg = uint8_t(op - 0x50);
+  } else if (op == 0x92) {
+    rule.reg = uint8_t(c.Uleb());
+    rule.offset = c.Sleb();
+  } else if (op == 0x90) {
+    rule.reg = uint8_t(c.Uleb());
+  } else {
+    return std::nullopt;
+  }
+  if (!c.AtEnd() || rule.reg >= 32) return std::nullopt;
+  return rule;
+}
+}  // namespace
+
+void InfoReader::RecordFrameBase(const Entry& e) {
+  if (e.lowPc == kNone || e.highPc == kNone || e.highPc <= e.lowPc) return;
+  std::vector<FrameBaseRule> rules;
+  if (e.hasFrameBaseExpression) {
+    if (std::optional<FrameBaseRule> rule = FrameBaseRuleOf(e.frameBaseExpression, little_)) {
+      rule->low = e.lowPc;
+      rule->high = e.highPc;
+      rules.push_back(*rule);
+    }
+  } else if (e.frameBaseList != kNone) {
+    for (const LocationListEntry& entry : ReadLocationList(e.frameBaseList, e.lowPc, e.highPc)) {
+      std::optional<FrameBaseRule> rule;
+      try {
+        rule = FrameBaseRuleOf(entry.expression, little_);
+      } catch (const LoadFailure&) {
+        rule.reset();
+      }
+      if (!rule) continue;
+      rule->low = entry.low;
+      rule->high = entry.high;
+      rules.push_back(*rule);
+    }
+  }
+  db_.frameBases.AddFunction(e.lowPc, e.highPc, std::move(rules));
+}
+
+std::optional<std::pair<uint32_t, uint32_t>> InfoReader::EnclosingFunctionRange() const {
+  for (auto it = open_.rbegin(); it != open_.rend(); ++it)
+    if (it->function >= 0 && it->block) {
+      const ScopeRecord& r = it->block->record;
+      return std::make_pair(r.value, r.value + r.rangeLength);
+    }
+  return std::nullopt;
+}
+
 BlockNode* InfoReader::ScopeForVariables() const {
   for (auto it = open_.rbegin(); it != open_.rend(); ++it) {
     if (it->opaque) return nullptr;
@@ -367,6 +487,7 @@ OpenEntry InfoReader::OpenUnit(const Entry& e) {
   if (root_) FinishUnit();
   root_ = std::make_unique<BlockNode>();
   unitHasRange_ = e.lowPc != kNone && e.highPc != kNone && e.highPc > e.lowPc;
+  unitBase_ = e.lowPc != kNone ? e.lowPc : 0;
   root_->record = {
       kUnitScope, unitHasRange_ ? e.lowPc : 0, kNoType, unitHasRange_ ? e.highPc - e.lowPc : 0, 0, Name(e.name), 0};
   unitRanges_.clear();
@@ -404,7 +525,7 @@ OpenEntry InfoReader::OpenFunction(uint32_t offset, const Entry& e, bool withSco
     if (db_.globals.Add(name, e.lowPc, type) != 0) FailFull(LoadDetail::NoRoomGlobals);
   } else if (!SetGlobalType(ctx_, type, e.lowPc, name)) {
     if (BlockNode* scope = ScopeForVariables())
-      scope->variables.push_back({kStaticVariable, e.lowPc, type, 0, 0, Name(name), 0});
+      scope->variables.push_back({{kStaticVariable, e.lowPc, type, 0, 0, Name(name), 0}, {}});
   }
   uint32_t high = e.highPc != kNone && e.highPc > e.lowPc ? e.highPc : e.lowPc;
   auto node = std::make_unique<BlockNode>();
@@ -448,13 +569,16 @@ void InfoReader::AddVariable(uint32_t offset, uint32_t tag, const Entry& e) {
   BlockNode* scope = ScopeForVariables();
   if (!scope) return;
   scope->variables.push_back(
-      {e.location.kind, e.location.value, e.type, 0, 0, Name(e.name), e.location.baseRegisterPlus1});
+      {{e.location.kind, e.location.value, e.type, 0, 0, Name(e.name), e.location.baseRegisterPlus1},
+       e.locationList != kNone ? LocationPieces(e.locationList) : std::vector<LocationPiece>{}});
 }
 
 void InfoReader::EmitBlock(const BlockNode& node) {
   if (db_.scopes.AddRecord(node.record) != 0) FailFull(LoadDetail::NoRoomScopes);
-  for (const ScopeRecord& v : node.variables)
-    if (db_.scopes.AddRecord(v) != 0) FailFull(LoadDetail::NoRoomScopes);
+  for (const Variable& v : node.variables) {
+    if (db_.scopes.AddRecord(v.record) != 0) FailFull(LoadDetail::NoRoomScopes);
+    db_.scopes.AttachLocationPieces(db_.scopes.Count() - 1, v.pieces);
+  }
   for (const auto& child : node.children) EmitBlock(*child);
   if (node.record.kind == kBlockScope && db_.scopes.AddRecord({kBlockEnd, 0, kNoType, 0, 0, 0, 0}) != 0)
     FailFull(LoadDetail::NoRoomScopes);

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <utility>
 #include <span>
 #include <string>
 #include <string_view>
@@ -48,12 +50,29 @@ struct Entry {
   uint32_t constValue = 0;
   bool external = false;
   uint32_t origin = kNone;  // unit offset of the declaration this entry completes
+  uint32_t locationList = kNone;  // .debug_loc offset of a location that changes over the code
+  // A function's frame base: an expression, or a .debug_loc offset.
+  std::span<const uint8_t> frameBaseExpression;
+  bool hasFrameBaseExpression = false;
+  uint32_t frameBaseList = kNone;
+};
+
+struct Variable {
+  ScopeRecord record{};
+  std::vector<LocationPiece> pieces;  // empty: the record's location holds everywhere
 };
 
 struct BlockNode {
   ScopeRecord record{};
-  std::vector<ScopeRecord> variables;
+  std::vector<Variable> variables;
   std::vector<std::unique_ptr<BlockNode>> children;
+};
+
+// One entry of a location list: the code range [low, high) and its expression.
+struct LocationListEntry {
+  uint32_t low = 0;
+  uint32_t high = 0;
+  std::span<const uint8_t> expression;
 };
 
 struct Builder {  // a structure, union, class or enumeration being described
@@ -117,6 +136,14 @@ class InfoReader {
   void Apply(uint32_t attribute, const Dwarf2Value& v, Entry& e);
   Location Evaluate(std::span<const uint8_t> expression) const;
   Location EvaluateListEntry(uint32_t offset) const;
+  // The entries of the location list at offset, as addresses; the code
+  // range [low, high) the list belongs to tells absolute entries (some
+  // compilers write them so) from entries relative to the unit's base.
+  std::vector<LocationListEntry> ReadLocationList(uint32_t offset, uint32_t low, uint32_t high) const;
+  std::vector<LocationPiece> LocationPieces(uint32_t offset) const;
+  void RecordFrameBase(const Entry& e);
+  // The code range of the function around the entry being read; none outside functions.
+  std::optional<std::pair<uint32_t, uint32_t>> EnclosingFunctionRange() const;
   TypeIndex Reference(uint32_t value, uint32_t form);
 
   OpenEntry OpenUnit(const Entry& e);
@@ -162,6 +189,7 @@ class InfoReader {
   std::vector<uint32_t> dims_;
   std::unique_ptr<BlockNode> root_;
   bool unitHasRange_ = false;
+  uint32_t unitBase_ = 0;  // the unit's low address, the base of its location lists
   std::vector<std::pair<uint32_t, uint32_t>> unitRanges_;
   std::vector<TypeIndex> created_;
 };
