@@ -6,6 +6,7 @@
 #include "debug/code/code_focus_key.h"
 #include "debug/code/loaded_program_view.h"
 #include "debug/ide_requests.h"
+#include "debug/install_call_stack.h"
 #include "debug/install_code_commands.h"
 #include "debug/install_code_window.h"
 #include "debug/install_memory_commands.h"
@@ -47,6 +48,8 @@ void InstallDebuggerSubsystems() {
   InstallRegisterCommands();
   InstallTraceCommands();
   InstallPagedListings();
+  // K, the stop report's back-trace line, G @ and the frames of local variables.
+  InstallCallStack();
   // SYSC and the service of the program's calls; a load moves the entry to
   // the new program's orvan_syscall.
   InstallSystemCalls();

@@ -50,7 +50,8 @@ bool SymbolLister::ListScopeSymbols(uint32_t block, const ActiveFrame& frame, st
     if (r.kind == kUnitScope || r.kind == kBlockEnd || r.kind == kBlockScope) break;
     if (r.kind < kStaticVariable || r.kind > kFixedVariable) continue;
     if (staticsOnly && r.kind != kStaticVariable && r.kind != kFixedVariable) continue;
-    if (slots && examined >= frame.argumentCount) break;
+    // At the entry, and in a back-trace's argument list, only the parameters.
+    if ((slots || listingMode == kListingBacktrace) && examined >= frame.argumentCount) break;
     ++examined;
     std::optional<ParameterLocation> parameter;
     if (slots) parameter = parameters.Next(r);

@@ -217,7 +217,7 @@ int KEEP count_up(int start)
     return local;
 }
 
-static void stop_here(void)
+void KEEP stop_here(void)
 {
     sink = 1;
 }

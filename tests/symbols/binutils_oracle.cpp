@@ -1,6 +1,7 @@
 #include "tests/symbols/binutils_oracle.h"
 
 #include <cstdio>
+#include <iterator>
 #include <regex>
 #include <sstream>
 #include <stdexcept>
@@ -160,6 +161,53 @@ std::vector<OracleSymbol> ParseObjdumpSymbols(const std::string& output) {
     symbols.push_back({m[4], uint32_t(std::stoul(m[1], nullptr, 16)), binding});
   }
   return symbols;
+}
+
+const OracleFrameRow& OracleFrame::RowAt(uint32_t pc) const {
+  const OracleFrameRow* row = &rows.front();
+  for (const OracleFrameRow& r : rows)
+    if (r.address <= pc) row = &r;
+  return *row;
+}
+
+std::vector<OracleFrame> ParseFrameTables(const std::string& output) {
+  std::vector<OracleFrame> frames;
+  std::istringstream in(output);
+  std::string line;
+  static const std::regex fde(R"(FDE cie=[0-9a-f]+ pc=([0-9a-f]+)\.\.([0-9a-f]+))");
+  static const std::regex cfa(R"(^r(\d+)\+(\d+)$)");
+  static const std::regex slot(R"(^c([+-]\d+)$)");
+  std::vector<unsigned> columns;  // the registers of the table's columns after LOC and CFA
+  bool inFde = false;             // a CIE's own rows belong to no function
+  std::smatch m;
+  while (std::getline(in, line)) {
+    if (std::regex_search(line, m, fde)) {
+      frames.push_back({uint32_t(std::stoul(m[1], nullptr, 16)), uint32_t(std::stoul(m[2], nullptr, 16)), {}});
+      columns.clear();
+      inFde = true;
+      continue;
+    }
+    if (line.find(" CIE") != std::string::npos) inFde = false;
+    std::istringstream words(line);
+    std::vector<std::string> w{std::istream_iterator<std::string>(words), std::istream_iterator<std::string>()};
+    if (!inFde || w.size() < 2) continue;
+    if (w[0] == "LOC") {
+      for (size_t i = 2; i < w.size(); ++i)
+        columns.push_back(w[i] == "ra" ? 31u : w[i][0] == 'r' ? unsigned(std::stoul(w[i].substr(1))) : 99u);
+      continue;
+    }
+    if (w[0].size() != 8 || w[0].find_first_not_of("0123456789abcdef") != std::string::npos) continue;
+    OracleFrameRow row;
+    row.address = uint32_t(std::stoul(w[0], nullptr, 16));
+    if (!std::regex_match(w[1], m, cfa)) continue;
+    row.cfaRegister = unsigned(std::stoul(m[1]));
+    row.cfaOffset = int32_t(std::stol(m[2]));
+    for (size_t i = 2; i < w.size() && i - 2 < columns.size(); ++i)
+      if (std::regex_match(w[i], m, slot)) row.saved[columns[i - 2]] = int32_t(std::stol(m[1]));
+    frames.back().rows.push_back(row);
+  }
+  std::erase_if(frames, [](const OracleFrame& f) { return f.rows.empty(); });
+  return frames;
 }
 
 }  // namespace melotax::testing

@@ -57,4 +57,22 @@ struct OracleSymbol {
 };
 std::vector<OracleSymbol> ParseObjdumpSymbols(const std::string& output);
 
+// One function's call-frame table from `readelf --debug-dump=frames-interp`:
+// from each row's address on, the canonical frame address is a register
+// plus an offset, and each saved register lies at that address plus its
+// (negative) offset.
+struct OracleFrameRow {
+  uint32_t address = 0;
+  unsigned cfaRegister = 0;
+  int32_t cfaOffset = 0;
+  std::map<unsigned, int32_t> saved;  // register -> offset from the CFA
+};
+struct OracleFrame {
+  uint32_t low = 0, high = 0;
+  std::vector<OracleFrameRow> rows;
+  // The row in force at pc (the last one at or below it).
+  const OracleFrameRow& RowAt(uint32_t pc) const;
+};
+std::vector<OracleFrame> ParseFrameTables(const std::string& output);
+
 }  // namespace melotax::testing

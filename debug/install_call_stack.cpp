@@ -1,0 +1,26 @@
+#include "debug/install_call_stack.h"
+
+#include <cstdint>
+
+#include "debug/run/run_hooks.h"
+#include "debug/stack/backtrace.h"
+#include "kernel/macro/command_table.h"
+#include "symbols/bindings/kernel_binding.h"
+
+namespace melotax {
+
+namespace {
+constexpr std::uint8_t kBacktraceCommandCode = 0xA9;  // K
+}  // namespace
+
+void InstallCallStack() {
+  SetCommandHandler(kBacktraceCommandCode, BacktraceCommand);
+  EvalTargetHooks.findActiveFrame = [](std::uint32_t address) { return FindActiveFrame(address); };
+  EvalTargetHooks.frameRegister = [](unsigned n) { return Backtrace().FrameRegister(n); };
+  EvalTargetHooks.savedRegisterSlot = [](unsigned n) { return Backtrace().SavedRegisterSlot(n); };
+  EvalTargetHooks.frameArgumentWord = [](unsigned n) { return FrameArgumentWord(n); };
+  RunHooks.PrintBackTraceLine = PrintStopBacktraceLine;
+  RunHooks.FindCallerReturn = CallerReturnAddress;
+}
+
+}  // namespace melotax
