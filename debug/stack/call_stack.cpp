@@ -108,7 +108,11 @@ CallStack::Unwind CallStack::Examine(std::uint32_t lookupPc) const {
       break;
     }
   }
-  const bool allocated = u.prologue.FrameAllocatedAt(pc);
+  // Where the program describes the frame, its description says whether the
+  // frame exists at this instruction (an early exit never allocates it).
+  const bool allocated = rule ? !(rule->reg == kStackPointer && rule->offset <= 0) && u.prologue.allocationAddress
+                              : u.prologue.FrameAllocatedAt(pc);
+  if (!allocated) u.prologue.saveOffset = {};
   if (rule)
     u.callerSp = (rule->reg == kStackPointer ? state_.frameSp : state_.registers[rule->reg]) +
                  static_cast<std::uint32_t>(rule->offset);

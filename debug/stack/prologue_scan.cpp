@@ -36,6 +36,16 @@ bool WritesStackPointer(std::uint32_t word) {
   return (immediate || load) && ((word >> 16) & 31u) == kStackPointerRegister;
 }
 
+bool IsUnconditionalTransfer(std::uint32_t word) {
+  const unsigned opcode = word >> kOpcodeShift;
+  if (opcode == kSpecial) {
+    const unsigned function = word & 63u;
+    return function == kJr || function == kJalr;
+  }
+  if (opcode == kJ || opcode == kJal) return true;
+  return opcode == kBeq && ((word >> 16) & 0x3FFu) == 0;  // b: beq zero,zero
+}
+
 bool IsBranchOrJump(std::uint32_t word) {
   const unsigned opcode = word >> kOpcodeShift;
   if (opcode == kSpecial) {
@@ -57,7 +67,8 @@ PrologueFacts ScanPrologue(std::uint32_t start, std::uint32_t end, const CodeWor
   PrologueFacts facts;
   std::uint32_t address = start;
   std::uint32_t words = 0;
-  // The allocation comes first; other work may be scheduled before it.
+  // The allocation comes first; other work may be scheduled before it, and an
+  // early exit may branch away before it (the fall-through path is followed).
   for (; words < kPrologueWordLimit && address < end; ++words, address += 4) {
     const std::uint32_t word = read(address);
     if (IsFrameAllocation(word)) {
@@ -66,7 +77,7 @@ PrologueFacts ScanPrologue(std::uint32_t start, std::uint32_t end, const CodeWor
       break;
     }
     // Code that sets the stack pointer (a start file's "la sp") allocates no frame.
-    if (IsBranchOrJump(word) || WritesStackPointer(word)) return facts;
+    if (IsUnconditionalTransfer(word) || WritesStackPointer(word)) return facts;
   }
   if (!facts.allocationAddress) return facts;
   // Then the saves, up to the first transfer of control and its delay slot.

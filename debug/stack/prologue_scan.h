@@ -21,6 +21,8 @@ unsigned SavedRegister(std::uint32_t word);
 std::int32_t SaveOffset(std::uint32_t word);
 // Any other instruction that writes sp.
 bool WritesStackPointer(std::uint32_t word);
+// A jump, a call, a return or "b": the code does not fall through.
+bool IsUnconditionalTransfer(std::uint32_t word);
 // Any branch or jump: past one (and its delay slot) the code is no longer
 // the straight run of a prologue.
 bool IsBranchOrJump(std::uint32_t word);
@@ -54,9 +56,10 @@ inline constexpr std::uint32_t kPrologueWordLimit = 32;
 
 // Scans from `start` (a function's first instruction, or the allocation
 // itself when the caller knows where it is) up to but not including `end`:
-// the first frame allocation before the first branch or jump, then each
-// callee-saved register's first store to the new frame, up to the first
-// branch or jump and its delay slot. Words are read through `read`.
+// the first frame allocation on the fall-through path before any jump,
+// call or return, then each callee-saved register's first store to the new
+// frame, up to the first branch or jump and its delay slot. Words are read
+// through `read`.
 PrologueFacts ScanPrologue(std::uint32_t start, std::uint32_t end, const CodeWordReader& read);
 
 }  // namespace melotax

@@ -178,19 +178,24 @@ std::vector<OracleFrame> ParseFrameTables(const std::string& output) {
   static const std::regex cfa(R"(^r(\d+)\+(\d+)$)");
   static const std::regex slot(R"(^c([+-]\d+)$)");
   std::vector<unsigned> columns;  // the registers of the table's columns after LOC and CFA
-  bool inFde = false;             // a CIE's own rows belong to no function
+  OracleFrameRow cieRow;          // the initial rule, which a function without rows keeps
+  bool inCie = false;
   std::smatch m;
   while (std::getline(in, line)) {
     if (std::regex_search(line, m, fde)) {
       frames.push_back({uint32_t(std::stoul(m[1], nullptr, 16)), uint32_t(std::stoul(m[2], nullptr, 16)), {}});
       columns.clear();
-      inFde = true;
+      inCie = false;
       continue;
     }
-    if (line.find(" CIE") != std::string::npos) inFde = false;
+    if (line.find(" CIE") != std::string::npos) {
+      inCie = true;
+      columns.clear();
+      continue;
+    }
     std::istringstream words(line);
     std::vector<std::string> w{std::istream_iterator<std::string>(words), std::istream_iterator<std::string>()};
-    if (!inFde || w.size() < 2) continue;
+    if (w.size() < 2) continue;
     if (w[0] == "LOC") {
       for (size_t i = 2; i < w.size(); ++i)
         columns.push_back(w[i] == "ra" ? 31u : w[i][0] == 'r' ? unsigned(std::stoul(w[i].substr(1))) : 99u);
@@ -204,9 +209,16 @@ std::vector<OracleFrame> ParseFrameTables(const std::string& output) {
     row.cfaOffset = int32_t(std::stol(m[2]));
     for (size_t i = 2; i < w.size() && i - 2 < columns.size(); ++i)
       if (std::regex_match(w[i], m, slot)) row.saved[columns[i - 2]] = int32_t(std::stol(m[1]));
-    frames.back().rows.push_back(row);
+    if (inCie)
+      cieRow = row;
+    else if (!frames.empty())
+      frames.back().rows.push_back(row);
   }
-  std::erase_if(frames, [](const OracleFrame& f) { return f.rows.empty(); });
+  for (OracleFrame& f : frames)
+    if (f.rows.empty()) {
+      f.rows.push_back(cieRow);
+      f.rows.back().address = f.low;
+    }
   return frames;
 }
 
