@@ -13,6 +13,7 @@
 #include "debug/install_paged_listings.h"
 #include "debug/install_run_control.h"
 #include "debug/install_trace_commands.h"
+#include "debug/install_watch.h"
 #include "debug/registers/register_commands.h"
 #include "debug/run/run_keys.h"
 #include "debug/run/system_calls.h"
@@ -50,6 +51,8 @@ void InstallDebuggerSubsystems() {
   InstallPagedListings();
   // K, the stop report's back-trace line, G @ and the frames of local variables.
   InstallCallStack();
+  // W, Y, INS, the watch and inspect keys; INIT and L empty the watches.
+  InstallWatch();
   // SYSC and the service of the program's calls; a load moves the entry to
   // the new program's orvan_syscall.
   InstallSystemCalls();

@@ -10,9 +10,14 @@ namespace melotax {
 
 namespace {
 
+struct KeyCodes {
+  std::uint16_t character;
+  std::uint16_t keyCode;
+};
+
 struct NamedKey {
   std::string_view name;
-  ScriptKey key;
+  KeyCodes key;
 };
 
 // clang-format off
@@ -39,11 +44,11 @@ std::optional<ScriptKey> KeyByName(std::string_view name) {
   if (TakePrefix(name, "SHIFT-")) modifiers |= ModShift;
   if (TakePrefix(name, "CTRL-")) modifiers |= ModCtrl;
   for (const NamedKey& k : kNamedKeys)
-    if (k.name == name) return ScriptKey{k.key.character, k.key.keyCode, modifiers};
+    if (k.name == name) return ScriptKey{k.key.character, k.key.keyCode, modifiers, {}};
   if (name.size() == 1 && (modifiers & ModCtrl)) {
     const char ch = name[0];
-    if (ch >= 'A' && ch <= 'Z') return ScriptKey{static_cast<std::uint16_t>(ch - '@'), 0, modifiers};
-    if (ch >= '0' && ch <= '9') return ScriptKey{static_cast<std::uint16_t>(ch), 0, modifiers};
+    if (ch >= 'A' && ch <= 'Z') return ScriptKey{static_cast<std::uint16_t>(ch - '@'), 0, modifiers, {}};
+    if (ch >= '0' && ch <= '9') return ScriptKey{static_cast<std::uint16_t>(ch), 0, modifiers, {}};
   }
   return std::nullopt;
 }
@@ -56,20 +61,26 @@ std::vector<ScriptKey> ParseKeyScript(const std::string& text) {
     const char ch = text[i];
     if (ch == '\r') continue;
     if (ch == '\n') {
-      keys.push_back({13, 0});
+      keys.push_back({13, 0, 0, {}});
       continue;
     }
     if (ch == '{') {
       const std::size_t close = text.find('}', i + 1);
       if (close != std::string::npos) {
-        if (const auto key = KeyByName(std::string_view(text.data() + i + 1, close - i - 1))) {
+        const std::string_view name(text.data() + i + 1, close - i - 1);
+        if (name.starts_with("SHOW ") || name.starts_with("OPEN ")) {
+          keys.push_back({0, 0, 0, std::string(name)});
+          i = close;
+          continue;
+        }
+        if (const auto key = KeyByName(name)) {
           keys.push_back(*key);
           i = close;
           continue;
         }
       }
     }
-    keys.push_back({static_cast<std::uint8_t>(ch), 0});
+    keys.push_back({static_cast<std::uint8_t>(ch), 0, 0, {}});
   }
   return keys;
 }

@@ -5,6 +5,10 @@
 // SHIFT- and/or CTRL- ({SHIFT-CTRL-F3}); CTRL- with a letter or digit is
 // that key with Ctrl held ({CTRL-C}, {CTRL-4}). A brace that does not start
 // a known name is an ordinary '{'.
+//
+// {SHOW ...} and {OPEN ...} are no keys but what a list window does between
+// two keys: show its lines, open or close one of its nodes (see
+// list_windows.h); the brace's text is kept in `window`.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +21,7 @@ struct ScriptKey {
   std::uint16_t character = 0;
   std::uint16_t keyCode = 0;
   std::uint16_t modifiers = 0;
+  std::string window;  // a window directive ("SHOW WATCH"), not a key
 };
 
 std::vector<ScriptKey> ParseKeyScript(const std::string& text);

@@ -16,6 +16,10 @@
 //            seconds: the panes are printed as they are and the exit status
 //            is 3 (without it a command is waited for as long as it takes)
 //
+// Between the keys, {SHOW ...} and {OPEN ...} do what the window program's
+// list windows do (watch, locals, stack, back-trace, inspect; see
+// list_windows.h), their lines printed at that point of the output.
+//
 // With a link option (-COMn:rate, -BPS, -ISA, -LPT, -PCI) the emulator link is
 // opened and the debugger installed before the task starts, as the window
 // program does: the memory and code commands, L, the breakpoints and the run
@@ -45,6 +49,7 @@
 #include "link/link_options.h"
 #include "tools/melotax-script/heartbeat.h"
 #include "tools/melotax-script/key_script.h"
+#include "tools/melotax-script/list_windows.h"
 #include "tools/melotax-script/screen_dump.h"
 #include "vozuzo/direct_table.h"
 
@@ -63,10 +68,20 @@ constexpr std::uint16_t kCommandWindowKind = 10;
 // statement that loops for ever would never reach its busy yield.
 class ScriptFrontEnd final : public HeadlessFrontEnd {
  public:
+  explicit ScriptFrontEnd(ListWindows& windows) : windows_(&windows) {}
   std::uint32_t Ticks() override {
     Advance(1);
     return HeadlessFrontEnd::Ticks();
   }
+  // An inspection opens the inspect window: it shows that expression.
+  void ServeGuiRequest(GuiRequestRecord& request) override {
+    if (request.code == GuiRequestCode::OpenInspect && request.params.exprText != nullptr)
+      windows_->OpenInspect(request.params.exprText);
+    HeadlessFrontEnd::ServeGuiRequest(request);
+  }
+
+ private:
+  ListWindows* windows_;
 };
 
 struct Settings {
@@ -150,7 +165,8 @@ bool OpenLink(HeadlessFrontEnd& frontEnd) {
 }
 
 int Run(const Settings& settings) {
-  ScriptFrontEnd frontEnd;
+  ListWindows windows;
+  ScriptFrontEnd frontEnd(windows);
   frontEnd.Install();
   if (settings.log) frontEnd.SetLog(&std::cerr);
 
@@ -188,6 +204,11 @@ int Run(const Settings& settings) {
   if (settings.utf8) input = Convert(input, "CP932", "UTF-8");
   for (const ScriptKey& key : ParseKeyScript(input)) {
     if (timedOut || frontEnd.closeRequested() || !CmdTaskExists()) break;
+    if (!key.window.empty()) {
+      if (const std::optional<std::string> lines = windows.Run(key.window))
+        std::cout << (settings.utf8 ? Convert(*lines, "UTF-8", "CP932") : *lines) << std::flush;
+      continue;
+    }
     SendKeyEvent(key.character, key.keyCode, key.modifiers, kCommandWindowKind);
     StepCmdTask(frontEnd, false);
     timedOut = RunHeartbeat(frontEnd, kFreeRunTicks, deadline()) == HeartbeatEnd::TimedOut;
