@@ -148,6 +148,20 @@ std::optional<std::uint32_t> FrameArgumentWord(unsigned n) {
   return stack.ReadFrameWord(n);
 }
 
+void CoverArgumentArea(std::uint32_t address, std::uint8_t* bytes, std::uint32_t count) {
+  if (!walker) return;
+  const std::optional<ArgumentOverlay>& overlay = walker->stack.Overlay();
+  if (!overlay || overlay->pc != RegisterImage.pc() || overlay->sp != RegisterImage.sp()) return;
+  const bool little = Symbols().settings.targetLittleEndian;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    const std::uint32_t offset = address + i - overlay->base;
+    if (offset >= 4 * overlay->words.size()) continue;
+    const std::uint32_t word = overlay->words[offset / 4];
+    const std::uint32_t byte = little ? offset % 4 : 3 - offset % 4;
+    bytes[i] = static_cast<std::uint8_t>(word >> (8 * byte));
+  }
+}
+
 std::optional<ActiveFrame> FindActiveFrame(std::uint32_t codeAddress) {
   if (!BacktraceAvailable()) return std::nullopt;
   return Prepared().FindActiveFrame(codeAddress);

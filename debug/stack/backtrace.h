@@ -44,6 +44,10 @@ std::optional<std::uint32_t> CallerReturnAddress();
 // its argument count.
 std::optional<std::uint32_t> FrameArgumentWord(unsigned n);
 
+// Bytes read from the target for the evaluator, with the argument registers
+// of a frame at its entry laid over its argument area.
+void CoverArgumentArea(std::uint32_t address, std::uint8_t* bytes, std::uint32_t count);
+
 // The frame of the function holding the address, for variable look-ups.
 std::optional<ActiveFrame> FindActiveFrame(std::uint32_t codeAddress);
 

@@ -47,6 +47,20 @@ void CallStack::Start() {
   state_.framePc = state_.registers[kBacktracePcSlot];
   state_.frameSp = state_.startingSp = state_.registers[kStackPointer];
   lastAtEntry_ = false;
+  overlay_.reset();
+}
+
+void CallStack::CoverArguments(const Unwind& u) {
+  overlay_.reset();
+  // Only where the program describes the frame base: there the argument
+  // area is at the frame base, as the variables' offsets count it.
+  if (!u.atEntry || !db_->frameBases.RuleAt(u.lookupPc)) return;
+  ArgumentOverlay overlay;
+  overlay.base = u.frameBase;
+  for (unsigned i = 0; i < kArgumentRegisters; ++i) overlay.words[i] = state_.registers[kFirstArgument + i];
+  overlay.pc = target_->Register(kBacktracePcSlot);
+  overlay.sp = target_->Register(kStackPointer);
+  overlay_ = overlay;
 }
 
 std::optional<std::string> CallStack::FindFunctionFrame(std::uint32_t address) {
@@ -177,7 +191,9 @@ std::string CallStack::ArgumentText(const Unwind& u) {
   if (state_.frame.functionType) {
     if (const std::uint32_t block = FunctionBlock()) {
       state_.frame.flags |= kFrameListing;
+      CoverArguments(u);
       std::string listed = arguments_ ? arguments_(block, FrameOf(u)) : std::string();
+      overlay_.reset();
       state_.frame.flags &= static_cast<std::uint16_t>(~kFrameListing);
       return listed;
     }
@@ -279,6 +295,7 @@ std::optional<ActiveFrame> CallStack::FindActiveFrame(std::uint32_t codeAddress)
       const Unwind u = Examine(lookupPc);
       state_.frameBase = u.frameBase;
       state_.frame.flags = u.atEntry ? kFrameAtEntry : 0;
+      CoverArguments(u);
       return FrameOf(u);
     }
     if (Step(kStepFrameSearch) == 0 || state_.stopped) return std::nullopt;

@@ -79,6 +79,16 @@ struct BacktraceState {
   BacktraceFrame frame;
 };
 
+// While a frame is at its entry the caller's argument registers a0-a3 hold
+// what the prologue will store in the first four words of the argument
+// area: reads of those words see the registers (a structure passed by value,
+// a long long in a register pair).
+struct ArgumentOverlay {
+  std::uint32_t base = 0;  // the argument area, at the frame's canonical frame address
+  std::array<std::uint32_t, 4> words{};
+  std::uint32_t pc = 0, sp = 0;  // the registers it was taken at, so it ends with the stop
+};
+
 // The parameters of a frame as the back-trace shows them ("name = value"
 // pairs separated by ","), listed from the function's scope block with the
 // frame's registers in force; empty when nothing could be listed.
@@ -119,6 +129,8 @@ class CallStack {
   // frame saved it in.
   std::uint32_t FrameRegister(unsigned n) const { return n < kBacktraceRegisterCount ? state_.registers[n] : 0; }
   std::optional<std::uint32_t> SavedRegisterSlot(unsigned n) const;
+  // The argument registers in force for the frame being examined, if it is at its entry.
+  const std::optional<ArgumentOverlay>& Overlay() const { return overlay_; }
 
   // Whether an address lies in the program's code.
   bool InProgramCode(std::uint32_t address) const;
@@ -148,6 +160,8 @@ class CallStack {
   // tried in its place.
   void ScanForReturnAddress();
   ActiveFrame FrameOf(const Unwind& u) const;
+  // The frame's argument registers over its argument area, while it is at its entry.
+  void CoverArguments(const Unwind& u);
   std::uint32_t FunctionBlock() const;
 
   SymbolDb* db_;
@@ -157,6 +171,7 @@ class CallStack {
   bool highlight_ = false;
   BacktraceState state_;
   bool lastAtEntry_ = false;  // of the frame the last step left
+  std::optional<ArgumentOverlay> overlay_;
 };
 
 }  // namespace melotax

@@ -433,16 +433,17 @@ void InfoReader::RecordFrameBase(const Entry& e) {
     }
   } else if (e.frameBaseList != kNone) {
     for (const LocationListEntry& entry : ReadLocationList(e.frameBaseList, e.lowPc, e.highPc)) {
-      std::optional<FrameBaseRule> rule;
+      FrameBaseRule rule;
       try {
-        rule = FrameBaseRuleOf(entry.expression, little_);
+        const std::optional<FrameBaseRule> found = FrameBaseRuleOf(entry.expression, little_);
+        if (!found) continue;
+        rule = *found;
       } catch (const LoadFailure&) {
-        rule.reset();
+        continue;  // an expression this reader does not follow: no rule there
       }
-      if (!rule) continue;
-      rule->low = entry.low;
-      rule->high = entry.high;
-      rules.push_back(*rule);
+      rule.low = entry.low;
+      rule.high = entry.high;
+      rules.push_back(rule);
     }
   }
   db_.frameBases.AddFunction(e.lowPc, e.highPc, std::move(rules));

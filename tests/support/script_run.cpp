@@ -27,6 +27,18 @@ std::string ScriptRun::CommandPane() const {
   return output.substr(command + std::char_traits<char>::length(kCommandPaneMark));
 }
 
+std::vector<std::string> ScriptRun::Window(const std::string& name) const {
+  std::vector<std::string> shown;
+  const std::string mark = "--- " + name + " window\n";
+  for (std::size_t at = output.find(mark); at != std::string::npos; at = output.find(mark, at + 1)) {
+    if (at != 0 && output[at - 1] != '\n') continue;
+    const std::size_t from = at + mark.size();
+    std::size_t end = output.find("\n--- ", from - 1);
+    shown.push_back(output.substr(from, end == std::string::npos ? std::string::npos : end + 1 - from));
+  }
+  return shown;
+}
+
 ScriptRun RunScript(const std::filesystem::path& directory, const std::string& keys, const ScriptOptions& options) {
   const std::filesystem::path keyFile = directory / "keys.txt";
   std::ofstream(keyFile, std::ios::binary) << keys;

@@ -26,8 +26,11 @@ struct ScriptRun {
 
   // The code pane's rows (with --code), without the marks around them.
   std::string CodePane() const;
-  // The command pane's rows: the whole output without --code.
+  // The command pane's rows: the whole output without --code or window lines.
   std::string CommandPane() const;
+  // The lines of every "{SHOW name}" of the keys ("watch", "locals", "stack",
+  // "backtrace", "inspect"), in the order shown.
+  std::vector<std::string> Window(const std::string& name) const;
 };
 
 // Runs melotax-script in `directory` with COM1 connected as the options say.

@@ -43,11 +43,14 @@ std::optional<std::string> ListWindows::Run(std::string_view directive) {
     for (std::uint32_t n = 0; n < count; ++n) text += InspectLine(e, n) + "\n";
     return text;
   }
+  // A window's lines are there before Enter picks one of them.
   if (directive.starts_with("OPEN WATCH")) {
+    BuildWatchList();
     WatchNodeExpand(true, Count(directive, "OPEN WATCH", 0));
     return std::string();
   }
   if (directive.starts_with("OPEN LOCALS")) {
+    BuildLocalsList(localsTop_, localsCursor_);
     LocalsNodeExpand(true, Count(directive, "OPEN LOCALS", 0));
     return std::string();
   }

@@ -11,7 +11,8 @@
 //   {OPEN WATCH n}    Enter on line n (from 0) of the watch window: opens or
 //   {OPEN LOCALS n}   closes that node (the local window's likewise)
 //
-// A SHOW prints "--- <name> window" and the lines on standard output.
+// A SHOW prints "--- <name> window" and the lines on standard output; the
+// command pane at the end then follows "--- command pane".
 #pragma once
 
 #include <optional>

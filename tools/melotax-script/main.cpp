@@ -202,11 +202,14 @@ int Run(const Settings& settings) {
 
   std::string input(std::istreambuf_iterator<char>(std::cin), {});
   if (settings.utf8) input = Convert(input, "CP932", "UTF-8");
+  bool windowsShown = false;
   for (const ScriptKey& key : ParseKeyScript(input)) {
     if (timedOut || frontEnd.closeRequested() || !CmdTaskExists()) break;
     if (!key.window.empty()) {
-      if (const std::optional<std::string> lines = windows.Run(key.window))
+      if (const std::optional<std::string> lines = windows.Run(key.window)) {
         std::cout << (settings.utf8 ? Convert(*lines, "UTF-8", "CP932") : *lines) << std::flush;
+        windowsShown = windowsShown || !lines->empty();
+      }
       continue;
     }
     SendKeyEvent(key.character, key.keyCode, key.modifiers, kCommandWindowKind);
@@ -219,8 +222,9 @@ int Run(const Settings& settings) {
   if (settings.code) {
     out += "--- code pane\n";
     out += settings.attributes ? DumpCodeRowsWithMarks(1, CodeRows - 1) : DumpRows(1, CodeRows - 1, false);
-    out += "--- command pane\n";
   }
+  // After window lines the command pane is marked off from them.
+  if (settings.code || windowsShown) out += "--- command pane\n";
   out += DumpRows(ScreenWindowContexts[ScreenConsole].top, ScreenRows, settings.attributes);
   std::cout << (settings.utf8 ? Convert(out, "UTF-8", "CP932") : out);
   DestroyCmdTask();

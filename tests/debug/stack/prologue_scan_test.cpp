@@ -105,7 +105,9 @@ TEST_P(PrologueScanOracle, FrameSizeAndSaveSlotsOfEveryFunction) {
     }
   }
   EXPECT_GT(framed, 10);
-  if (std::string(GetParam().label).ends_with("O2")) EXPECT_GT(frameless, 0) << "leaves without a frame";
+  if (std::string(GetParam().label).ends_with("O2")) {
+    EXPECT_GT(frameless, 0) << "leaves without a frame";
+  }
 }
 
 // Instruction by instruction through each prologue: the frame exists from
