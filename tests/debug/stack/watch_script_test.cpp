@@ -71,6 +71,16 @@ TEST_P(WatchScript, AnOpenedStructureShowsItsMembersAcrossStops) {
   }
 }
 
+// A watch whose names mean nothing at the next stop shows "????"; the others
+// go on.
+TEST_P(WatchScript, AWatchOutOfItsScopeShowsQuestionMarks) {
+  const ScriptRun run = Run("BP .count_up+3\nBP stop_here\nG,/W\nW ?local\nW ?tally\n{SHOW WATCH}G,/W\n{SHOW WATCH}");
+  const std::vector<std::string> watch = run.Window("watch");
+  ASSERT_EQ(watch.size(), 2u) << run.output;
+  EXPECT_EQ(watch[0], " 1| (int ) local = 1 (0x1)\n 2| (int ) tally = 0 (0x0)\n");
+  EXPECT_EQ(watch[1], " 1| (int ) local = ????\n 2| (int ) tally = 7 (0x7)\n");
+}
+
 TEST_P(WatchScript, InitEmptiesTheWatches) {
   const ScriptRun run = Run("BP count_up\nG,/W\nW ?tally\nW ?sink\nINIT\n{SHOW WATCH}");
   const std::vector<std::string> watch = run.Window("watch");
