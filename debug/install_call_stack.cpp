@@ -16,7 +16,7 @@ constexpr std::uint8_t kBacktraceCommandCode = 0xA9;  // K
 void InstallCallStack() {
   SetCommandHandler(kBacktraceCommandCode, BacktraceCommand);
   EvalTargetHooks.readTarget = [read = EvalTargetHooks.readTarget](std::uint32_t address, std::uint8_t* out,
-                                                                     std::uint32_t count) {
+                                                                   std::uint32_t count) {
     if (!read(address, out, count)) return false;
     CoverArgumentArea(address, out, count);
     return true;

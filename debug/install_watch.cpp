@@ -14,9 +14,9 @@
 namespace melotax {
 
 namespace {
-constexpr std::uint8_t kWatchCommandCode = 0xD6;         // W
-constexpr std::uint8_t kDeleteWatchCommandCode = 0xD7;   // Y
-constexpr std::uint8_t kInspectCommandCode = 0xBA;       // INS
+constexpr std::uint8_t kWatchCommandCode = 0xD6;        // W
+constexpr std::uint8_t kDeleteWatchCommandCode = 0xD7;  // Y
+constexpr std::uint8_t kInspectCommandCode = 0xBA;      // INS
 constexpr int kInspectKeepsText = 0x8000;
 }  // namespace
 

@@ -96,7 +96,7 @@ int BuildBacktraceLines() {
 
 std::string GetBacktraceLine(int n) {
   return n >= 0 && n < static_cast<int>(preparedLines.size()) ? preparedLines[static_cast<std::size_t>(n)]
-                                                               : std::string();
+                                                              : std::string();
 }
 
 void BacktraceCommand() {

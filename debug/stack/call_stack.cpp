@@ -151,15 +151,15 @@ std::uint32_t CallStack::ToolchainFrameBase(const Unwind& u) const {
   const bool firstInstruction = state_.innermost && state_.framePc == state_.frame.functionStart;
   if (toolchain_ == kToolchainCw || toolchain_ == kToolchainV || (toolchain_ == kToolchainGnu && dwarf)) {
     if (!firstInstruction) return u.ownSp;
-    const PrologueFacts whole = ScanPrologue(state_.frame.functionStart,
-                                             state_.frame.functionStart + 4 * kPrologueWordLimit,
-                                             [this](std::uint32_t a) { return target_->ReadWord(a); });
+    const PrologueFacts whole =
+        ScanPrologue(state_.frame.functionStart, state_.frame.functionStart + 4 * kPrologueWordLimit,
+                     [this](std::uint32_t a) { return target_->ReadWord(a); });
     return state_.frameSp - whole.frameSize;
   }
   if (toolchain_ == kToolchainC) {
-    const PrologueFacts whole = ScanPrologue(state_.frame.functionStart,
-                                             state_.frame.functionStart + 4 * kPrologueWordLimit,
-                                             [this](std::uint32_t a) { return target_->ReadWord(a); });
+    const PrologueFacts whole =
+        ScanPrologue(state_.frame.functionStart, state_.frame.functionStart + 4 * kPrologueWordLimit,
+                     [this](std::uint32_t a) { return target_->ReadWord(a); });
     return u.callerSp - (whole.saveOffset[kReturnAddressRegister] ? 4u : 0u);
   }
   return u.callerSp;

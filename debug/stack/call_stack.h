@@ -44,19 +44,19 @@ inline constexpr int kActiveFrameSearchLimit = 100;
 
 // Step modes.
 enum BacktraceMode : int {
-  kStepPrint = 0,          // print the frame line on the console
-  kStepCallTrace = 1,      // the call trace's line (only at a function's first instruction)
-  kStepQuiet = 2,          // no text; returns the argument count + 1
-  kStepStopReport = 3,     // the stop line (only at a function's first instruction)
-  kStepTextLine = 4,       // the frame line for a text buffer
-  kStepFrameSearch = 5,    // no text; returns 1
+  kStepPrint = 0,        // print the frame line on the console
+  kStepCallTrace = 1,    // the call trace's line (only at a function's first instruction)
+  kStepQuiet = 2,        // no text; returns the argument count + 1
+  kStepStopReport = 3,   // the stop line (only at a function's first instruction)
+  kStepTextLine = 4,     // the frame line for a text buffer
+  kStepFrameSearch = 5,  // no text; returns 1
 };
 inline constexpr int kStepLinePrefix = 0x1000;  // the line starts with file, line and address
 inline constexpr int kStepModeMask = 0x0FFF;
 
 // Frame flags.
-inline constexpr std::uint16_t kFrameAtEntry = 0x0001;   // the arguments are still where the caller put them
-inline constexpr std::uint16_t kFrameListing = 0x8000;   // the frame's parameters are being listed
+inline constexpr std::uint16_t kFrameAtEntry = 0x0001;  // the arguments are still where the caller put them
+inline constexpr std::uint16_t kFrameListing = 0x8000;  // the frame's parameters are being listed
 
 struct BacktraceFrame {
   std::uint32_t functionStart = 0;
@@ -66,7 +66,7 @@ struct BacktraceFrame {
 };
 
 struct BacktraceState {
-  std::uint32_t framePc = 0;     // the frame being examined
+  std::uint32_t framePc = 0;  // the frame being examined
   std::uint32_t frameSp = 0;
   std::uint32_t startingSp = 0;  // the SP at the start of the walk
   std::uint32_t frameBase = 0;   // where the last frame stepped counts its variables from
@@ -141,12 +141,12 @@ class CallStack {
  private:
   // How the frame being examined unwinds, found before the state moves.
   struct Unwind {
-    std::uint32_t lookupPc = 0;     // names the frame's code: the PC, or the call site in a caller
-    std::uint32_t callerSp = 0;     // the frame's canonical frame address
-    std::uint32_t ownSp = 0;        // the SP after the frame's allocation
-    std::uint32_t frameBase = 0;    // where its variables are counted from
+    std::uint32_t lookupPc = 0;   // names the frame's code: the PC, or the call site in a caller
+    std::uint32_t callerSp = 0;   // the frame's canonical frame address
+    std::uint32_t ownSp = 0;      // the SP after the frame's allocation
+    std::uint32_t frameBase = 0;  // where its variables are counted from
     std::uint32_t returnAddress = 0;
-    bool returnFromStack = false;   // read from the frame's save slot (else the RA register)
+    bool returnFromStack = false;  // read from the frame's save slot (else the RA register)
     bool atEntry = false;
     PrologueFacts prologue;
   };

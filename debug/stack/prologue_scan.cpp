@@ -16,9 +16,7 @@ constexpr unsigned kCop1 = 17;
 constexpr unsigned kCopBranch = 8;  // rs field of BC1F/BC1T
 }  // namespace
 
-bool IsFrameAllocation(std::uint32_t word) {
-  return (word & 0xFFFF0000u) == kAddiuSpSp && (word & 0x8000u) != 0;
-}
+bool IsFrameAllocation(std::uint32_t word) { return (word & 0xFFFF0000u) == kAddiuSpSp && (word & 0x8000u) != 0; }
 
 std::uint32_t FrameAllocationSize(std::uint32_t word) { return 0x10000u - (word & 0xFFFFu); }
 
@@ -88,8 +86,7 @@ PrologueFacts ScanPrologue(std::uint32_t start, std::uint32_t end, const CodeWor
       const unsigned reg = SavedRegister(word);
       const std::int32_t offset = SaveOffset(word);
       if (IsCalleeSavedRegister(reg) && !facts.saveOffset[reg] && offset >= 0 &&
-          static_cast<std::uint32_t>(offset) < facts.frameSize)
-      {
+          static_cast<std::uint32_t>(offset) < facts.frameSize) {
         facts.saveOffset[reg] = offset;
         facts.saveAddress[reg] = address;
       }

@@ -26,8 +26,8 @@ ExpressionShape ClassifyExpressionText(std::string_view text) {
   std::size_t at = 0;
   while (at < text.size() && text[at] == ' ') ++at;
   if (at < text.size() && text[at] == '*') return ExpressionShape::Dereference;
-  std::size_t after = at < text.size() && text[at] == '(' ? FindMatchingBracket(text, at, '(', ')')
-                                                          : SkipIdentifier(text, at);
+  std::size_t after =
+      at < text.size() && text[at] == '(' ? FindMatchingBracket(text, at, '(', ')') : SkipIdentifier(text, at);
   if (after == std::string_view::npos) return ExpressionShape::PostfixOperators;
   // A chain of subscripts keeps it a plain name.
   while (after < text.size() && text[after] == '[') {

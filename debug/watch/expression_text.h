@@ -10,8 +10,8 @@
 namespace melotax {
 
 enum class ExpressionShape {
-  PlainName = 0,     // a name, possibly followed by [ ] subscripts
-  Dereference = 1,   // leading '*'s
+  PlainName = 0,         // a name, possibly followed by [ ] subscripts
+  Dereference = 1,       // leading '*'s
   PostfixOperators = 2,  // a name or parenthesis followed by anything but subscripts
 };
 

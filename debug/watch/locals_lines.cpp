@@ -98,8 +98,7 @@ int BuildLocalsList(int& topLine, int& cursorLine) {
     Evaluator& evaluator = ExpressionEvaluator();
     StringTextSink unused;
     ValueFormatter formatter(Symbols(), EvaluatorEnvironment(), evaluator.Access(), unused);
-    SymbolLister lister(Symbols(), EvaluatorEnvironment(), evaluator.Access(), formatter, unused,
-                        [] { return false; });
+    SymbolLister lister(Symbols(), EvaluatorEnvironment(), evaluator.Access(), formatter, unused, [] { return false; });
     int root = 0;
     lister.blockVisitor = [&](const BlockVariable& variable) {
       if (localsTree.Full()) return ListLineResult::Stop;

@@ -34,9 +34,8 @@ std::string MemoryWatchLine(const WatchEntry& entry) {
   const std::uint16_t savedError = ErrorFlag;
   SizeSuffix = static_cast<std::uint8_t>(entry.dump.size);
   BeginCaptureOutput(buffer);
-  RunUnderNestedErrorTrap([&] {
-    DumpLine(entry.dump.start, entry.dump.radix, entry.dump.format, entry.dump.units, kDumpWatch);
-  });
+  RunUnderNestedErrorTrap(
+      [&] { DumpLine(entry.dump.start, entry.dump.radix, entry.dump.format, entry.dump.units, kDumpWatch); });
   EndCaptureOutput();
   SizeSuffix = savedSize;
   ErrorFlag = savedError;

@@ -58,8 +58,8 @@ bool SymbolLister::ListScopeSymbols(uint32_t block, const ActiveFrame& frame, st
     if (!HasSize(r.type)) continue;
     std::optional<ValueRecord> v = FrameVariableOperand(scopes, i, frame, parameter, true);
     BlockVariable variable{v ? *v : ValueFromScope(r), v.has_value(), scopes.RecordName(i), &r};
-    ListLineResult result = blockVisitor ? blockVisitor(variable)
-                                         : PrintSymbolLine(variable.value, pattern, variable.name, variable.valid);
+    ListLineResult result =
+        blockVisitor ? blockVisitor(variable) : PrintSymbolLine(variable.value, pattern, variable.name, variable.valid);
     if (result == ListLineResult::Stop) return true;
   }
   return false;

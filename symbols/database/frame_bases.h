@@ -12,9 +12,9 @@
 namespace melotax {
 
 struct FrameBaseRule {
-  std::uint32_t low = 0;   // the code range [low, high)
+  std::uint32_t low = 0;  // the code range [low, high)
   std::uint32_t high = 0;
-  std::uint8_t reg = 0;    // the register the base is counted from
+  std::uint8_t reg = 0;  // the register the base is counted from
   std::int32_t offset = 0;
 };
 

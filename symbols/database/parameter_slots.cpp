@@ -16,8 +16,8 @@ bool ParameterSlots::IsFloatingPoint(TypeIndex type) const {
 ParameterLocation ParameterSlots::Next(const ScopeRecord& variable) {
   const uint32_t place = place_++;
   const uint32_t size = types_->SizeOf(variable.type);
-  const bool ownOffset = (settings_->debugFormat & kDwarfFormat) && variable.kind == kFrameVariable &&
-                         variable.baseRegisterPlus1 == 0;
+  const bool ownOffset =
+      (settings_->debugFormat & kDwarfFormat) && variable.kind == kFrameVariable && variable.baseRegisterPlus1 == 0;
   if (ownOffset) {
     const auto offset = static_cast<int32_t>(variable.value);
     const bool floating = IsFloatingPoint(variable.type);

@@ -1,8 +1,8 @@
 #include "symbols/database/scopes.h"
 
-#include "symbols/database/parameter_slots.h"
-
 #include <cstring>
+
+#include "symbols/database/parameter_slots.h"
 
 namespace melotax {
 

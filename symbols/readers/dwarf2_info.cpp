@@ -239,8 +239,7 @@ void InfoReader::Apply(uint32_t attribute, const Dwarf2Value& v, Entry& e) {
       else if (attribute == dw::kLocation && (v.form == dw::kFormData4 || v.form == dw::kFormRef4)) {
         e.location = EvaluateListEntry(v.number);
         e.locationList = v.number;
-      }
-      else if (number)
+      } else if (number)
         e.location.value = v.number;  // a constant member offset
       break;
     case dw::kFrameBase:

@@ -5,11 +5,11 @@
 
 #include <memory>
 #include <optional>
-#include <utility>
 #include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "symbols/readers/dwarf2_abbrev.h"
@@ -49,7 +49,7 @@ struct Entry {
   uint32_t bitOffset = kNone, bitSize = kNone, encoding = kNone;
   uint32_t constValue = 0;
   bool external = false;
-  uint32_t origin = kNone;  // unit offset of the declaration this entry completes
+  uint32_t origin = kNone;        // unit offset of the declaration this entry completes
   uint32_t locationList = kNone;  // .debug_loc offset of a location that changes over the code
   // A function's frame base: an expression, or a .debug_loc offset.
   std::span<const uint8_t> frameBaseExpression;

@@ -7,11 +7,11 @@
 #define KEEP __attribute__((noipa))
 
 struct parcel {
-    short width;
-    short height;
-    int weight;
-    int volume;
-    char label[8];
+  short width;
+  short height;
+  int weight;
+  int volume;
+  char label[8];
 };
 
 /* Calls stop() with its own saved return address overwritten by a word

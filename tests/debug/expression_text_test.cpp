@@ -1,8 +1,8 @@
 // The texts of watch and inspect expressions: their kind, and the
 // expressions of the element, member and dereference lines they open into.
-#include <gtest/gtest.h>
-
 #include "debug/watch/expression_text.h"
+
+#include <gtest/gtest.h>
 
 namespace melotax {
 namespace {
@@ -28,7 +28,8 @@ TEST_P(ExpressionTexts, ShapeAndChildren) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ExpressionTexts,
     ::testing::Values(TextCase{"box", ExpressionShape::PlainName, "*box", "box.m", "box[2]"},
-                      TextCase{"list[1][3]", ExpressionShape::PlainName, "*list[1][3]", "list[1][3].m", "list[1][3][2]"},
+                      TextCase{"list[1][3]", ExpressionShape::PlainName, "*list[1][3]", "list[1][3].m",
+                               "list[1][3][2]"},
                       TextCase{"*p", ExpressionShape::Dereference, "**p", "p->m", "(*p)[2]"},
                       TextCase{"**pp", ExpressionShape::Dereference, "***pp", "(*pp)->m", "(**pp)[2]"},
                       TextCase{"*(p+1)", ExpressionShape::Dereference, "**(p+1)", "(p+1)->m", "(*(p+1))[2]"},

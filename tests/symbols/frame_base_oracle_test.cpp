@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "symbols/readers/load_object.h"
-#include "tests/symbols/binutils_oracle.h"
 #include "tests/support/program_paths.h"
+#include "tests/symbols/binutils_oracle.h"
 #include "tests/symbols/fake_load_target.h"
 
 namespace melotax::testing {

@@ -31,8 +31,7 @@ std::string Section(std::string_view name, int count, const auto& line) {
 
 std::optional<std::string> ListWindows::Run(std::string_view directive) {
   if (directive == "SHOW WATCH") return Section("watch", BuildWatchList(), GetWatchLine);
-  if (directive == "SHOW LOCALS")
-    return Section("locals", BuildLocalsList(localsTop_, localsCursor_), GetLocalsLine);
+  if (directive == "SHOW LOCALS") return Section("locals", BuildLocalsList(localsTop_, localsCursor_), GetLocalsLine);
   if (directive.starts_with("SHOW STACK"))
     return Section("stack", Count(directive, "SHOW STACK", kDefaultStackLines), GetStackLine);
   if (directive == "SHOW BACKTRACE") return Section("backtrace", BuildBacktraceLines(), GetBacktraceLine);

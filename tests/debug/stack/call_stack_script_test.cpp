@@ -4,13 +4,13 @@
 // the current and of an outer frame, the locals and stack windows, and walks
 // through recursion, a leaf without a frame, a call through a function
 // pointer, an overwritten return address and code without debug information.
-#include <gtest/gtest.h>
-
 #include <cstdio>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "tests/support/board_fixture.h"
 #include "tests/support/program_paths.h"
@@ -127,8 +127,7 @@ TEST_P(CallStackScript, MutualRecursionAndTheRecursiveSort) {
 }
 
 TEST_P(CallStackScript, FrameVariablesOfTheCurrentAndOfAnOuterFrame) {
-  const ScriptRun run = Run(
-      "BP .depth_sum+12\nG,/W\n? n\n? weights[2]\n? box.weight,main\nG,/W\n? n\n? weights[2]\n");
+  const ScriptRun run = Run("BP .depth_sum+12\nG,/W\n? n\n? weights[2]\n? box.weight,main\nG,/W\n? n\n? weights[2]\n");
   const std::string pane = From(run.CommandPane(), ">? n");
   EXPECT_NE(pane.find(">? n\n(int ) 10 (0xa)\n"), std::string::npos) << pane;
   EXPECT_NE(pane.find(">? weights[2]\n(int ) 1003 (0x3eb)\n"), std::string::npos) << pane;
@@ -194,7 +193,8 @@ TEST_P(CallStackScript, TheStackWindowShowsTheWordsAboveTheStackPointer) {
   const ScriptRun run = Run("BP bottom\nG,/W\n{SHOW STACK 4}DD _SP,_SP+F\n");
   const std::vector<std::string> stack = run.Window("stack");
   ASSERT_EQ(stack.size(), 1u) << run.output;
-  const std::regex shape(R"( SP     : ([0-9A-F]{8})\n SP\+  4 : ([0-9A-F]{8})\n SP\+  8 : [0-9A-F]{8}\n SP\+  c : [0-9A-F]{8}\n)");
+  const std::regex shape(
+      R"( SP     : ([0-9A-F]{8})\n SP\+  4 : ([0-9A-F]{8})\n SP\+  8 : [0-9A-F]{8}\n SP\+  c : [0-9A-F]{8}\n)");
   std::smatch words;
   ASSERT_TRUE(std::regex_match(stack[0], words, shape)) << stack[0];
   EXPECT_NE(run.CommandPane().find(" " + words[1].str() + " " + words[2].str()), std::string::npos)

@@ -3,14 +3,15 @@
 // them, and for the answer the call-frame table the compiler wrote for the
 // same functions (readelf): the frame size, where each register is saved,
 // and from which instruction on.
-#include <gtest/gtest.h>
+#include "debug/stack/prologue_scan.h"
 
 #include <map>
 #include <regex>
 #include <sstream>
 #include <string>
 
-#include "debug/stack/prologue_scan.h"
+#include <gtest/gtest.h>
+
 #include "tests/support/program_paths.h"
 #include "tests/symbols/binutils_oracle.h"
 
@@ -157,18 +158,17 @@ TEST_P(PrologueWords, FrameOrNot) {
   EXPECT_EQ(facts.frameSize, GetParam().size);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, PrologueWords,
-    ::testing::Values(
-        // lui sp,0x8008; addiu sp,sp,-16 loads the stack pointer: a start file, no frame.
-        WordsCase{"StartFileLoadsTheStackPointer", {0x3C1D8008, 0x27BDFFF0, 0x03A0F025}, false, 0},
-        // jr ra; addiu sp,sp,-8 (delay slot): past a jump nothing is a prologue.
-        WordsCase{"NothingPastAJump", {0x03E00008, 0x27BDFFF8}, false, 0},
-        // addiu sp,sp,16 gives the frame back.
-        WordsCase{"ARaisedStackIsNoFrame", {0x27BD0010, 0x03E00008}, false, 0},
-        // sll; addu; addiu sp,sp,-56: scheduled work before the allocation.
-        WordsCase{"WorkBeforeTheAllocation", {0x00041040, 0x00441021, 0x27BDFFC8}, true, 56}),
-    [](const auto& info) { return std::string(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(Cases, PrologueWords,
+                         ::testing::Values(
+                             // lui sp,0x8008; addiu sp,sp,-16 loads the stack pointer: a start file, no frame.
+                             WordsCase{"StartFileLoadsTheStackPointer", {0x3C1D8008, 0x27BDFFF0, 0x03A0F025}, false, 0},
+                             // jr ra; addiu sp,sp,-8 (delay slot): past a jump nothing is a prologue.
+                             WordsCase{"NothingPastAJump", {0x03E00008, 0x27BDFFF8}, false, 0},
+                             // addiu sp,sp,16 gives the frame back.
+                             WordsCase{"ARaisedStackIsNoFrame", {0x27BD0010, 0x03E00008}, false, 0},
+                             // sll; addu; addiu sp,sp,-56: scheduled work before the allocation.
+                             WordsCase{"WorkBeforeTheAllocation", {0x00041040, 0x00441021, 0x27BDFFC8}, true, 56}),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 }  // namespace
 }  // namespace melotax

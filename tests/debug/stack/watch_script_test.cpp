@@ -2,10 +2,10 @@
 // the simulated board with the call-chain program, both byte orders; the
 // watch, locals and inspect windows' lines as the window program would show
 // them between the keys.
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "tests/support/board_fixture.h"
 #include "tests/support/program_paths.h"
@@ -29,9 +29,9 @@ class WatchScript : public test::ByteOrderBoardTest {
 // count_up's three lines change tally to 1, 3 and 7; the memory watch names
 // what it shows; a second watch of the same text is refused.
 TEST_P(WatchScript, WatchedValuesChangeStepByStep) {
-  const ScriptRun run = Run(
-      "BP .count_up+3\nG,/W\nW ?tally\nW numbers,4\nW ?tally\nW numbers,4\n"
-      "{SHOW WATCH}P\n{SHOW WATCH}P\n{SHOW WATCH}P\n{SHOW WATCH}");
+  const ScriptRun run =
+      Run("BP .count_up+3\nG,/W\nW ?tally\nW numbers,4\nW ?tally\nW numbers,4\n"
+          "{SHOW WATCH}P\n{SHOW WATCH}P\n{SHOW WATCH}P\n{SHOW WATCH}");
   const std::vector<std::string> watch = run.Window("watch");
   ASSERT_EQ(watch.size(), 4u) << run.output;
   const char* tallies[] = {"0 (0x0)", "1 (0x1)", "3 (0x3)", "7 (0x7)"};
@@ -59,7 +59,8 @@ TEST_P(WatchScript, AnExpressionWithoutANameIsRefusedACastIsNot) {
 // A structure's watch opens into its members, and a member array into its
 // elements; the expansion survives the next stop.
 TEST_P(WatchScript, AnOpenedStructureShowsItsMembersAcrossStops) {
-  const ScriptRun run = Run("BP count_up\nBP stop_here\nG,/W\nW ?shipment\n{OPEN WATCH 0}{OPEN WATCH 5}{SHOW WATCH}G,/W\n{SHOW WATCH}");
+  const ScriptRun run =
+      Run("BP count_up\nBP stop_here\nG,/W\nW ?shipment\n{OPEN WATCH 0}{OPEN WATCH 5}{SHOW WATCH}G,/W\n{SHOW WATCH}");
   const std::vector<std::string> watch = run.Window("watch");
   ASSERT_EQ(watch.size(), 2u) << run.output;
   for (const std::string& lines : watch) {
@@ -104,9 +105,9 @@ TEST_P(WatchScript, InspectingAStructureShowsItsMembers) {
 // main's box opened in the local window; a stop in another function shows
 // that function's locals; back in main the box is open again.
 TEST_P(WatchScript, TheLocalsListRestoresItsExpansionsAfterSwitchingFunctions) {
-  const ScriptRun run = Run(
-      "BP .main+6\nBP bottom\nBP .main+9\nG,/W\n{SHOW LOCALS}{OPEN LOCALS 0}{SHOW LOCALS}"
-      "G,/W\n{SHOW LOCALS}G,/W\n{SHOW LOCALS}");
+  const ScriptRun run =
+      Run("BP .main+6\nBP bottom\nBP .main+9\nG,/W\n{SHOW LOCALS}{OPEN LOCALS 0}{SHOW LOCALS}"
+          "G,/W\n{SHOW LOCALS}G,/W\n{SHOW LOCALS}");
   const std::vector<std::string> locals = run.Window("locals");
   ASSERT_EQ(locals.size(), 4u) << run.output;
   EXPECT_EQ(locals[0].rfind("+ box = @", 0), 0u) << locals[0];
