@@ -9,12 +9,8 @@
 
 namespace melotax {
 
-namespace {
-constexpr std::uint8_t kBacktraceCommandCode = 0xA9;  // K
-}  // namespace
-
 void InstallCallStack() {
-  SetCommandHandler(kBacktraceCommandCode, BacktraceCommand);
+  SetCommandHandler(CommandCode::Backtrace, BacktraceCommand);
   EvalTargetHooks.readTarget = [read = EvalTargetHooks.readTarget](std::uint32_t address, std::uint8_t* out,
                                                                    std::uint32_t count) {
     if (!read(address, out, count)) return false;
