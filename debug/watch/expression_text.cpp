@@ -43,19 +43,23 @@ void StrDeleteFront(std::string& text, std::size_t n) { text.erase(0, n < text.s
 void StrInsertFront(std::string& text, std::string_view prefix) { text.insert(0, prefix); }
 
 std::string DereferenceText(std::string_view text) {
-  if (ClassifyExpressionText(text) == ExpressionShape::PostfixOperators) return "*(" + std::string(text) + ")";
-  return "*" + std::string(text);
+  if (ClassifyExpressionText(text) == ExpressionShape::PostfixOperators)
+    return std::string("*(").append(text).append(")");
+  return std::string("*").append(text);
 }
 
 std::string ElementText(std::string_view text, std::uint32_t n) {
   std::string base(text);
-  if (ClassifyExpressionText(text) != ExpressionShape::PlainName) base = "(" + base + ")";
+  if (ClassifyExpressionText(text) != ExpressionShape::PlainName) base = std::string("(").append(base).append(")");
   return base + "[" + std::to_string(n) + "]";
 }
 
 std::string PointerElementText(std::string_view text, std::int32_t n) {
-  std::string out = "*(" + std::string(text);
-  if (n != 0) out += (n < 0 ? "-" : "+") + std::to_string(n < 0 ? -static_cast<std::int64_t>(n) : n);
+  std::string out = std::string("*(").append(text);
+  if (n != 0) {
+    out += n < 0 ? '-' : '+';
+    out += std::to_string(n < 0 ? -static_cast<std::int64_t>(n) : n);
+  }
   return out + ")";
 }
 
@@ -63,7 +67,8 @@ std::string MemberText(std::string_view text, std::string_view member) {
   if (ClassifyExpressionText(text) == ExpressionShape::Dereference) {
     std::string pointer(text);
     while (!pointer.empty() && pointer.front() == ' ') pointer.erase(0, 1);
-    if (pointer.size() > 1 && pointer[1] == '*') return "(" + pointer.substr(1) + ")->" + std::string(member);
+    if (pointer.size() > 1 && pointer[1] == '*')
+      return std::string("(").append(pointer, 1).append(")->").append(member);
     StrDeleteFront(pointer, 1);
     return pointer + "->" + std::string(member);
   }

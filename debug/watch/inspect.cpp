@@ -30,7 +30,7 @@ std::uint32_t Pc() { return EvaluatorEnvironment().ReadRegister(kPcRegister); }
 std::string HeaderLine(std::string_view expression, std::uint32_t scope) {
   const std::optional<ValueRecord> value = EvaluateInScope(expression, scope);
   if (!value) return {};
-  return " " + TypeCastText(*value) + std::string(expression) + " = " + ValueText(*value);
+  return std::string(" ").append(TypeCastText(*value)).append(expression).append(" = ").append(ValueText(*value));
 }
 
 // The code address of the code cursor's source line; none off a line.

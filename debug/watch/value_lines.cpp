@@ -81,14 +81,15 @@ std::optional<ChildLine> ChildOf(std::string_view expression, const ValueRecord&
       child.value = v;
       if (!access.IndexValue(child.value, 0)) return std::nullopt;
       child.expression = DereferenceText(expression);
-      child.text = " " + TypeCastText(child.value) + child.expression + " = " + ValueText(child.value);
+      child.text = std::string(" ").append(TypeCastText(child.value)).append(child.expression).append(" = ");
+      child.text += ValueText(child.value);
       break;
     }
     case ValueOpening::Elements: {
       child.value = v;
       if (!access.IndexValue(child.value, static_cast<std::int32_t>(n))) return std::nullopt;
       child.expression = ElementText(expression, n);
-      child.text = "  [" + std::to_string(n) + "] = " + ValueText(child.value);
+      child.text = std::string("  [").append(std::to_string(n)).append("] = ").append(ValueText(child.value));
       break;
     }
     case ValueOpening::Members: {
