@@ -40,7 +40,7 @@ void TreeList::AddText(std::string line) {
   nodes_.push_back(std::move(node));
 }
 
-void TreeList::AddChildren(const TreeNode& parent, const ValueRecord& value, int root) {
+void TreeList::AddChildren(TreeNode parent, const ValueRecord& value, int root) {
   const std::uint32_t count = ChildCount(value);
   const std::uint8_t depth = static_cast<std::uint8_t>(parent.depth + 1);
   const std::string indent(4 + 2 * (depth - 2), ' ');
@@ -60,7 +60,7 @@ void TreeList::AddChildren(const TreeNode& parent, const ValueRecord& value, int
     }
     node.line = std::move(line);
     nodes_.push_back(node);
-    if (open) AddChildren(nodes_.back(), child->value, root);
+    if (open) AddChildren(std::move(node), child->value, root);
   }
 }
 

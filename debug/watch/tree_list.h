@@ -58,7 +58,9 @@ class TreeList {
   void ForgetExpansions() { expanded_.clear(); }
 
  private:
-  void AddChildren(const TreeNode& parent, const ValueRecord& value, int root);
+  // The lines a node's value opens into (the node passed by value: adding
+  // lines moves the nodes).
+  void AddChildren(TreeNode parent, const ValueRecord& value, int root);
 
   std::vector<TreeNode> nodes_;
   std::set<std::string> expanded_;
