@@ -123,16 +123,6 @@ bool PrintStopBacktraceLine() {
   return true;
 }
 
-bool PrintCallTraceLine() {
-  if (!BacktraceAvailable()) return false;
-  CallStack& stack = Prepared();
-  stack.Start();
-  std::string line;
-  if (stack.Step(kStepCallTrace, &line) == 0) return false;
-  Print(line);
-  return true;
-}
-
 std::optional<std::uint32_t> CallerReturnAddress() {
   if (!BacktraceAvailable()) return std::nullopt;
   CallStack& stack = Prepared();

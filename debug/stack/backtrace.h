@@ -34,8 +34,6 @@ void BacktraceCommand();
 // The stop report's line: the function and its parameters when the PC is at
 // a function's first instruction. False when none was printed.
 bool PrintStopBacktraceLine();
-// The call trace's line of the function the PC has just entered.
-bool PrintCallTraceLine();
 
 // The address the caller of the function at the PC returns to (G @ and the
 // go-to-return key); none without a toolchain or when no caller is found.

@@ -127,11 +127,16 @@ TEST_P(CallStackScript, MutualRecursionAndTheRecursiveSort) {
 }
 
 TEST_P(CallStackScript, FrameVariablesOfTheCurrentAndOfAnOuterFrame) {
-  const ScriptRun run = Run("BP .depth_sum+12\nG,/W\n? n\n? weights[2]\n? box.weight,main\nG,/W\n? n\n? weights[2]\n");
+  const ScriptRun run =
+      Run("BP .depth_sum+12\nG,/W\n? n\n? weights[2]\n? box.weight,main\nH ?1\nH ?2\nG,/W\n? n\n? weights[2]\n");
   const std::string pane = From(run.CommandPane(), ">? n");
   EXPECT_NE(pane.find(">? n\n(int ) 10 (0xa)\n"), std::string::npos) << pane;
   EXPECT_NE(pane.find(">? weights[2]\n(int ) 1003 (0x3eb)\n"), std::string::npos) << pane;
   EXPECT_NE(pane.find(">? box.weight,main\n(int ) 500 (0x1f4)\n"), std::string::npos) << pane;
+  // The frame words: argument 1 (step), and no argument 2.
+  EXPECT_NE(pane.find(">H ?1\n          oct           dec       hex"), std::string::npos) << pane;
+  EXPECT_NE(pane.find("\n      00000000003            3  00000003"), std::string::npos) << pane;
+  EXPECT_NE(pane.find(">H ?2\n データ指定が誤りです\n"), std::string::npos) << pane;
   EXPECT_NE(pane.find(">? n\n(int ) 9 (0x9)\n"), std::string::npos) << pane;
   EXPECT_NE(pane.find(">? weights[2]\n(int ) 903 (0x387)\n"), std::string::npos) << pane;
 }
