@@ -38,7 +38,7 @@ std::string ListFrameArguments(std::uint32_t functionBlock, const ActiveFrame& f
   ValueFormatter formatter(Symbols(), EvaluatorEnvironment(), evaluator.Access(), out);
   SymbolLister lister(Symbols(), EvaluatorEnvironment(), evaluator.Access(), formatter, out, [] { return false; });
   lister.listingMode = kListingBacktrace;
-  lister.ListScopeSymbols(functionBlock, frame, "");
+  lister.ListScopeSymbols(functionBlock, frame, "", false);
   return out.Text();
 }
 

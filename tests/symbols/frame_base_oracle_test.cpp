@@ -4,6 +4,7 @@
 // frame address at every instruction, prologue and epilogue included.
 #include <gtest/gtest.h>
 
+#include "symbols/bindings/load_detail_text.h"
 #include "symbols/readers/load_object.h"
 #include "tests/support/program_paths.h"
 #include "tests/symbols/binutils_oracle.h"
@@ -27,7 +28,7 @@ class FrameBaseOracle : public ::testing::TestWithParam<ProgramCase> {
     LoadContext ctx(db, target);
     ctx.toolchain = kToolchainGnu;
     const LoadResult result = LoadObjectFile(ctx, GetParam().path(), true);
-    ASSERT_TRUE(result.Ok()) << result.detail;
+    ASSERT_TRUE(result.Ok()) << LoadDetailText(result, false);
     db.SortSymbolIndex();
     frames = ParseFrameTables(
         RunTool("mips-linux-gnu-readelf --debug-dump=frames-interp " + GetParam().path() + " 2>/dev/null"));
