@@ -19,12 +19,16 @@ constexpr char kEscape = '\xFF';
 enum : std::uint16_t { kToolchainC = 1, kToolchainGnu = 4, kToolchainCw = 6, kToolchainV = 7 };
 
 // A function type's descriptor: 'u', 128, optionally 131 and the return
-// type (four bytes), then optionally 'd' and the argument count.
+// type (four bytes) or the byte of a void result, then optionally 'd' and
+// the argument count.
 std::uint32_t ArgumentCountOf(const TypeTable& types, TypeIndex type) {
   const std::string_view d = types.Descriptor(type);
   if (d.size() < 2 || static_cast<std::uint8_t>(d[0]) != desc::kFunction) return 0;
   std::size_t at = 2;
-  if (at < d.size() && static_cast<std::uint8_t>(d[at]) == desc::kTypeRef) at += 5;
+  if (at < d.size() && static_cast<std::uint8_t>(d[at]) == desc::kTypeRef)
+    at += 5;
+  else if (at < d.size() && static_cast<std::uint8_t>(d[at]) == desc::kReturnsVoid)
+    at += 1;
   if (at + 1 < d.size() && d[at] == 'd') return static_cast<std::uint8_t>(d[at + 1]);
   return 0;
 }

@@ -50,6 +50,8 @@ constexpr uint8_t kName = 130, kNumber8 = 136, kNumber16 = 137, kNumber32 = 144;
 constexpr uint8_t kSize16 = 133, kSize32 = 134, kSize16b = 137, kSize32b = 138;
 constexpr uint8_t kPointer = 'z', kArray = 'x', kStruct = 'y', kClass = '|', kEnum = '{', kFunction = 'u',
                   kOther = '\\', kBitField = '\\', kStatic = ']', kDefaultName = 160;
+// In a function descriptor, in place of the result's type reference.
+constexpr uint8_t kReturnsVoid = 129;
 }  // namespace desc
 
 inline bool IsBasicType(TypeIndex t) { return t != kNoType && t < 256; }

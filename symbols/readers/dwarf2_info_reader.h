@@ -27,7 +27,7 @@ constexpr size_t kMemberRoom = 32400;
 constexpr size_t kMaxNestedBuilders = 32;
 constexpr TypeIndex kIntType = BasicType(kInt);
 constexpr TypeIndex kVoidType = BasicType(kVoid);
-constexpr uint8_t kReturnsVoid = 129;  // in a function descriptor, in place of the result's type reference
+using desc::kReturnsVoid;
 
 // Where a location expression puts a variable.
 struct Location {
