@@ -126,6 +126,16 @@ TEST_P(CallStackScript, MutualRecursionAndTheRecursiveSort) {
   EXPECT_EQ(frames[2].values, (std::vector<std::string>{"2", "5"})) << sort.CommandPane();
 }
 
+TEST_P(CallStackScript, ACallThroughAFunctionPointer) {
+  const ScriptRun run = Run("BP twice\nG,/W\nK\n");
+  const std::vector<std::string> k = KLines(run.CommandPane());
+  ASSERT_EQ(k.size(), 3u) << run.CommandPane();
+  EXPECT_NE(k[0].find(" main+"), std::string::npos) << run.CommandPane();
+  EXPECT_NE(k[1].find(" apply+"), std::string::npos) << run.CommandPane();
+  EXPECT_NE(k[1].find("(which = 0,x = 15)"), std::string::npos) << run.CommandPane();
+  EXPECT_NE(k[2].find(" twice(x = 15)"), std::string::npos) << run.CommandPane();
+}
+
 TEST_P(CallStackScript, FrameVariablesOfTheCurrentAndOfAnOuterFrame) {
   const ScriptRun run =
       Run("BP .depth_sum+12\nG,/W\n? n\n? weights[2]\n? box.weight,main\nH ?1\nH ?2\nG,/W\n? n\n? weights[2]\n");
