@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "kernel/input/key_maps.h"
+#include "kernel/screen/text_screen.h"
 #include "kernel/services/byte_primitives.h"
 #include "resources/resource_ids.h"
 #include "ui/app/message_box.h"
@@ -207,17 +208,17 @@ void TMainWindow::DrawAttrRun(const win::Dc& dc, int firstColumn, int endColumn,
     runAttribute_ = attr;
     trimRunBlanks_ = false;
     switch (attr) {
-      case 0x03:
+      case AttrLineNumbers:
         dc.SetColours(s.highlight, s.background);
         break;
-      case 0x20:
-      case 0x30:
+      case AttrMarkerBar:
+      case AttrCurrentLineNumber:
         dc.SetColours(s.background, s.highlight);
         break;
-      case 0x60:
+      case AttrPcBar:
         dc.SetColours(Complement(s.text), Complement(s.background));
         break;
-      case 0x70:
+      case AttrReverse:
         dc.SetColours(s.background, s.text);
         break;
       default:
