@@ -118,7 +118,6 @@ Binding& TheBinding() {
 void RunLoad(std::string_view argument, bool codeOnly, bool fromDialog) {
   LoadCommand& command = TheBinding().command;
   command.settings.toolchain = uint8_t(ToolchainKind);
-  command.settings.readers = LoadHooks.readers;
   command.programFile = ProgramFile;
   command.loadAtStart = LoadAtStart != 0;
   if (fromDialog)

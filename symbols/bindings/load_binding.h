@@ -28,7 +28,6 @@ struct LoadCommandHooks {
   std::function<void(uint32_t address)> showCodeAt = [](uint32_t) {};
   std::function<void(int status)> notifyIdeStatus = [](int) {};
   LoadProgressDialog* progressDialog = nullptr;  // set by the window front end
-  ObjectReaders readers;                         // the COFF reader and the ELF debug readers besides DWARF 2
 };
 extern LoadCommandHooks LoadHooks;
 

@@ -40,8 +40,8 @@ size_t InfoReader::ReadUnit(size_t pos) {
   c.Seek(11);
   while (!c.AtEnd()) ReadEntry(c);
   CloseOpenEntries();  // a unit may leave out its final terminators
-  if (root_) FinishUnit();
-  CheckValueChains();
+  tree_.Finish();
+  types_.CheckChains();
   return pos + unitSize_;
 }
 
@@ -97,11 +97,8 @@ void InfoReader::ReadEntry(DwarfCursor& c) {
       break;
     case dw::kLexicalBlock:
       if (InsideFunctionBlock() && e.lowPc != kNone) {
-        auto node = std::make_unique<BlockNode>();
-        node->record = {kBlockScope, e.lowPc, kNoType, e.highPc > e.lowPc && e.highPc != kNone ? e.highPc - e.lowPc : 0,
-                        0,           0,       0};
-        open.block = node.get();
-        ScopeForVariables()->children.push_back(std::move(node));
+        tree_.OpenBlock({}, e.lowPc, e.highPc > e.lowPc && e.highPc != kNone ? e.highPc - e.lowPc : 0);
+        open.block = true;
       }
       break;
     case dw::kVariable:
@@ -151,9 +148,10 @@ void InfoReader::ReadEntry(DwarfCursor& c) {
       open = OpenEnumeration(offset, e);
       break;
     case dw::kEnumerator:
-      if (!builders_.empty() && builders_.back().countPos == 0 && builders_.back().bytes.size() < kMemberRoom) {
-        AppendName(builders_.back().bytes, StripUnderscore(e.name));
-        builders_.back().bytes += NumberField(e.constValue);
+      if (!builders_.empty() && builders_.back().countPos == 0 &&
+          builders_.back().bytes.size() < descriptor::kMemberRoom) {
+        descriptor::AppendName(builders_.back().bytes, descriptor::WithoutUnderscore(e.name));
+        builders_.back().bytes += descriptor::NumberField(e.constValue);
       }
       break;
     default:
@@ -450,70 +448,39 @@ void InfoReader::RecordFrameBase(const Entry& e) {
 
 std::optional<std::pair<uint32_t, uint32_t>> InfoReader::EnclosingFunctionRange() const {
   for (auto it = open_.rbegin(); it != open_.rend(); ++it)
-    if (it->function >= 0 && it->block) {
-      const ScopeRecord& r = it->block->record;
-      return std::make_pair(r.value, r.value + r.rangeLength);
-    }
+    if (it->function >= 0 && it->block) return std::make_pair(it->low, it->high);
   return std::nullopt;
 }
 
-BlockNode* InfoReader::ScopeForVariables() const {
+bool InfoReader::Opaque() const {
   for (auto it = open_.rbegin(); it != open_.rend(); ++it) {
-    if (it->opaque) return nullptr;
-    if (it->block) return it->block;
+    if (it->opaque) return true;
+    if (it->block) return false;
   }
-  return root_.get();
+  return false;
 }
 
-bool InfoReader::InsideFunctionBlock() const {
-  BlockNode* scope = ScopeForVariables();
-  return scope && scope != root_.get();
-}
-
-void InfoReader::WidenCodeRange(uint32_t low, uint32_t high) {
-  if (low == kNone || high == kNone || high <= low) return;
-  SymbolSettings& s = db_.settings;
-  if (s.codeRangeStart == 0 && s.codeRangeLength == 0) {
-    s.codeRangeStart = low;
-    s.codeRangeLength = high - low;
-    return;
-  }
-  uint64_t end = std::max<uint64_t>(uint64_t(s.codeRangeStart) + s.codeRangeLength, high);
-  s.codeRangeStart = std::min(s.codeRangeStart, low);
-  s.codeRangeLength = uint32_t(end - s.codeRangeStart);
-}
+bool InfoReader::InsideFunctionBlock() const { return !Opaque() && tree_.OpenBlocks() != 0; }
 
 OpenEntry InfoReader::OpenUnit(const Entry& e) {
-  if (root_) FinishUnit();
-  root_ = std::make_unique<BlockNode>();
-  unitHasRange_ = e.lowPc != kNone && e.highPc != kNone && e.highPc > e.lowPc;
+  bool ranged = e.lowPc != kNone && e.highPc != kNone && e.highPc > e.lowPc;
+  tree_.OpenUnit(e.name, ranged ? e.lowPc : 0, ranged ? e.highPc - e.lowPc : 0);
   unitBase_ = e.lowPc != kNone ? e.lowPc : 0;
-  root_->record = {
-      kUnitScope, unitHasRange_ ? e.lowPc : 0, kNoType, unitHasRange_ ? e.highPc - e.lowPc : 0, 0, Name(e.name), 0};
-  unitRanges_.clear();
-  WidenCodeRange(e.lowPc, e.highPc);
   if (ctx_.toolchain == kToolchainGnu && db_.settings.gccExtFlag && !e.compDir.empty() && e.stmtList != kNone)
     directories_[e.stmtList] = std::string(e.compDir);
-  OpenEntry open;
-  open.block = root_.get();
-  return open;
+  return {};
 }
 
 OpenEntry InfoReader::OpenFunction(uint32_t offset, const Entry& e, bool withScope) {
   OpenEntry open;
-  std::string name = db_.settings.underscoreRule ? std::string(e.name) : StripUnderscore(e.name);
+  std::string name(db_.settings.underscoreRule ? e.name : descriptor::WithoutUnderscore(e.name));
   bool skip = withScope && ctx_.toolchain == kToolchainGnu && e.lowPc == 0;
   if (skip) {
     open.skip = true;
     return open;
   }
-  FunctionBuilder f{map_.IndexFor(offset, db_.types), {char(desc::kFunction), char(128)}, true};
-  if (e.hasType)
-    AppendTypeRef(f.bytes, e.type);
-  else
-    f.bytes += char(kReturnsVoid);
-  f.bytes += 'd';
-  f.bytes += '\0';
+  FunctionBuilder f{map_.IndexFor(offset, db_.types), descriptor::FunctionReturning(e.hasType ? e.type : kNoType, 0),
+                    true};
   open.function = int(functions_.size());
   functions_.push_back(std::move(f));
   if (!withScope || e.lowPc == kNone) {
@@ -524,19 +491,15 @@ OpenEntry InfoReader::OpenFunction(uint32_t offset, const Entry& e, bool withSco
   if (ctx_.toolchain == kToolchainC) {
     if (db_.globals.Add(name, e.lowPc, type) != 0) FailFull(LoadDetail::NoRoomGlobals);
   } else if (!SetGlobalType(ctx_, type, e.lowPc, name)) {
-    if (BlockNode* scope = ScopeForVariables())
-      scope->variables.push_back({{kStaticVariable, e.lowPc, type, 0, 0, Name(name), 0}, {}});
+    if (!Opaque()) tree_.AddVariable({kStaticVariable, e.lowPc, type, 0, 0, tree_.Name(name), 0});
   }
   uint32_t high = e.highPc != kNone && e.highPc > e.lowPc ? e.highPc : e.lowPc;
-  auto node = std::make_unique<BlockNode>();
-  node->record = {kBlockScope, e.lowPc, kNoType, high - e.lowPc, 0, Name(name), 0};
-  open.block = node.get();
-  BlockNode* parent = ScopeForVariables();
-  if (!parent) parent = root_ ? root_.get() : nullptr;
-  if (!parent) FailFormat(LoadDetail::FunctionOutsideUnit);
-  parent->children.push_back(std::move(node));
-  if (!unitHasRange_) unitRanges_.emplace_back(e.lowPc, high);
-  WidenCodeRange(e.lowPc, high);
+  if (!tree_.HasUnit()) FailFormat(LoadDetail::FunctionOutsideUnit);
+  tree_.OpenBlock(name, e.lowPc, high - e.lowPc);
+  tree_.AddCodeRange(e.lowPc, high);
+  open.block = true;
+  open.low = e.lowPc;
+  open.high = high;
   return open;
 }
 
@@ -547,13 +510,7 @@ void InfoReader::AddVariable(uint32_t offset, uint32_t tag, const Entry& e) {
   }
   if (!e.location.seen) {
     if (!e.hasType) return;
-    std::string d = TypeRefDescriptor(e.type);
-    if (e.hasName) {
-      d += char(desc::kDefaultName);
-      d += char(std::min<size_t>(e.name.size(), 255));
-      d += e.name.substr(0, 255);
-    }
-    StoreForEntry(offset, d);
+    StoreForEntry(offset, descriptor::NamedTypeRef(e.type, e.hasName ? e.name : std::string_view{}));
     return;
   }
   if (!e.hasName || e.name.empty()) return;
@@ -566,42 +523,15 @@ void InfoReader::AddVariable(uint32_t offset, uint32_t tag, const Entry& e) {
     }
     return;
   }
-  BlockNode* scope = ScopeForVariables();
-  if (!scope) return;
-  scope->variables.push_back(
-      {{e.location.kind, e.location.value, e.type, 0, 0, Name(e.name), e.location.baseRegisterPlus1},
-       e.locationList != kNone ? LocationPieces(e.locationList) : std::vector<LocationPiece>{}});
+  if (Opaque()) return;
+  tree_.AddVariable({e.location.kind, e.location.value, e.type, 0, 0, tree_.Name(e.name), e.location.baseRegisterPlus1},
+                    e.locationList != kNone ? LocationPieces(e.locationList) : std::vector<LocationPiece>{});
 }
 
-void InfoReader::EmitBlock(const BlockNode& node) {
-  if (db_.scopes.AddRecord(node.record) != 0) FailFull(LoadDetail::NoRoomScopes);
-  for (const Variable& v : node.variables) {
-    if (db_.scopes.AddRecord(v.record) != 0) FailFull(LoadDetail::NoRoomScopes);
-    db_.scopes.AttachLocationPieces(db_.scopes.Count() - 1, v.pieces);
-  }
-  for (const auto& child : node.children) EmitBlock(*child);
-  if (node.record.kind == kBlockScope && db_.scopes.AddRecord({kBlockEnd, 0, kNoType, 0, 0, 0, 0}) != 0)
-    FailFull(LoadDetail::NoRoomScopes);
-}
-
-// Records go out unit by unit: the unit, its statics, then each function
-// block with its variables before its inner blocks, so the scope look-ups
-// find every variable of a block before the next block begins.
-void InfoReader::FinishUnit() {
-  std::unique_ptr<BlockNode> root = std::move(root_);
-  uint32_t unitIndex = db_.scopes.Count();
-  EmitBlock(*root);
-  for (const auto& [low, high] : unitRanges_)
-    if (db_.scopes.AddRange(unitIndex, low, high) != 0) FailFull(LoadDetail::NoRoomScopeRanges);
-  unitRanges_.clear();
-}
-
-// A type that stands for another by value (typedef, array element, reference)
-// must not lead back to itself: sizes and names would never finish.
 }  // namespace dwarf2
 
 void ReadDwarf2Info(LoadContext& ctx, const ObjectFile& file, const ElfSections& sections,
-                    Dwarf2Directories& directories) {
+                    UnitDirectories& directories) {
   dwarf2::InfoReader reader(ctx, file, sections, directories);
   reader.Run();
 }

@@ -12,22 +12,20 @@
 #include <utility>
 #include <vector>
 
+#include "symbols/readers/descriptor_bytes.h"
 #include "symbols/readers/dwarf2_abbrev.h"
 #include "symbols/readers/dwarf2_reader.h"
 #include "symbols/readers/reader_support.h"
 #include "symbols/readers/reader_type_map.h"
+#include "symbols/readers/reader_types.h"
+#include "symbols/readers/scope_tree.h"
 
 namespace melotax::dwarf2 {
 
 constexpr uint32_t kNone = 0xFFFFFFFF;
 constexpr uint32_t kBaseTableCode = 0x1FFFFF;
-// Members stop being added beyond this descriptor length, so that the last
-// one (with a name of up to 255 bytes) still fits one pool entry.
-constexpr size_t kMemberRoom = 32400;
-constexpr size_t kMaxNestedBuilders = 32;
 constexpr TypeIndex kIntType = BasicType(kInt);
 constexpr TypeIndex kVoidType = BasicType(kVoid);
-using desc::kReturnsVoid;
 
 // Where a location expression puts a variable.
 struct Location {
@@ -57,29 +55,11 @@ struct Entry {
   uint32_t frameBaseList = kNone;
 };
 
-struct Variable {
-  ScopeRecord record{};
-  std::vector<LocationPiece> pieces;  // empty: the record's location holds everywhere
-};
-
-struct BlockNode {
-  ScopeRecord record{};
-  std::vector<Variable> variables;
-  std::vector<std::unique_ptr<BlockNode>> children;
-};
-
 // One entry of a location list: the code range [low, high) and its expression.
 struct LocationListEntry {
   uint32_t low = 0;
   uint32_t high = 0;
   std::span<const uint8_t> expression;
-};
-
-struct Builder {  // a structure, union, class or enumeration being described
-  TypeIndex index;
-  std::string bytes;
-  size_t countPos;  // of the u16 member count; 0 for enumerations
-  uint16_t members = 0;
 };
 
 struct FunctionBuilder {
@@ -90,7 +70,8 @@ struct FunctionBuilder {
 
 struct OpenEntry {
   uint32_t tag = 0;
-  BlockNode* block = nullptr;  // scope of the variables inside it
+  bool block = false;          // opened a scope block
+  uint32_t low = 0, high = 0;  // the code range of a function's block
   bool opaque = false;         // variables inside it are dropped
   bool skip = false;           // the whole subtree is passed over
   bool builder = false;
@@ -100,21 +81,19 @@ struct OpenEntry {
   size_t dimsStart = 0;
 };
 
-inline std::string StripUnderscore(std::string_view name) {
-  if (!name.empty() && name[0] == '_') name.remove_prefix(1);
-  return std::string(name);
-}
-
 // 131 and the basic type of an encoding and size.
 TypeIndex BaseTypeOf(uint32_t encoding, uint32_t size);
-std::string NumberField(uint32_t value);
-std::string SizeField(uint32_t value);
-void AppendName(std::string& out, std::string_view name);
 
 class InfoReader {
  public:
-  InfoReader(LoadContext& ctx, const ObjectFile& file, const ElfSections& sections, Dwarf2Directories& directories)
-      : ctx_(ctx), db_(ctx.db), little_(file.LittleEndian()), directories_(directories), map_(ctx.db.arena) {
+  InfoReader(LoadContext& ctx, const ObjectFile& file, const ElfSections& sections, UnitDirectories& directories)
+      : ctx_(ctx),
+        db_(ctx.db),
+        little_(file.LittleEndian()),
+        directories_(directories),
+        map_(ctx.db.arena),
+        tree_(ctx.db),
+        types_(ctx.db) {
     info_ = file.View(sections.debugInfo.offset, sections.debugInfo.size, ".debug_info");
     if (sections.debugAbbrev.present)
       abbrevSection_ = file.View(sections.debugAbbrev.offset, sections.debugAbbrev.size, ".debug_abbrev");
@@ -153,29 +132,16 @@ class InfoReader {
   void AddVariable(uint32_t offset, uint32_t tag, const Entry& e);
   void AddMember(const Entry& e, bool base);
   void Close(const OpenEntry& open);
-  void FinishUnit();
-  void EmitBlock(const BlockNode& node);
-  void CheckValueChains();
 
-  BlockNode* ScopeForVariables() const;
+  // Whether the variables of an entry here are dropped (inside a declaration).
+  bool Opaque() const;
   bool InsideFunctionBlock() const;
-  void Store(TypeIndex index, std::string_view bytes) {
-    StoreTypeDescriptor(db_, index, bytes);
-    created_.push_back(index);
-  }
-  void StoreForEntry(uint32_t offset, std::string_view bytes) { Store(map_.IndexFor(offset, db_.types), bytes); }
-  NameHandle Name(std::string_view name) {
-    if (name.empty()) return 0;
-    NameHandle handle = PoolAddName(db_.pool, name);
-    if (!handle) FailFull(LoadDetail::NoRoomNames);
-    return handle;
-  }
-  void WidenCodeRange(uint32_t low, uint32_t high);
+  void StoreForEntry(uint32_t offset, std::string_view bytes) { types_.Store(bytes, map_.IndexFor(offset, db_.types)); }
 
   LoadContext& ctx_;
   SymbolDb& db_;
   bool little_;
-  Dwarf2Directories& directories_;
+  UnitDirectories& directories_;
   ReaderTypeMap map_;
   std::span<const uint8_t> info_, abbrevSection_, loc_, strings_, unit_;
   std::unordered_map<uint32_t, Dwarf2AbbrevTable> abbrevTables_;
@@ -184,14 +150,12 @@ class InfoReader {
   uint32_t unitOffset_ = 0, unitSize_ = 0;
   const Dwarf2AbbrevTable* abbrevs_ = nullptr;
   std::vector<OpenEntry> open_;
-  std::vector<Builder> builders_;
+  std::vector<descriptor::MemberListBuilder> builders_;
   std::vector<FunctionBuilder> functions_;
   std::vector<uint32_t> dims_;
-  std::unique_ptr<BlockNode> root_;
-  bool unitHasRange_ = false;
   uint32_t unitBase_ = 0;  // the unit's low address, the base of its location lists
-  std::vector<std::pair<uint32_t, uint32_t>> unitRanges_;
-  std::vector<TypeIndex> created_;
+  ScopeTree tree_;
+  ReaderTypes types_;
 };
 
 }  // namespace melotax::dwarf2

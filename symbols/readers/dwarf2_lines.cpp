@@ -23,7 +23,7 @@ std::string WithSeparator(std::string dir) {
 
 class LineProgramReader {
  public:
-  LineProgramReader(LoadContext& ctx, const Dwarf2Directories& directories, const std::string& programDirectory,
+  LineProgramReader(LoadContext& ctx, const UnitDirectories& directories, const std::string& programDirectory,
                     bool little)
       : ctx_(ctx), directories_(directories), programDirectory_(programDirectory), little_(little) {}
 
@@ -40,7 +40,7 @@ class LineProgramReader {
   void OpenModule(uint32_t file);
 
   LoadContext& ctx_;
-  const Dwarf2Directories& directories_;
+  const UnitDirectories& directories_;
   const std::string& programDirectory_;
   bool little_;
   std::vector<std::string_view> files_;
@@ -173,7 +173,7 @@ size_t LineProgramReader::ReadProgram(std::span<const uint8_t> section, size_t p
 }  // namespace
 
 void ReadDwarf2Lines(LoadContext& ctx, const ObjectFile& file, const ElfSections& sections,
-                     const Dwarf2Directories& directories, const std::string& programDirectory) {
+                     const UnitDirectories& directories, const std::string& programDirectory) {
   auto section = file.View(sections.debugLine.offset, sections.debugLine.size, ".debug_line");
   LineProgramReader reader(ctx, directories, programDirectory, file.LittleEndian());
   for (size_t pos = 0; pos < section.size();) pos = reader.ReadProgram(section, pos);

@@ -1,6 +1,5 @@
 #include "symbols/readers/elf_loader.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "symbols/database/text_util.h"
@@ -19,12 +18,6 @@ constexpr uint32_t kSectionProgBits = 1, kSectionSymtab = 2, kSectionStrtab = 3;
 constexpr uint32_t kSectionMipsDebug = 0x70000005, kSectionMipsDwarf = 0x7000001E;
 constexpr uint32_t kFlagAlloc = 2;
 constexpr size_t kMaxSegmentMap = 64;
-
-std::string Hex(uint32_t value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%08X", unsigned(value));
-  return text;
-}
 
 std::string DirectoryOf(const std::string& path) {
   size_t tail = path.size() - PathTail(path).size();
@@ -62,7 +55,7 @@ class ElfLoader {
   void LookUpRelocationSymbols();
   void SetEntryPc();
   void ReadDebugInformation(bool dwarf2, bool symbolsAfterDwarf);
-  void RunReader(const ElfDebugReader ElfDebugReaders::*which);
+  void RunReader(const ElfDebugReader ElfDebugReaders::*which, UnitDirectories& directories);
   std::string SectionName(uint32_t offset) const;
   uint32_t TargetAddress(uint32_t address) const;
 
@@ -120,13 +113,7 @@ uint32_t ElfLoader::TargetAddress(uint32_t address) const {
 
 // Writes file bytes to the target in pieces; a cancel stops before the next piece.
 void ElfLoader::WriteToTarget(uint32_t address, uint32_t offset, uint32_t size, LoadDetail what) {
-  auto bytes = file_.View(offset, size, what);
-  for (uint32_t done = 0; done < size; done += kPieceBytes) {
-    uint32_t piece = size - done < kPieceBytes ? size - done : kPieceBytes;
-    if (!progress_.Advance(piece)) return;
-    if (!ctx_.target.WriteBlock(address + done, bytes.data() + done, piece))
-      FailFormat(LoadDetail::TargetRefusedWrite, {Hex(address + done)});
-  }
+  melotax::WriteToTarget(ctx_.target, progress_, file_.View(offset, size, what), address, kPieceBytes);
 }
 
 void ElfLoader::LoadSegments() {
@@ -166,6 +153,7 @@ void ElfLoader::ScanSections(bool loadContents) {
         sections_.line = ref;
       } else if (!debugOnly && (name == ".vdebug" || name == ".debug")) {
         sections_.dwarf1 = ref;
+        sections_.vdebug = name == ".vdebug";
         if (ctx_.toolchain == kToolchainGnu) stopWriting = true;
       } else if (name == ".debug_srcinfo") {
         sections_.srcinfo = ref;
@@ -249,26 +237,28 @@ void ElfLoader::SetEntryPc() {
   }
 }
 
-void ElfLoader::RunReader(const ElfDebugReader ElfDebugReaders::*which) {
-  if (flags_.readers && flags_.readers->*which) (flags_.readers->*which)(ctx_, file_, sections_);
+void ElfLoader::RunReader(const ElfDebugReader ElfDebugReaders::*which, UnitDirectories& directories) {
+  if (flags_.readers && flags_.readers->*which) (flags_.readers->*which)(ctx_, file_, sections_, directories);
 }
 
 void ElfLoader::ReadDebugInformation(bool dwarf2, bool symbolsAfterDwarf) {
-  Dwarf2Directories directories;
-  if (ctx_.toolchain == kToolchainVdebug) {
+  UnitDirectories directories;
+  // No start-up option names the VDEBUG toolchain: its programs are also known by their .vdebug section.
+  bool vdebug = ctx_.toolchain == kToolchainVdebug || (!dwarf2 && sections_.vdebug);
+  if (vdebug) {
     ctx_.db.settings.debugFormat = 2;
-    RunReader(&ElfDebugReaders::vdebugInfo);
+    RunReader(&ElfDebugReaders::vdebugInfo, directories);
   } else if (dwarf2) {
     if (sections_.debugInfo.present) ReadDwarf2Info(ctx_, file_, sections_, directories);
     if (symbolsAfterDwarf) ReadSymbols(true);
   } else if (sections_.dwarf1.present) {
-    RunReader(&ElfDebugReaders::dwarf1Info);
+    RunReader(&ElfDebugReaders::dwarf1Info, directories);
   }
-  if (ctx_.toolchain == kToolchainVdebug) RunReader(&ElfDebugReaders::vdebugLines);
+  if (vdebug) RunReader(&ElfDebugReaders::vdebugLines, directories);
   if (sections_.dwarfFlags & 1) ReadDwarf2Lines(ctx_, file_, sections_, directories, DirectoryOf(name_));
   if ((ctx_.toolchain == kToolchainGnu || ctx_.toolchain == kToolchainD) && sections_.srcinfo.present &&
       sections_.sfnames.present)
-    RunReader(&ElfDebugReaders::srcInfoLines);
+    RunReader(&ElfDebugReaders::srcInfoLines, directories);
 }
 
 void ElfLoader::Run() {

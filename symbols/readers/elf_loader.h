@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -25,7 +26,12 @@ struct ElfSections {
   SectionRef debugInfo, debugAbbrev, debugLoc, debugLine, debugStr, vdbstrtab;
   uint32_t symbolCount = 0;
   uint8_t dwarfFlags = 0;  // bit 0: .debug_line; bit 1: .debug_info, .debug_abbrev or .debug_loc
+  bool vdebug = false;     // the records in dwarf1 are a .vdebug section
 };
+
+// Compilation directories by statement-list offset, for module names with
+// their full paths: the debug readers note them, the line readers use them.
+using UnitDirectories = std::map<uint32_t, std::string>;
 
 struct SegmentMapEntry {
   uint32_t virtualAddress, physicalAddress, size;
@@ -34,10 +40,11 @@ struct SegmentMapEntry {
 // Readers of the other debug formats an ELF program may carry; each throws
 // LoadFailure at its first fault, as the DWARF 2 reader does. An empty one
 // leaves that information out.
-using ElfDebugReader = std::function<void(LoadContext&, const ObjectFile&, const ElfSections&)>;
+using ElfDebugReader = std::function<void(LoadContext&, const ObjectFile&, const ElfSections&, UnitDirectories&)>;
 struct ElfDebugReaders {
+  ElfDebugReaders();            // the readers of each format
   ElfDebugReader dwarf1Info;    // .debug (with .line)
-  ElfDebugReader vdebugInfo;    // .vdebug, for the toolchain kind that selects it
+  ElfDebugReader vdebugInfo;    // .vdebug
   ElfDebugReader vdebugLines;   // .vline
   ElfDebugReader srcInfoLines;  // .debug_srcinfo with .debug_sfnames (-XG, -XD)
 };

@@ -151,7 +151,7 @@ void LoadCommand::LoadTargetProgram(const std::string& name, bool codeOnly) {
   services_.CloseSourceFiles();
   if (codeOnly) {
     services_.NotifyIdeStatus(kIdeStatusCodeLoad);
-    LoadResult result = LoadObjectFile(ctx, name, false, settings.readers);
+    LoadResult result = LoadObjectFile(ctx, name, false);
     cancelled_ = ctx.cancelled;
     if (!result.Ok()) {
       ReportFailure(result);
@@ -160,7 +160,7 @@ void LoadCommand::LoadTargetProgram(const std::string& name, bool codeOnly) {
   } else {
     services_.SaveBreakPointsQuietly();
     ResetDatabase();
-    LoadResult result = LoadObjectFile(ctx, name, true, settings.readers);
+    LoadResult result = LoadObjectFile(ctx, name, true);
     cancelled_ = ctx.cancelled;
     relocation_ = ctx.relocation;
     if (result.code == kLoadAreaFull) db_.settings.symbolAreaFull = true;

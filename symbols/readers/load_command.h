@@ -55,7 +55,6 @@ class LoadServices {
 
 struct LoadCommandSettings {
   uint8_t toolchain = kToolchainNone;
-  ObjectReaders readers;  // the COFF family's and the other debug formats' readers, when there are some
 };
 
 class LoadCommand {

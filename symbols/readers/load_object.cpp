@@ -10,7 +10,6 @@ LoadResult LoadObjectBytes(LoadContext& ctx, const std::string& name, std::vecto
   bool elf = bytes.size() >= 4 && bytes[1] == 'E' && bytes[2] == 'L' && bytes[3] == 'F';
   if (elf) return LoadElfImage(ctx, name, std::move(bytes), ElfLoadFlags{withSymbols, &readers.elf});
   ctx.db.settings.debugFormat = 0;
-  if (!readers.coff) return {kLoadBadFormat, LoadDetail::NotElfNoCoffReader, {}};
   LoadResult result = readers.coff(ctx, name, std::move(bytes), withSymbols);
   uint32_t start = 0;
   if (result.Ok() && !ctx.cancelled && ctx.db.globals.LookupAddress("__start", start)) ctx.target.SetPc(start);

@@ -6,19 +6,20 @@
 #include <string>
 #include <vector>
 
+#include "symbols/readers/coff_reader.h"
 #include "symbols/readers/elf_loader.h"
 #include "symbols/readers/load_context.h"
 #include "symbols/readers/load_result.h"
 
 namespace melotax {
 
-// The reader of COFF and ECOFF programs lives elsewhere; it is handed the
-// file's bytes and whether symbols are wanted.
+// The reader of COFF and ECOFF programs is handed the file's bytes and
+// whether symbols are wanted.
 using CoffReader = std::function<LoadResult(LoadContext&, const std::string&, std::vector<uint8_t>, bool)>;
 
-// The readers other parts of the debugger provide; empty ones are left out.
+// The readers of the formats besides ELF and DWARF 2; a caller may put others in their place.
 struct ObjectReaders {
-  CoffReader coff;
+  CoffReader coff = ReadCoffFamily;
   ElfDebugReaders elf;
 };
 

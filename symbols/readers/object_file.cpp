@@ -1,5 +1,7 @@
 #include "symbols/readers/object_file.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 
@@ -22,6 +24,19 @@ bool LoadProgress::Advance(uint32_t count) {
     if (sink_ && sink_->ShowPercent(percent > 100 ? 100 : percent)) cancelled_ = true;
   }
   return !cancelled_;
+}
+
+void WriteToTarget(LoadTarget& target, LoadProgress& progress, std::span<const uint8_t> bytes, uint32_t address,
+                   uint32_t pieceBytes) {
+  for (size_t done = 0; done < bytes.size(); done += pieceBytes) {
+    uint32_t piece = uint32_t(std::min<size_t>(bytes.size() - done, pieceBytes));
+    if (!progress.Advance(piece)) return;
+    if (!target.WriteBlock(address + uint32_t(done), bytes.data() + done, piece)) {
+      char text[16];
+      std::snprintf(text, sizeof text, "%08X", unsigned(address + done));
+      FailFormat(LoadDetail::TargetRefusedWrite, {std::string(text)});
+    }
+  }
 }
 
 std::optional<std::vector<uint8_t>> ObjectFile::ReadWhole(const std::string& path) {

@@ -52,6 +52,12 @@ class ObjectFile {
   bool little_;
 };
 
+// Writes the bytes of a section or segment to the target at the address, in
+// pieces each counted in the progress; a cancel stops before the next piece.
+// A piece the target memory refuses ends the load with a format error.
+void WriteToTarget(LoadTarget& target, LoadProgress& progress, std::span<const uint8_t> bytes, uint32_t address,
+                   uint32_t pieceBytes);
+
 // Byte-order helpers shared with the debug readers.
 inline uint16_t ReadU16(const uint8_t* p, bool little) {
   return little ? uint16_t(p[0] | p[1] << 8) : uint16_t(p[0] << 8 | p[1]);
