@@ -13,8 +13,8 @@ std::string ProjectPath(const std::string& relative);
 std::string BoardConfigPath();
 
 // The built ELF file of a MIPS program of the tests ("demo", "spin", "files",
-// "shapes", "kit_calls", "values", "long_run", and the call chains "calls" and
-// "calls-o2") in one byte order; a test fails on an unknown name.
+// "shapes", "kit_calls", "values", "long_run", the call chains "calls" and
+// "calls-o2", and "gallery") in one byte order; a test fails on an unknown name.
 std::string MipsProgram(const std::string& name, bool littleEndian = false);
 
 }  // namespace melotax::test

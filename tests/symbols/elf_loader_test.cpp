@@ -181,10 +181,15 @@ TEST(ElfLoader, OtherDebugFormatsGoToTheirReaders) {
     for (const std::string& name : c.sections) elf.Add({name, 1, 0, 0, Bytes(name == ".debug_abbrev" ? 1 : 0, 0)});
     std::vector<std::string> called;
     auto note = [&called](const char* what) {
-      return [&called, what](LoadContext&, const ObjectFile&, const ElfSections&) { called.push_back(what); };
+      return [&called, what](LoadContext&, const ObjectFile&, const ElfSections&, UnitDirectories&) {
+        called.push_back(what);
+      };
     };
     LoadRun run;
-    run.readers.elf = {note("dwarf1"), note("vdebug"), note("vlines"), note("srcinfo")};
+    run.readers.elf.dwarf1Info = note("dwarf1");
+    run.readers.elf.vdebugInfo = note("vdebug");
+    run.readers.elf.vdebugLines = note("vlines");
+    run.readers.elf.srcInfoLines = note("srcinfo");
     run.Load(elf.Build(), true, true, c.toolchain);
     EXPECT_TRUE(run.result.Ok()) << LoadDetailText(run.result, false);
     EXPECT_EQ(called, c.called) << c.sections.front();
@@ -196,7 +201,7 @@ TEST(ElfLoader, AFailingDebugReaderEndsTheLoadWithItsCode) {
   elf.Add({".text", 1, 6, 0x80001000, Bytes(8, 0)});
   elf.Add({".debug", 1, 0, 0, Bytes(4, 0)});
   LoadRun run;
-  run.readers.elf.dwarf1Info = [](LoadContext&, const ObjectFile&, const ElfSections&) {
+  run.readers.elf.dwarf1Info = [](LoadContext&, const ObjectFile&, const ElfSections&, UnitDirectories&) {
     FailFull(LoadDetail::NoRoomScopes);
   };
   run.Load(elf.Build(), true);

@@ -24,8 +24,9 @@ struct FailedLoad {
 };
 
 const FailedLoad kFailedLoads[] = {
-    {"NotAProgram", "main.c", "デバッグ情報のフォーマットが不正です",
-     "ELF ファイルではありません（COFF のプログラムはここでは読み込めません）"},
+    // Not ELF, so read as COFF: "A " and "no" are a magic number and a section count.
+    {"NotAProgram", "notes.txt", "デバッグ情報のフォーマットが不正です",
+     "COFF ファイルヘッダのセクション数が 28271 です（255 まで）"},
     {"CutShort", "cut.elf", "デバッグ情報のフォーマットが不正です", "ファイルが短く ELF ヘッダがありません"},
     {"OtherByteOrder", "demo-el.elf", "デバッグ情報のフォーマットが不正です",
      "ファイルはリトルエンディアン、ターゲットはビッグエンディアンです"},
@@ -36,7 +37,7 @@ class LoadMessagesScript : public BoardTest, public ::testing::WithParamInterfac
 
 TEST_P(LoadMessagesScript, MessageDetailAndEndWordStandOnLinesOfTheirOwn) {
   const fs::path folder = board().directory();
-  fs::copy_file(ProjectPath("target/demo/main.c"), folder / "main.c");
+  std::ofstream(folder / "notes.txt") << "A note, not a program.\n";
   std::ofstream(folder / "cut.elf", std::ios::binary) << FileText(MipsProgram("demo")).substr(0, 40);
   fs::copy_file(MipsProgram("demo", true), folder / "demo-el.elf");
 
