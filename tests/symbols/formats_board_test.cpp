@@ -1,8 +1,9 @@
 // The compiled gallery program, its DWARF 2 information replaced by each
 // other debug format (DWARF 1 added to the ELF file with objcopy, VDEBUG,
 // COFF and ECOFF written around its sections), loaded with L and run on the
-// simulated board: breakpoints by line, globals, statics, locals and their
-// types show as they do when the same program is loaded with its DWARF 2.
+// simulated board: breakpoints by line, globals, statics, locals, parameters
+// and their types show as they do when the same program is loaded with its
+// DWARF 2.
 #include <map>
 #include <regex>
 #include <sstream>
@@ -46,6 +47,38 @@ constexpr const char* kSession =
     "? counter\n"
     "? total\n";
 
+// Stops in the same places and shows the locals and parameters there. The
+// call-stack walk that finds their frames needs a toolchain option, and the
+// option decides where it takes a frame's base: at the function's own stack
+// pointer (-XG with DWARF, -XV) or at its caller's (-XG without DWARF, -XD).
+constexpr const char* kLocalsSession =
+    "BP .gallery.c:19\n"
+    "BP .util.c:18\n"
+    "G,/W\n"
+    "? tmp\n"
+    "? w\n"
+    "? h\n"
+    "? scale\n"
+    "? s->corner[1]\n"
+    "G,/W\n"
+    "? v\n"
+    "? r\n"
+    "? lo\n"
+    "? hi\n";
+
+// Each question of a session and the line that answers it.
+std::string Answers(const std::string& output) {
+  std::string answers;
+  std::istringstream in(output);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.starts_with(">? ")) continue;
+    std::string answer;
+    std::getline(in, answer);
+    answers += line + "\n" + answer + "\n";
+  }
+  return answers;
+}
+
 // The scope records of the gallery's own functions in the listing of X
 // %%LOCAL%%: kind, range, value and name of each, the type numbers left out
 // (each format numbers its types in its own order), function by function in
@@ -88,6 +121,8 @@ class FormatsOnTheBoard : public test::ByteOrderBoardTest {
     ASSERT_NE(expected_.find(">? origin\n(struct shape ) @"), std::string::npos) << expected_;
     expectedScopes_ = Scopes(elfPath_);
     ASSERT_NE(expectedScopes_.find(" tmp\n"), std::string::npos) << expectedScopes_;
+    expectedLocals_ = Locals(elfPath_, "-XG");
+    ASSERT_NE(expectedLocals_.find(">? tmp\n(int ) 6 (0x6)\n"), std::string::npos) << expectedLocals_;
   }
 
   // The session's output from the first breakpoint on, on a board just started.
@@ -96,6 +131,29 @@ class FormatsOnTheBoard : public test::ByteOrderBoardTest {
     board().StartBoard();
     test::ScriptRun run = board().RunScript("L " + program + "\n" + kSession);
     return test::From(run.output, ">BP .gallery.c:19");
+  }
+  // The answers of the locals session under a toolchain option, on a board just started.
+  std::string Locals(const std::string& program, const std::string& toolchain) {
+    board().StopBoard();
+    board().StartBoard();
+    return Answers(board().RunScript("L " + program + "\n" + kLocalsSession, {.startup = {toolchain}}).output);
+  }
+  // The compiled program with its DWARF 2 information replaced by the DWARF 1 of p.
+  std::string WithDwarf1(const Program& p, const std::string& name) {
+    Dwarf1Sections d = WriteDwarf1(p);
+    std::string stripped = WriteScratchFile(name + "-stripped" + Order() + ".elf", {});
+    std::string out = WriteScratchFile(name + Order() + ".elf", {});
+    RunTool("mips-linux-gnu-objcopy --strip-debug " + elfPath_ + " " + stripped);
+    RunTool("mips-linux-gnu-objcopy --add-section .debug=" + WriteScratchFile(name + ".debug", d.debug) +
+            " --add-section .line=" + WriteScratchFile(name + ".line", d.line) + " " + stripped + " " + out);
+    return out;
+  }
+  // The compiled sections in an ELF file with the VDEBUG information of p.
+  std::string WithVdebug(const Program& p, const std::string& name) {
+    VdebugSections v = WriteVdebug(p);
+    return WriteScratchFile(name + Order() + ".elf", WriteElf(p, {{".vdebug", 1, 0, 0, v.records},
+                                                                  {".vdbstrtab", 3, 0, 0, v.strings},
+                                                                  {".vline", 1, 0, 0, v.lines}}));
   }
   // The scope records of the program's functions, as X %%LOCAL%% lists them.
   std::string Scopes(const std::string& program) {
@@ -110,35 +168,29 @@ class FormatsOnTheBoard : public test::ByteOrderBoardTest {
   std::string elfPath_;
   Bytes elf_;
   Program program_;
-  std::string expected_, expectedScopes_;
+  std::string expected_, expectedScopes_, expectedLocals_;
 };
 
 TEST_P(FormatsOnTheBoard, Dwarf1AddedToTheCompiledProgram) {
-  Dwarf1Sections d = WriteDwarf1(program_);
-  std::string stripped = WriteScratchFile("gallery-stripped" + Order() + ".elf", {});
-  std::string out = WriteScratchFile("gallery-dwarf1" + Order() + ".elf", {});
-  RunTool("mips-linux-gnu-objcopy --strip-debug " + elfPath_ + " " + stripped);
-  RunTool("mips-linux-gnu-objcopy --add-section .debug=" + WriteScratchFile("gallery.debug", d.debug) +
-          " --add-section .line=" + WriteScratchFile("gallery.line", d.line) + " " + stripped + " " + out);
-  ExpectAsCompiled(out);
+  ExpectAsCompiled(WithDwarf1(program_, "gallery-dwarf1"));
+  EXPECT_EQ(Locals(WithDwarf1(FramesFromOwnStack(program_), "gallery-dwarf1-own"), "-XG"), expectedLocals_);
 }
 
 TEST_P(FormatsOnTheBoard, VdebugAroundTheCompiledSections) {
-  VdebugSections v = WriteVdebug(program_);
-  std::string out = WriteScratchFile(
-      "gallery-vdebug" + Order() + ".elf",
-      WriteElf(program_,
-               {{".vdebug", 1, 0, 0, v.records}, {".vdbstrtab", 3, 0, 0, v.strings}, {".vline", 1, 0, 0, v.lines}}));
-  ExpectAsCompiled(out);
+  ExpectAsCompiled(WithVdebug(program_, "gallery-vdebug"));
+  EXPECT_EQ(Locals(WithVdebug(FramesFromOwnStack(program_), "gallery-vdebug-own"), "-XV"), expectedLocals_);
 }
 
 TEST_P(FormatsOnTheBoard, CoffAroundTheCompiledSections) {
-  ExpectAsCompiled(WriteScratchFile("gallery" + Order() + ".coff", WriteCoff(program_)));
+  std::string out = WriteScratchFile("gallery" + Order() + ".coff", WriteCoff(program_));
+  ExpectAsCompiled(out);
+  EXPECT_EQ(Locals(out, "-XD"), expectedLocals_);
 }
 
 TEST_P(FormatsOnTheBoard, EcoffAroundTheCompiledSections) {
   std::string out = WriteScratchFile("gallery" + Order() + ".ecoff", WriteEcoff(program_));
   ExpectAsCompiled(out);
+  EXPECT_EQ(Locals(out, "-XG"), expectedLocals_);
 }
 
 INSTANTIATE_TEST_SUITE_P(ByteOrders, FormatsOnTheBoard, ::testing::Bool(), test::ByteOrderName);

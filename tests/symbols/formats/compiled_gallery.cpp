@@ -72,6 +72,29 @@ void FillBlock(ScopeTable& scopes, const ScopeBlock& from, Block& to) {
   for (size_t i = 0; i < to.blocks.size(); ++i) FillBlock(scopes, from.blocks[i], to.blocks[i]);
 }
 
+// The size of the frame the function's prologue allocates: its first
+// "addiu sp,sp,-n".
+uint32_t FrameSize(const std::vector<Section>& sections, const Function& fn, bool little) {
+  for (const Section& s : sections) {
+    if (fn.low < s.address || fn.high > s.address + s.contents.size()) continue;
+    for (uint32_t at = fn.low; at + 4 <= fn.high; at += 4) {
+      uint32_t word = GetU32(s.contents, at - s.address, little);
+      if (word >> 16 == 0x27BD && int16_t(word) < 0) return uint32_t(-int32_t(int16_t(word)));
+    }
+  }
+  Missing("the prologue of " + fn.name);
+}
+
+void RebaseFrames(std::vector<Variable>& variables, uint32_t frameSize) {
+  for (Variable& v : variables)
+    if (v.place == Place::Frame) v.value += int32_t(frameSize);
+}
+
+void RebaseFrames(Block& block, uint32_t frameSize) {
+  RebaseFrames(block.variables, frameSize);
+  for (Block& inner : block.blocks) RebaseFrames(inner, frameSize);
+}
+
 }  // namespace
 
 std::vector<Section> ElfAllocatedSections(const Bytes& elf, bool little) {
@@ -142,12 +165,23 @@ Program CompiledGallery(SymbolDb& db, const Bytes& elf, bool little) {
     }
   }
   p.sections = ElfAllocatedSections(elf, little);
+  for (SourceFile& f : p.files)
+    for (Function& fn : f.functions) fn.frameSize = FrameSize(p.sections, fn, little);
   p.plainSymbols.clear();
   for (uint32_t i = 1; i <= db.globals.Count(); ++i) {
     std::string name = UnpackName(db.pool, db.globals.Record(i).name);
     if (!described.count(name)) p.plainSymbols.emplace_back(name, db.globals.Record(i).address);
   }
   return p;
+}
+
+Program FramesFromOwnStack(Program program) {
+  for (SourceFile& f : program.files)
+    for (Function& fn : f.functions) {
+      RebaseFrames(fn.parameters, fn.frameSize);
+      RebaseFrames(fn.body, fn.frameSize);
+    }
+  return program;
 }
 
 }  // namespace melotax::testing::formats

@@ -10,8 +10,14 @@
 
 namespace melotax::testing::formats {
 
-// dwarf2 holds the ELF file's load with its DWARF 2 information.
+// dwarf2 holds the ELF file's load with its DWARF 2 information. Frame
+// offsets count, as there, from the stack pointer the function's caller had.
 Program CompiledGallery(SymbolDb& dwarf2, const Bytes& elf, bool little);
+
+// The program with its frame offsets counted from the function's own stack
+// pointer (after its prologue), where the call-stack walk takes the frame
+// base for the toolchains that count from there.
+Program FramesFromOwnStack(Program program);
 
 // The allocated sections of an ELF file, with their contents.
 std::vector<Section> ElfAllocatedSections(const Bytes& elf, bool little);

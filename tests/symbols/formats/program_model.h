@@ -64,7 +64,8 @@ struct Function {
   bool global = true;
   TypeId result = kVoid;
   uint32_t low = 0, high = 0;
-  uint32_t line = 0;  // where the function begins
+  uint32_t line = 0;       // where the function begins
+  uint32_t frameSize = 0;  // the bytes its prologue takes off the stack pointer
   std::vector<Variable> parameters = {};
   Block body = {};                                        // the function's own locals and its nested blocks
   std::vector<std::pair<uint32_t, uint32_t>> lines = {};  // (line, address) in address order
