@@ -44,6 +44,11 @@ class ByteWriter {
     bytes.push_back(0);
     return *this;
   }
+  // count bytes of 0: the fields a fixture leaves unused.
+  ByteWriter& Zeros(size_t count) {
+    bytes.insert(bytes.end(), count, 0);
+    return *this;
+  }
   ByteWriter& Raw(const Bytes& b) {
     bytes.insert(bytes.end(), b.begin(), b.end());
     return *this;

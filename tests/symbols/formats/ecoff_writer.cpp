@@ -290,13 +290,7 @@ Bytes EcoffWriter::Build() {
     for (const auto& pr : f.procs)
       procs.U32(o_.absoluteProcedures ? pr.address : pr.address - f.address)
           .U32(pr.symbol)
-          .U32(0)
-          .U32(0)
-          .U32(0)
-          .U32(0)
-          .U32(0)
-          .U32(0)
-          .U32(0)
+          .Zeros(7 * 4)  // line index, masks, offsets, optimisation entry: unused by the reader
           .U16(30)
           .U16(31)
           .U32(pr.lowLine)
@@ -311,10 +305,7 @@ Bytes EcoffWriter::Build() {
         .U32(uint32_t(f.strings.Size()))
         .U32(symbolBase)
         .U32(uint32_t(f.symbols.size()))
-        .U32(0)
-        .U32(0)
-        .U32(0)
-        .U32(0)
+        .Zeros(4 * 4)  // line index base and count, optimisation entries: unused by the reader
         .U16(procBase)
         .U16(uint32_t(f.procs.size()))
         .U32(auxBase)
@@ -372,13 +363,7 @@ Bytes EcoffWriter::Build() {
       .U32(p_.sections.front().address)
       .U32(p_.sections.front().address)
       .U32(p_.sections.size() > 1 ? p_.sections[1].address : 0)
-      .U32(0)
-      .U32(0)
-      .U32(0)
-      .U32(0)
-      .U32(0)
-      .U32(0)
-      .U32(0);
+      .Zeros(7 * 4);  // bss start, register masks, gp value
   for (size_t i = 0; i < p_.sections.size(); ++i) {
     const Section& s = p_.sections[i];
     Bytes name(8, 0);
