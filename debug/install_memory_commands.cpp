@@ -1,5 +1,6 @@
 #include "debug/install_memory_commands.h"
 
+#include "access/target_memory.h"
 #include "debug/images/image_files.h"
 #include "debug/memory/memory_block_commands.h"
 #include "debug/memory/memory_dump.h"
@@ -46,7 +47,12 @@ void InstallMemoryCommands() {
   SetCoreCallOperation(CoreCallKind::EditMemoryWindow, EditFromMemoryWindow);
   // Line down at the end of the command pane goes on with the last dump until
   // a key is typed or another statement runs (InstallPagedListings).
-  Hooks.BeginStatement.Add([] { DumpPaging = false; });
+  // A map error belongs to the statement that met it; left over, it would keep
+  // the next run from starting.
+  Hooks.BeginStatement.Add([] {
+    DumpPaging = false;
+    MemoryErrorCode = 0;
+  });
   KeyHooks.AfterKeyWait.Add([] { DumpPaging = false; });
 }
 

@@ -116,6 +116,17 @@ TEST_P(ScriptOnBoard, ListingOf256KiloBytesRunsToTheEnd) {
       << output.substr(output.size() > 2000 ? output.size() - 2000 : 0);
 }
 
+// A command that meets an address outside the memory map answers with the map
+// error; the next run still starts and reaches the following breakpoint.
+TEST_P(ScriptOnBoard, AMapErrorDoesNotKeepTheNextRunFromStarting) {
+  for (const char* failing : {"D 0", "EB 0,5A", "F 0,F,0"}) {
+    const std::string output = Run("L " + Elf() + "\nBP main\nBP take_order\nG,/W\n" + failing + "\nG,/W\n");
+    const std::size_t failed = output.find(std::string(">") + failing + "\n");
+    ASSERT_NE(failed, std::string::npos) << output;
+    EXPECT_NE(output.find("\n    PC:80010C60\n", failed), std::string::npos) << failing << ":\n" << output;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(ByteOrders, ScriptOnBoard, ::testing::Bool(), ByteOrderName);
 
 }  // namespace
