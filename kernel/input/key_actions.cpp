@@ -53,19 +53,37 @@ int EditAction() {
   return Edit(editKey);
 }
 
+// Errors show as boxes and keys pass unmapped while a key's run is under
+// way. A stop found while it runs unwinds to the error trap: the flags come
+// back on that way too, so later commands report in the command pane.
+class KeyRunScope {
+ public:
+  KeyRunScope() : savedBoxes_(FunctionKeyRunActive), savedMode_(LineEditActive) {
+    FunctionKeyRunActive = 1;
+    LineEditActive = 0;
+  }
+  ~KeyRunScope() {
+    FunctionKeyRunActive = savedBoxes_;
+    LineEditActive = savedMode_;
+  }
+  KeyRunScope(const KeyRunScope&) = delete;
+  KeyRunScope& operator=(const KeyRunScope&) = delete;
+
+ private:
+  const std::uint16_t savedBoxes_;
+  const std::uint16_t savedMode_;
+};
+
 }  // namespace
 
 int StartKeyRun(int kind) {
   if (TargetRuns()) return 0;
-  const std::uint16_t savedBoxes = FunctionKeyRunActive;
-  const std::uint16_t savedMode = LineEditActive;
-  FunctionKeyRunActive = 1;
-  LineEditActive = 0;
   CommandLine[0] = '\0';
   const std::uint32_t printed = ConsolePrintCount;
-  KeyHooks.RunFromKey(kind);
-  FunctionKeyRunActive = savedBoxes;
-  LineEditActive = savedMode;
+  {
+    const KeyRunScope scope;
+    KeyHooks.RunFromKey(kind);
+  }
   // A run that printed its stop report leaves the line being typed under a
   // prompt of its own, not inside the report.
   if (ConsolePrintCount != printed) PrintPrompt();

@@ -10,6 +10,7 @@
 #include "kernel/services/host_services.h"
 #include "kernel/services/string_table.h"
 #include "kernel/services/subsystem_hooks.h"
+#include "kernel/task/command_task.h"
 #include "kernel/task/error_trap.h"
 #include "kernel/task/handoff.h"
 #include "kernel/task/polling.h"
@@ -60,11 +61,14 @@ void BeepUnlessSuppressed() {
 }
 
 // Inside the task: the status text waits until the GUI has taken the word.
+// Then the task runs on: its next yields are those of a running task (a
+// request is served and the task switched straight back to), not waits.
 void WaitForStatusTaken(std::uint16_t waitState) {
   ErrorWord = ErrorWordText;
   CoreState = waitState;
   for (int i = 0; i < kStatusWaitYields && ErrorWord == ErrorWordText; ++i) YieldToGui();
   ErrorWord = 0;
+  CoreState = CoreRunning;
 }
 
 }  // namespace

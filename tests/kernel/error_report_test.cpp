@@ -93,6 +93,24 @@ TEST_F(ErrorReportTest, TextKindInsideTheTaskWaitsUntilTheGuiTakesTheWord) {
   EXPECT_EQ(front_.beeps(), 0);
 }
 
+// Once the word is taken the task runs on: a request it posts next finds it
+// running, so the GUI serves it and switches straight back (the task's
+// screen then follows what the GUI did, a scroll say, before anything else
+// may paint it).
+TEST_F(ErrorReportTest, TaskRunsOnAfterTheGuiTookTheWord) {
+  std::vector<std::uint16_t> statesAtScroll;
+  RunAsCmdTask(
+      [] {
+        SetError(0, ErrorKind::Text);
+        PostGuiRequest(GuiRequestCode::ScrollPane);
+      },
+      [&] {
+        if (ErrorWord == ErrorWordText) ErrorWord = ErrorWordQuiet;  // the status bar took the text
+        if (GuiRequest.code == GuiRequestCode::ScrollPane) statesAtScroll.push_back(CoreState);
+      });
+  EXPECT_EQ(statesAtScroll, std::vector<std::uint16_t>{CoreRunning});
+}
+
 TEST_F(ErrorReportTest, TextKindWaitsAtMost1001YieldsForTheGui) {
   int yields = 0;
   RunAsCmdTask([] { SetError(0, ErrorKind::TextKeyWait); },

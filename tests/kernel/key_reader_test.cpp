@@ -12,6 +12,7 @@
 #include "kernel/input/key_maps.h"
 #include "kernel/screen/console.h"
 #include "kernel/services/error_report.h"
+#include "kernel/task/error_trap.h"
 #include "kernel/task/startup_options.h"
 #include "tests/kernel/kernel_session.h"
 #include "tests/kernel/keyboard_test_support.h"
@@ -171,6 +172,20 @@ TEST_F(KeyReaderTest, RunKeysStartTheirRunsWithErrorsAsBoxes) {
   TargetRunState = 1;
   Press(Code(KeyF5));  // nothing while the target runs
   EXPECT_EQ(runs.size(), 5u);
+}
+
+// A stop found while a key's run is under way unwinds to the error trap; the
+// run's flags come back all the same, so a later error is printed.
+TEST_F(KeyReaderTest, RunKeyFlagsComeBackWhenTheRunUnwinds) {
+  KeyHooks.RunFromKey = [](int) { ThrowToErrorTrap(); };
+  Start();
+  Press(Code(KeyF5));
+  EXPECT_EQ(FunctionKeyRunActive, 0);
+  session_->Type("1xyz\n");
+  // "コマンド エラー" in CP932.
+  EXPECT_NE(session_->CommandPane().find(">1xyz\n \x83\x52\x83\x7D\x83\x93\x83\x68 \x83\x47\x83\x89\x81\x5B"),
+            std::string::npos)
+      << session_->CommandPane();
 }
 
 TEST_F(KeyReaderTest, EscWhileTheTargetRunsRequestsAStop) {

@@ -39,7 +39,7 @@ std::vector<char*> CStrings(std::vector<std::string>& v) {
 }
 
 pid_t Spawn(std::vector<std::string> argv, const std::vector<std::string>& env, int stdoutFd,
-            const std::string& directory = {}, const std::string& output = {}) {
+            const std::string& directory = {}, const std::string& output = {}, bool ownGroup = false) {
   std::vector<std::string> merged = MergedEnvironment(env);
   auto args = CStrings(argv);
   auto envp = CStrings(merged);
@@ -50,8 +50,15 @@ pid_t Spawn(std::vector<std::string> argv, const std::vector<std::string>& env, 
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (!directory.empty()) posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  if (ownGroup) {
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
+  }
   pid_t pid = -1;
-  if (posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data()) != 0) pid = -1;
+  if (posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), envp.data()) != 0) pid = -1;
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   return pid;
 }
@@ -59,14 +66,18 @@ pid_t Spawn(std::vector<std::string> argv, const std::vector<std::string>& env, 
 }  // namespace
 
 Child::Child(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& directory,
-             const std::string& output)
-    : pid_(Spawn(argv, env, -1, directory, output)) {}
+             const std::string& output, bool ownGroup)
+    : pid_(Spawn(argv, env, -1, directory, output, ownGroup)), ownGroup_(ownGroup) {}
 
 Child::~Child() {
   if (Running()) {
-    kill(pid_, SIGKILL);
+    kill(ownGroup_ ? -pid_ : pid_, SIGKILL);
     waitpid(pid_, nullptr, 0);
   }
+}
+
+void Child::Interrupt() const {
+  if (pid_ > 0) kill(ownGroup_ ? -pid_ : pid_, SIGINT);
 }
 
 bool Child::Running() {

@@ -16,19 +16,23 @@ using namespace std::chrono_literals;
 class Child {
  public:
   // Runs in `directory` when one is given; standard output goes to `output`
-  // when one is given.
+  // when one is given. With `ownGroup` it leads a process group of its own,
+  // as a terminal's foreground job does.
   Child(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& directory = {},
-        const std::string& output = {});
+        const std::string& output = {}, bool ownGroup = false);
   ~Child();
   Child(const Child&) = delete;
   Child& operator=(const Child&) = delete;
   // Waits for the exit; answers the exit status, or -1 on time-out.
   int Wait(std::chrono::milliseconds limit);
   bool Running();
+  // Ctrl+C at a terminal: an interrupt to the whole process group.
+  void Interrupt() const;
   pid_t Pid() const { return pid_; }
 
  private:
   pid_t pid_ = -1;
+  bool ownGroup_ = false;
   int status_ = -1;
 };
 

@@ -2,10 +2,13 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "ui/console/command_core.h"
 #include "ui/console/text_screen_window.h"
+#include "ui/framework/text_codec.h"
 
 namespace melotax::ui {
 
@@ -47,6 +50,42 @@ std::string RowBarAttribute(const std::uint8_t* cells) {
   const std::uint8_t attr = cells[kBarColumn * kCellBytes + 1];
   return {kHex[attr >> 4], kHex[attr & 15], '\r', '\n'};
 }
+
+// Every open window as its user sees it: a header line (kind, client origin
+// in screen pixels, cell width and height, columns, rows, active, iconic),
+// the title, then each row the window shows. The rows come from the window's
+// own row loader; the scratch rows it fills are put back, so a selection
+// that is using them goes on undisturbed.
+std::string WindowsDump() {
+  char savedLine[kRowBufferBytes];
+  std::uint8_t savedAttrs[kRowBufferBytes];
+  std::memcpy(savedLine, LineBuffer, sizeof savedLine);
+  std::memcpy(savedAttrs, AttrBuffer, sizeof savedAttrs);
+  std::string out;
+  for (TQVWindow* w : WindowTable) {
+    if (!w || !w->Handle()) continue;
+    POINT origin{0, 0};
+    ClientToScreen(w->Handle(), &origin);
+    const bool iconic = w->IsIconic();
+    const int rows = iconic ? 0 : w->Rows;
+    wchar_t title[256] = {};
+    GetWindowTextW(w->Handle(), title, 255);
+    out += "window " + std::to_string(w->Kind) + " " + std::to_string(origin.x) + " " + std::to_string(origin.y) + " " +
+           std::to_string(w->CellWidth()) + " " + std::to_string(w->CellHeight()) + " " + std::to_string(w->Columns) +
+           " " + std::to_string(rows) + " " + (w->Kind == ActiveKind ? "1" : "0") + " " + (iconic ? "1" : "0") +
+           "\r\n" + win::Narrow(title) + "\r\n";
+    for (int row = 0; row < rows; ++row) {
+      const int length = std::min(w->LoadRow(row), kRowBufferBytes - 1);
+      std::string line(LineBuffer, static_cast<size_t>(std::max(length, 0)));
+      for (char& c : line)
+        if (c == '\0') c = ' ';
+      out += line + "\r\n";
+    }
+  }
+  std::memcpy(LineBuffer, savedLine, sizeof savedLine);
+  std::memcpy(AttrBuffer, savedAttrs, sizeof savedAttrs);
+  return out;
+}
 }  // namespace
 
 void DumpScreenForTests() {
@@ -64,6 +103,7 @@ void DumpScreenForTests() {
   }
   WriteWhole(DumpPath() + L".cells", CommandGrid());
   WriteWhole(DumpPath() + L".bars", bars);
+  WriteWhole(DumpPath() + L".windows", WindowsDump());
   WriteWhole(DumpPath(), text);
 }
 

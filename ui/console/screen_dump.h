@@ -5,8 +5,9 @@
 // it, "<file>.cells" holds the command window's cell grid in screen pixels:
 // left, top, cell width, cell height, columns and rows, then the kind of the
 // active window; "<file>.bars" holds each row's bar attribute in hex (one
-// row a line: 60 the PC bar). All are written again whenever a window is
-// activated.
+// row a line: 60 the PC bar); "<file>.windows" holds every open window's
+// kind, grid, title and shown rows. All are written again whenever a window
+// is activated.
 namespace melotax::ui {
 
 void DumpScreenForTests();

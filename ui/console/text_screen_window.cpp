@@ -283,7 +283,9 @@ void TMainWindow::ScrollRows() {
 int TMainWindow::LoadRow(int row) {
   CommandCore& core = Core();
   int screenRow = ScreenRowOf(row);
-  if (screenRow < 0 || screenRow >= core.ScreenRows()) {
+  // The code window that does not show the live pane shows no rows of it.
+  const bool otherCodeWindow = !IsCommandWindow() && ActiveCodeWindow != this;
+  if (otherCodeWindow || screenRow < 0 || screenRow >= core.ScreenRows()) {
     LineBuffer[0] = '\0';
     return 0;
   }

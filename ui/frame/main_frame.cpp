@@ -170,9 +170,6 @@ void QV_Frame::CreateWindows() {
     window->SetMenuDescriptor(IDR_WINDOW_BASE + kind);
     windows_.push_back(std::move(window));
   }
-  // The merged menu of the window that ended active.
-  if (win::MdiChild* active = Client().ActiveChild())
-    active->Post(WM_MDIACTIVATE, 0, reinterpret_cast<LPARAM>(active->Handle()));
   auto* code = static_cast<TMainWindow*>(WindowTable[kCodeKind]);
   if (code && code->Handle()) {
     if (!ActiveCodeWindow) ActiveCodeWindow = code;

@@ -264,8 +264,15 @@ MdiChild::~MdiChild() {
 }
 
 void MdiChild::SetMenuDescriptor(UINT menuResource) {
-  if (menu_) DestroyMenu(menu_);
+  auto* frame = dynamic_cast<MdiFrame*>(client_.Parent());
+  if (menu_) {
+    if (frame) frame->ForgetChildMenu(menu_);
+    DestroyMenu(menu_);
+  }
   menu_ = LoadMenuW(Application::Instance(), MAKEINTRESOURCEW(menuResource));
+  // A child that is active already (it was activated as it was made) shows
+  // its menu at once.
+  if (frame && Handle() && client_.ActiveChild() == this) frame->MergeChildMenu(menu_);
 }
 
 void MdiChild::SetIcon(UINT iconResource) {

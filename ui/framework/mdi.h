@@ -91,6 +91,7 @@ class MdiChild : public Window {
  public:
   MdiChild(MdiClient& client, const std::string& title);
   ~MdiChild() override;
+  // The child's menu; merged into the frame's bar while the child is active.
   void SetMenuDescriptor(UINT menuResource);
   void SetIcon(UINT iconResource);
   MdiClient& Client() const { return client_; }

@@ -127,6 +127,17 @@ TEST_P(ScriptOnBoard, AMapErrorDoesNotKeepTheNextRunFromStarting) {
   }
 }
 
+// While a run started with F5 is under way its errors come as boxes; once it
+// has stopped, typed commands report in the command pane again.
+TEST_P(ScriptOnBoard, CommandErrorsAfterARunFromF5GoToTheCommandPane) {
+  const ScriptRun run = board().RunScript("L " + Elf() + "\nBP take_order\n{F5}1xyz\n2xyz\n", {.utf8 = true});
+  ASSERT_EQ(run.status, 0) << run.output;
+  const std::size_t stop = run.output.find("\ntake_order:     ADDIU   r29,r29,-20\n");
+  ASSERT_NE(stop, std::string::npos) << run.output;
+  EXPECT_NE(run.output.find(">1xyz\n コマンド エラー\n>2xyz\n コマンド エラー\n>", stop), std::string::npos)
+      << run.output;
+}
+
 INSTANTIATE_TEST_SUITE_P(ByteOrders, ScriptOnBoard, ::testing::Bool(), ByteOrderName);
 
 }  // namespace

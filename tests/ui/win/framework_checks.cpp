@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -146,6 +147,26 @@ void DialogsRunModallyAndEndWithTheirButton() {
   Check(dialog.Handle() == nullptr, "the object lets go of the ended dialog");
 }
 
+// Windows draws the caption buttons of the child windows (minimise,
+// maximise, close) as glyphs of the Marlett font; without it they come out
+// as the letters "0", "1" and "r".
+void CaptionButtonFontIsInstalled() {
+  LOGFONTW wanted{};
+  wanted.lfCharSet = DEFAULT_CHARSET;
+  wcscpy(wanted.lfFaceName, L"Marlett");
+  bool found = false;
+  HDC screen = GetDC(nullptr);
+  EnumFontFamiliesExW(
+      screen, &wanted,
+      [](const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) -> int {
+        *reinterpret_cast<bool*>(found) = true;
+        return 0;
+      },
+      reinterpret_cast<LPARAM>(&found), 0);
+  ReleaseDC(nullptr, screen);
+  Check(found, "the caption-button font Marlett is installed");
+}
+
 }  // namespace
 
 int main() {
@@ -154,6 +175,7 @@ int main() {
   VersionTextsComeFromTheProgramsOwnResource();
   DialogsRunModallyAndEndWithTheirButton();
   ButtonBarsEnableAtIdleAndSendCommandsToTheFrame();
+  CaptionButtonFontIsInstalled();
   std::printf("%d checks, %d failed\n", checks, failures);
   return failures;
 }

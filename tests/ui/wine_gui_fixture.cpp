@@ -1,0 +1,240 @@
+#include "tests/ui/wine_gui_fixture.h"
+
+#include <sstream>
+
+#include "tests/support/program_paths.h"
+
+namespace melotax::uitest {
+
+const std::string kExe = MELOTAX_EXE;
+const std::string kFrameworkChecks = MELOTAX_FRAMEWORK_CHECKS;
+const std::string kConfigFile = test::BoardConfigPath();
+const std::string kPrefix = MELOTAX_WINE_PREFIX;
+const std::string kArtifacts = MELOTAX_ARTIFACT_DIR;
+const std::string kDemoElf = test::MipsProgram("demo");
+const std::string kTitle = "MELOTAX-VR4300-PC";
+const std::string kBanner = " MELOTAX  VR4300 source-level debugger";
+const std::string kBoardBanner = "VR4300 simulated board";
+const std::string kCommandError = "\x83\x52\x83\x7d\x83\x93\x83\x68\x20\x83\x47\x83\x89\x81\x5b";
+const std::string kCommandErrorUtf8 =
+    "\xe3\x82\xb3\xe3\x83\x9e\xe3\x83\xb3\xe3\x83\x89 \xe3\x82\xa8\xe3\x83\xa9\xe3\x83\xbc";
+const std::string kErrorBox = "MELOTAX ERROR";
+
+std::string WindowsPath(const fs::path& p) {
+  std::string s = "Z:" + p.string();
+  for (char& c : s)
+    if (c == '/') c = '\\';
+  return s;
+}
+
+void WineGui::SetUpTestSuite() {
+  if (!fs::exists(kExe)) {
+    skip_ = "no Windows build (" + kExe + ")";
+    return;
+  }
+  for (const char* tool : {"wine", "Xvfb", "xdotool", "import", "convert"})
+    if (!HaveTool(tool)) {
+      skip_ = std::string("missing ") + tool;
+      return;
+    }
+  RunAndRead({test::ProjectPath("scripts/wine-prefix"), kPrefix}, {});
+  display_ = std::make_unique<Display>();
+  if (display_->Name().empty()) skip_ = "Xvfb did not start";
+  // Every screenshot goes there, from the first run on.
+  fs::create_directories(kArtifacts);
+  // The simulated board on a free port; the program's COM1 leads there.
+  board_ = std::make_unique<test::BoardProcess>(std::vector<std::string>{"--config", kConfigFile});
+  if (!board_->started()) skip_ = "the simulated board did not start";
+  boardPort_ = std::to_string(board_->port());
+  // The program runs in a folder with the board's configuration file.
+  runDir_ = fs::path(kArtifacts) / "run";
+  fs::create_directories(runDir_);
+  fs::copy_file(kConfigFile, runDir_ / "VKDVR4300X.CFG", fs::copy_options::overwrite_existing);
+}
+
+void WineGui::TearDownTestSuite() {
+  board_.reset();
+  display_.reset();
+}
+
+void WineGui::SetUp() {
+  if (!skip_.empty()) GTEST_SKIP() << skip_;
+  port_ = boardPort_;
+  dump_ = fs::path(kArtifacts) / "screen.txt";
+  for (const char* suffix : {"", ".cells", ".bars", ".windows"}) fs::remove(dump_.string() + suffix);
+  // A program left running in the prefix would refuse every start.
+  EndWine();
+}
+
+void WineGui::TearDown() {
+  if (skip_.empty()) EndWine();
+  first_.reset();
+  ownBoard_.reset();
+}
+
+void WineGui::EndWine() {
+  // The kill only asks the server to go: a program started before it has
+  // gone would meet the dying server.
+  std::vector<std::string> env = {"WINEPREFIX=" + kPrefix};
+  RunAndRead({"wineserver", "-k"}, env);
+  RunAndRead({"wineserver", "-w"}, env);
+}
+
+std::vector<std::string> WineGui::Environment() const {
+  return {"DISPLAY=" + display_->Name(),
+          "WINEPREFIX=" + kPrefix,
+          "WINEDEBUG=-all",
+          "WINEDLLOVERRIDES=mscoree,mshtml=",
+          "LANG=ja_JP.UTF-8",
+          "LC_ALL=ja_JP.UTF-8",
+          "MELOTAX_SCREEN_DUMP=" + WindowsPath(dump_),
+          "VOZUZO_COM1=tcp:127.0.0.1:" + port_};
+}
+
+std::unique_ptr<Child> WineGui::Start(std::vector<std::string> args, const fs::path& directory) {
+  args.insert(args.begin(), {"wine", kExe});
+  return std::make_unique<Child>(args, Environment(), directory.string());
+}
+
+std::string WineGui::Xdotool(std::vector<std::string> args) {
+  args.insert(args.begin(), "xdotool");
+  return RunAndRead(args, Environment());
+}
+
+std::string WineGui::WindowNamed(const std::string& name) {
+  std::string ids = Xdotool({"search", "--onlyvisible", "--name", "^" + name + "$"});
+  return ids.substr(0, ids.find('\n'));
+}
+
+bool WineGui::WaitForWindow(const std::string& name) {
+  return WaitFor([&] { return !WindowNamed(name).empty(); }, 60s);
+}
+
+bool WineGui::WaitForScreen(const std::string& text) {
+  return WaitFor([&] { return ReadFile(dump_.string()).find(text) != std::string::npos; }, 20s);
+}
+
+void WineGui::StartFirst() {
+  first_ = Start();
+  ASSERT_TRUE(WaitForWindow(kTitle)) << "the frame window never appeared";
+  Xdotool({"windowfocus", "--sync", WindowNamed(kTitle)});
+  ASSERT_TRUE(WaitForScreen("\r\n>")) << "no prompt in the command window";
+  ASSERT_TRUE(WaitFor([&] { return CommandRows() > 0; }, 20s)) << "no command window grid";
+}
+
+fs::path WineGui::DemoFolder(const std::string& name) {
+  fs::path dir = fs::path(kArtifacts) / name;
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  fs::copy_file(kConfigFile, dir / "VKDVR4300X.CFG", fs::copy_options::overwrite_existing);
+  fs::copy_file(kDemoElf, dir / "demo.elf", fs::copy_options::overwrite_existing);
+  const fs::path sources = test::ProjectPath("target/demo");
+  for (const fs::path& folder : {sources, sources / ".." / "kit"})
+    for (const auto& source : fs::directory_iterator(folder))
+      if (std::string ext = source.path().extension().string(); ext == ".c" || ext == ".h" || ext == ".S")
+        fs::copy_file(source.path(), dir / source.path().filename(), fs::copy_options::overwrite_existing);
+  return dir;
+}
+
+void WineGui::UseOwnBoard(std::vector<std::string> arguments) {
+  arguments.insert(arguments.begin(), {"--config", kConfigFile});
+  ownBoard_ = std::make_unique<test::BoardProcess>(arguments);
+  ASSERT_TRUE(ownBoard_->started()) << "the test's board did not start";
+  port_ = std::to_string(ownBoard_->port());
+}
+
+void WineGui::StartDemo(const fs::path& folder) {
+  // The pointer away from where the windows come: earlier cases leave it over them.
+  Xdotool({"mousemove", "1270", "1015"});
+  first_ = Start({"demo.elf"}, folder);
+  ASSERT_TRUE(WaitForWindow(kTitle)) << "the frame window never appeared";
+  // The focus as a window manager gives it to a window that appears: the
+  // frame's active window gets it back while the program loads.
+  Xdotool({"windowfocus", "--sync", WindowNamed(kTitle)});
+  ASSERT_TRUE(WaitForPcRow("__stack_top", 60s)) << "no entry source at the PC:\n"
+                                                << ReadFile(dump_.string()) << ReadFile(dump_.string() + ".bars");
+}
+
+bool WineGui::WaitForPcRow(const std::string& text, std::chrono::milliseconds limit) {
+  return WaitFor([&] { return RowText(PcBarRow()).find(text) != std::string::npos; }, limit);
+}
+
+void WineGui::TypeLine(const std::string& line) {
+  Xdotool({"type", "--delay", "20", line});
+  Xdotool({"key", "Return"});
+}
+
+std::string WineGui::Clipboard() { return RunAndRead({"xclip", "-o", "-selection", "clipboard"}, Environment()); }
+
+std::pair<int, int> WineGui::CommandCell(int column, int row) {
+  std::istringstream grid(ReadFile(dump_.string() + ".cells"));
+  int left = 0, top = 0, width = 0, height = 0;
+  grid >> left >> top >> width >> height;
+  return {left + column * width + width / 2, top + row * height + height / 2};
+}
+
+int WineGui::CommandRowOf(const std::string& text) {
+  std::istringstream screen(ReadFile(dump_.string()));
+  std::vector<std::string> rows;
+  for (std::string line; std::getline(screen, line);) rows.push_back(line);
+  for (size_t r = 0; r < rows.size(); ++r)
+    if (rows[r].find(text) != std::string::npos)
+      return static_cast<int>(r) - static_cast<int>(rows.size()) + CommandRows();
+  return -1;
+}
+
+int WineGui::GridValue(int n) {
+  std::istringstream grid(ReadFile(dump_.string() + ".cells"));
+  int values[7] = {};
+  for (int& v : values) grid >> v;
+  return values[n];
+}
+
+int WineGui::CommandRows() { return GridValue(5); }
+
+std::vector<std::string> WineGui::DumpLines(const std::string& suffix) {
+  std::istringstream in(ReadFile(dump_.string() + suffix));
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line.substr(0, line.find('\r')));
+  return lines;
+}
+
+std::string WineGui::RowText(int row) {
+  std::vector<std::string> rows = DumpLines("");
+  return row >= 0 && row < static_cast<int>(rows.size()) ? rows[static_cast<size_t>(row)] : std::string();
+}
+
+int WineGui::PcBarRow() {
+  std::vector<std::string> bars = DumpLines(".bars");
+  for (size_t r = 0; r < bars.size(); ++r)
+    if (bars[r] == "60") return static_cast<int>(r);
+  return -1;
+}
+
+bool WineGui::WaitForActiveKind(int kind) {
+  return WaitFor([&] { return GridValue(6) == kind; }, 10s);
+}
+
+std::vector<WindowDump> WineGui::Windows() { return ParseWindowDump(ReadFile(dump_.string() + ".windows")); }
+
+WindowDump WineGui::WindowOfKind(int kind) {
+  for (WindowDump& w : Windows())
+    if (w.kind == kind) return w;
+  return {};
+}
+
+fs::path WineGui::Screenshot(const std::string& name) {
+  fs::path shot = fs::path(kArtifacts) / (name + ".png");
+  RunAndRead({"import", "-window", "root", shot.string()}, Environment());
+  return shot;
+}
+
+void WineGui::Drag(std::pair<int, int> from, std::pair<int, int> to) {
+  // The pause before the press lets the window's activation pass (clicks
+  // right after it are ignored).
+  Xdotool({"mousemove", std::to_string(from.first), std::to_string(from.second), "sleep", "0.5", "mousedown", "1",
+           "sleep", "0.6", "mousemove", std::to_string(to.first), std::to_string(to.second), "sleep", "0.3", "mouseup",
+           "1"});
+}
+
+}  // namespace melotax::uitest

@@ -1,0 +1,110 @@
+#pragma once
+// The fixture of the GUI tests: melotax.exe under Wine on a private Xvfb
+// display, driven with real key and mouse events; what the windows show
+// comes back through the MELOTAX_SCREEN_DUMP files and screenshots.
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/board_process.h"
+#include "tests/ui/window_dump.h"
+#include "tests/ui/wine_session.h"
+
+namespace melotax::uitest {
+
+namespace fs = std::filesystem;
+
+extern const std::string kExe;
+extern const std::string kFrameworkChecks;
+extern const std::string kConfigFile;
+extern const std::string kPrefix;
+extern const std::string kArtifacts;
+extern const std::string kDemoElf;
+extern const std::string kTitle;
+extern const std::string kBanner;
+extern const std::string kBoardBanner;
+// The command task's "コマンド エラー" (CP932), and as the X clipboard has it (UTF-8).
+extern const std::string kCommandError;
+extern const std::string kCommandErrorUtf8;
+// The caption of the program's error boxes.
+extern const std::string kErrorBox;
+
+std::string WindowsPath(const fs::path& p);
+
+class WineGui : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite();
+  static void TearDownTestSuite();
+  void SetUp() override;
+  void TearDown() override;
+
+  std::vector<std::string> Environment() const;
+  std::unique_ptr<Child> Start(std::vector<std::string> args = {}, const fs::path& directory = runDir_);
+  std::string Xdotool(std::vector<std::string> args);
+  std::string WindowNamed(const std::string& name);
+  bool WaitForWindow(const std::string& name);
+  bool WaitForScreen(const std::string& text);
+  // Ends every program of the prefix and waits until its server is gone, so
+  // that the next start finds a clean prefix.
+  void EndWine();
+
+  // Starts the program and waits until its command window shows the prompt.
+  void StartFirst();
+
+  // A fresh folder (no settings saved by an earlier session) with the
+  // board's configuration file and the demo program, its sources beside it
+  // as scripts/run lays them out.
+  static fs::path DemoFolder(const std::string& name);
+  // A board of the test's own, started as a user's is, untouched by earlier
+  // sessions; the program started next reaches it. The suite's board serves
+  // again after the test.
+  void UseOwnBoard(std::vector<std::string> arguments = {});
+  // Starts the program with the demo named on its command line (loaded at
+  // the first paint), gives the frame the focus as soon as it shows, and
+  // waits until the code window shows the source at the PC.
+  void StartDemo(const fs::path& folder);
+  // The code window's PC bar row holds the text.
+  bool WaitForPcRow(const std::string& text, std::chrono::milliseconds limit);
+  // Types a command line and Enter into the focused window.
+  void TypeLine(const std::string& line);
+
+  std::string Clipboard();
+  // Screen pixel of the middle of a cell of the command window.
+  std::pair<int, int> CommandCell(int column, int row);
+  // The command window's row that shows the first screen row holding `text`.
+  int CommandRowOf(const std::string& text);
+  // Field n of the command window's grid line (5 rows, 6 the active kind).
+  int GridValue(int n);
+  int CommandRows();
+  std::vector<std::string> DumpLines(const std::string& suffix);
+  std::string RowText(int row);
+  // The screen row that carries the PC bar, or -1.
+  int PcBarRow();
+  bool WaitForActiveKind(int kind);
+  // Every open window as the dump shows it; the window of a kind.
+  std::vector<WindowDump> Windows();
+  WindowDump WindowOfKind(int kind);
+  // A screenshot of the whole display, into the artifacts folder.
+  fs::path Screenshot(const std::string& name);
+
+  // Presses the left button on one cell, holds it until the selection
+  // starts, moves to another cell and releases it there.
+  void Drag(std::pair<int, int> from, std::pair<int, int> to);
+
+  static inline std::string skip_;
+  static inline std::unique_ptr<Display> display_;
+  static inline std::unique_ptr<test::BoardProcess> board_;
+  static inline std::string boardPort_;
+  static inline fs::path runDir_;
+  fs::path dump_;
+  // The port of the board the program's COM1 leads to.
+  std::string port_;
+  std::unique_ptr<Child> first_;
+  std::unique_ptr<test::BoardProcess> ownBoard_;
+};
+
+}  // namespace melotax::uitest
