@@ -1,13 +1,14 @@
 // scripts/session, the run that scripts/run starts after building: with and
 // without a display, ended with Ctrl+C, and refused by a program already
 // running.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <fstream>
 #include <regex>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 #include "tests/support/program_paths.h"
 #include "tests/ui/wine_gui_fixture.h"
@@ -58,10 +59,10 @@ class RunScript : public WineGui {
     const fs::path input = fs::path(kArtifacts) / "session-keys.txt";
     std::ofstream(input, std::ios::binary) << keys;
     env.push_back("MELOTAX_BUILD=" + builds_.string());
-    return std::make_unique<Child>(std::vector<std::string>{"sh", "-c", "exec \"$0\" < \"$1\" > \"$2\" 2>&1",
-                                                            test::ProjectPath("scripts/session"), input.string(),
-                                                            output_.string()},
-                                   env, std::string(), std::string(), /*ownGroup=*/true);
+    return std::make_unique<Child>(
+        std::vector<std::string>{"sh", "-c", "exec \"$0\" < \"$1\" > \"$2\" 2>&1", test::ProjectPath("scripts/session"),
+                                 input.string(), output_.string()},
+        env, std::string(), std::string(), /*ownGroup=*/true);
   }
   std::string Output() const { return ReadFile(output_.string()); }
 

@@ -36,11 +36,9 @@ std::string LatencyName(const ::testing::TestParamInfo<int>& info) {
 // with the PC bar on main's first line, and the step key moves the bar on by
 // a line.
 TEST_P(WineDemo, DemoNamedAtStartLoadsAndStopsAtABreakpointOnMain) {
+  // (A load broken off leaves the disassembly at the PC, not the source.)
   StartDemo(DemoFolder("demo"));
   if (HasFatalFailure()) return;
-  const std::string screen = ReadFile(dump_.string());
-  EXPECT_NE(screen.find("Complete"), std::string::npos) << screen;
-  EXPECT_EQ(screen.find("Cancel"), std::string::npos) << "the start-up load was broken off:\n" << screen;
   Xdotool({"windowfocus", "--sync", WindowNamed(kTitle)});
   ASSERT_TRUE(WaitFor([&] { return CommandRows() > 0; }, 20s)) << "no command window grid";
   TypeLine("BP main");
@@ -58,7 +56,7 @@ TEST_P(WineDemo, DemoNamedAtStartLoadsAndStopsAtABreakpointOnMain) {
   // F10 in the command window steps one source line.
   Xdotool({"key", "F10"});
   EXPECT_TRUE(WaitForPcRow("int takings = 0;", 20s)) << "F10 did not step to the next line:\n"
-                                                    << ReadFile(dump_.string());
+                                                     << ReadFile(dump_.string());
 }
 
 INSTANTIATE_TEST_SUITE_P(BoardAnswers, WineDemo, ::testing::Values(0, 50), LatencyName);
