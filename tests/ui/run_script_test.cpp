@@ -3,8 +3,8 @@
 // running.
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
-#include <regex>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -38,9 +38,9 @@ bool PortOpen(int port) {
 
 // The board's port from the session's first line of output, or 0.
 int BoardPort(const std::string& output) {
-  std::smatch match;
-  static const std::regex line("run: simulated board on 127\\.0\\.0\\.1:([0-9]+)");
-  return std::regex_search(output, match, line) ? std::stoi(match[1]) : 0;
+  static const std::string kLine = "run: simulated board on 127.0.0.1:";
+  const size_t at = output.find(kLine);
+  return at == std::string::npos ? 0 : std::atoi(output.c_str() + at + kLine.size());
 }
 
 class RunScript : public WineGui {

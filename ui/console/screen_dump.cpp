@@ -70,10 +70,11 @@ std::string WindowsDump() {
     const int rows = iconic ? 0 : w->Rows;
     wchar_t title[256] = {};
     GetWindowTextW(w->Handle(), title, 255);
-    out += "window " + std::to_string(w->Kind) + " " + std::to_string(origin.x) + " " + std::to_string(origin.y) + " " +
-           std::to_string(w->CellWidth()) + " " + std::to_string(w->CellHeight()) + " " + std::to_string(w->Columns) +
-           " " + std::to_string(rows) + " " + (w->Kind == ActiveKind ? "1" : "0") + " " + (iconic ? "1" : "0") +
-           "\r\n" + win::Narrow(title) + "\r\n";
+    out += "window";
+    for (long field : {long{w->Kind}, long{origin.x}, long{origin.y}, long{w->CellWidth()}, long{w->CellHeight()},
+                       long{w->Columns}, long{rows}, long{w->Kind == ActiveKind}, long{iconic}})
+      out += " " + std::to_string(field);
+    out += "\r\n" + win::Narrow(title) + "\r\n";
     for (int row = 0; row < rows; ++row) {
       const int length = std::min(w->LoadRow(row), kRowBufferBytes - 1);
       std::string line(LineBuffer, static_cast<size_t>(std::max(length, 0)));
