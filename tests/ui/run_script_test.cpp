@@ -70,27 +70,33 @@ class RunScript : public WineGui {
   fs::path output_;
 };
 
-// Without a display the same session runs headless: the demo loaded, the
-// typed commands run, the panes printed at the end of input; nothing is
-// left running afterwards.
+// Without a display the same session runs headless: the demo loaded with
+// its toolchain named (so the call stack is known), the typed commands run,
+// the panes printed at the end of input; nothing is left running afterwards.
 TEST_F(RunScript, WithoutADisplayTheSessionRunsHeadless) {
-  auto session = Session({"DISPLAY="}, "BP main\nG,/W\n");
+  auto session = Session({"DISPLAY="}, "BP main\nG,/W\nK\n");
   ASSERT_EQ(session->Wait(120s), 0) << Output();
   const std::string output = Output();
   EXPECT_NE(output.find("Complete"), std::string::npos) << output;
   EXPECT_NE(output.find("int main(void)"), std::string::npos) << output;
-  EXPECT_NE(output.find("\nmain:   ADDIU   r29,r29,-28\n"), std::string::npos) << output;
+  // The stop report ends in the back-trace line, as K's listing does.
+  EXPECT_NE(output.find("\nmain()\n>K\n MAIN.C      :  28 : 80010690 main()\n"), std::string::npos) << output;
   const int port = BoardPort(output);
   ASSERT_NE(port, 0) << output;
   EXPECT_FALSE(PortOpen(port)) << "the board still runs";
 }
 
-// Ctrl+C ends the program and the board.
+// The Windows program of the session loads the demo with its toolchain
+// named (K walks the stack); Ctrl+C ends the program and the board.
 TEST_F(RunScript, CtrlCEndsEverythingTheSessionStarted) {
   auto session = Session(Environment());
   ASSERT_TRUE(WaitForWindow(kTitle)) << Output();
   int port = 0;
   ASSERT_TRUE(WaitFor([&] { return (port = BoardPort(Output())) != 0; }, 10s)) << Output();
+  Xdotool({"windowfocus", "--sync", WindowNamed(kTitle)});
+  ASSERT_TRUE(WaitForPcRow("__stack_top", 60s)) << ReadFile(dump_.string());
+  TypeLine("K");
+  EXPECT_TRUE(WaitForScreen(">K\r\n START.S     :  10 : 80010000 _start()\r\n")) << ReadFile(dump_.string());
   session->Interrupt();
   EXPECT_EQ(session->Wait(30s), 130) << Output();
   EXPECT_TRUE(WaitFor([&] { return WindowNamed(kTitle).empty(); }, 30s)) << "the program still runs";
