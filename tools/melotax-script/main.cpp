@@ -16,9 +16,14 @@
 //            seconds: the panes are printed as they are and the exit status
 //            is 3 (without it a command is waited for as long as it takes)
 //
+//   --code-rows N  rows of the code pane (default 14)
+//
 // Between the keys, {SHOW ...} and {OPEN ...} do what the window program's
 // list windows do (watch, locals, stack, back-trace, inspect; see
-// list_windows.h), their lines printed at that point of the output.
+// list_windows.h), their lines printed at that point of the output;
+// {CORE ...} sends a core command code as a window does, and {FIND ...} and
+// {MODULE ...} answer the next find and module dialogs (see
+// front_end_directives.h).
 //
 // With a link option (-COMn:rate, -BPS, -ISA, -LPT, -PCI) the emulator link is
 // opened and the debugger installed before the task starts, as the window
@@ -47,6 +52,7 @@
 #include "kernel/task/handoff.h"
 #include "kernel/task/headless_front_end.h"
 #include "link/link_options.h"
+#include "tools/melotax-script/front_end_directives.h"
 #include "tools/melotax-script/heartbeat.h"
 #include "tools/melotax-script/key_script.h"
 #include "tools/melotax-script/list_windows.h"
@@ -60,7 +66,10 @@ namespace {
 // script moves on (the program may run for ever).
 constexpr int kFreeRunTicks = 1000;
 constexpr int kTimedOutStatus = 3;
-constexpr std::uint16_t kCodeRows = 16;
+// The code pane's rows; the TextScreen holds two more (the rows above and
+// below the pane are not shown).
+constexpr int kCodePaneRows = 14;
+constexpr int kHiddenCodeRows = 2;
 constexpr std::uint16_t kCommandWindowKind = 10;
 
 // The headless front end with a clock that also creeps forward each time the
@@ -90,6 +99,7 @@ struct Settings {
   bool log = false;
   bool utf8 = false;
   int rows = 24;
+  int codeRows = kCodePaneRows;
   std::optional<std::chrono::duration<double>> timeout;
   std::string options;
 };
@@ -129,6 +139,8 @@ bool ParseArguments(int argc, char** argv, Settings& settings) {
       settings.utf8 = true;
     else if (arg == "--rows" && i + 1 < argc)
       settings.rows = std::atoi(argv[++i]);
+    else if (arg == "--code-rows" && i + 1 < argc)
+      settings.codeRows = std::atoi(argv[++i]);
     else if (arg == "--timeout" && i + 1 < argc) {
       const double seconds = std::atof(argv[++i]);
       if (!(seconds > 0)) return false;
@@ -138,7 +150,8 @@ bool ParseArguments(int argc, char** argv, Settings& settings) {
     else
       settings.options += (settings.options.empty() ? "" : " ") + arg;
   }
-  return settings.rows > 2 && settings.rows + kCodeRows < kScreenRowsMax;
+  return settings.rows > 2 && settings.codeRows > 0 &&
+         settings.rows + settings.codeRows + kHiddenCodeRows < kScreenRowsMax;
 }
 
 // Whether the options name a port of the emulator link (-LOG alone does not).
@@ -178,7 +191,7 @@ int Run(const Settings& settings) {
   const bool withLink = NamesLinkPort(options);
   if (withLink && !OpenLink(frontEnd)) return 1;
 
-  CodeRows = kCodeRows;
+  CodeRows = static_cast<std::uint16_t>(settings.codeRows + kHiddenCodeRows);
   CmdRows = static_cast<std::uint16_t>(settings.rows);
   CreateCmdTask(CmdTaskMain);
   StepCmdTask(frontEnd, true);
@@ -209,10 +222,14 @@ int Run(const Settings& settings) {
       if (const std::optional<std::string> lines = windows.Run(key.window)) {
         std::cout << (settings.utf8 ? Convert(*lines, "UTF-8", "CP932") : *lines) << std::flush;
         windowsShown = windowsShown || !lines->empty();
+        continue;
       }
-      continue;
+      const std::optional<CoreKey> core = RunFrontEndDirective(key.window, frontEnd);
+      if (!core) continue;
+      SendKeyEvent(0, core->code, 0, core->windowKind);
+    } else {
+      SendKeyEvent(key.character, key.keyCode, key.modifiers, kCommandWindowKind);
     }
-    SendKeyEvent(key.character, key.keyCode, key.modifiers, kCommandWindowKind);
     StepCmdTask(frontEnd, false);
     timedOut = RunHeartbeat(frontEnd, kFreeRunTicks, deadline()) == HeartbeatEnd::TimedOut;
   }
@@ -238,7 +255,7 @@ int Run(const Settings& settings) {
 int main(int argc, char** argv) {
   melotax::Settings settings;
   if (!melotax::ParseArguments(argc, argv, settings)) {
-    std::cerr << "usage: melotax-script [--code] [--attrs] [--log] [--utf8] [--rows N] [--timeout S] "
+    std::cerr << "usage: melotax-script [--code] [--attrs] [--log] [--utf8] [--rows N] [--code-rows N] [--timeout S] "
                  "[start-up options...]\n";
     return 2;
   }
