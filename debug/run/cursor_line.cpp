@@ -53,6 +53,7 @@ bool GetCursorLineAddress(std::uint32_t& address, bool exact, bool beep) {
 void ToggleBreakpointAtCursor() {
   std::uint32_t address = 0;
   if (!GetCursorLineAddress(address, true, true)) {
+    NoBeepOnce = 1;  // the refusal beeped already
     ShowStatusString(StrCannotSetBreak);
     return;
   }

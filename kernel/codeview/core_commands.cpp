@@ -24,6 +24,8 @@ namespace {
 
 constexpr std::uint16_t kFirstCodeWindowKind = 11;
 
+std::uint16_t codeBeingServed = 0;
+
 struct CoreCommandEntry {
   std::uint16_t code;
   CoreCommandHandler handler;
@@ -87,13 +89,17 @@ void ScrollSendersPane(std::uint16_t code) {
 }  // namespace
 
 void HandleCoreCommand(std::uint16_t code) {
+  codeBeingServed = code;
   if (code >= CorePageDown && code <= CoreThumbTrack) {
     ScrollSendersPane(code);
   } else if (const CoreCommandHandler handler = CoreCommandHandlerFor(code)) {
     handler();
   }
+  codeBeingServed = 0;
   KeyEvent.keyCode = 0;
 }
+
+std::uint16_t CoreCommandBeingServed() { return codeBeingServed; }
 
 void SetCoreCommandHandler(std::uint16_t code, CoreCommandHandler handler) {
   std::vector<CoreCommandEntry>& handlers = Handlers();

@@ -23,4 +23,7 @@ void SetCoreCommandHandler(std::uint16_t code, CoreCommandHandler handler);
 // The handler now set for a code; empty for none.
 CoreCommandHandler CoreCommandHandlerFor(std::uint16_t code);
 
+// The code whose handler runs now; 0 outside them.
+std::uint16_t CoreCommandBeingServed();
+
 }  // namespace melotax

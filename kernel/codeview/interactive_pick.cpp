@@ -126,12 +126,6 @@ class Selection {
   std::uint8_t shown_;
 };
 
-void ToOptionLine(const std::string& text) {
-  const std::size_t n = std::min(text.size(), kOptionLineSize - 1);
-  std::memcpy(OptionLine, text.data(), n);
-  OptionLine[n] = '\0';
-}
-
 bool Inspect(int flags) {
   ErrorFlag = 0;
   KeyHooks.InspectCommand(flags);
@@ -172,15 +166,15 @@ int RunInteractivePick(std::string_view line, std::size_t position, std::string&
         return 0;
       case PickAction::Inspect:
       case PickAction::InspectView:
-        ToOptionLine(text);
+        SetOptionLine(text);
         done = Inspect(key.action == PickAction::Inspect ? kInspectText : kInspectTextView);
         break;
       case PickAction::Watch:
-        ToOptionLine(text);
+        SetOptionLine(text);
         done = Watch(text);
         break;
       case PickAction::Accept:
-        ToOptionLine(text);
+        SetOptionLine(text);
         out = text;
         done = true;
         break;

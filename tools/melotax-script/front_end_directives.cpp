@@ -80,14 +80,10 @@ std::string_view NextField(std::string_view& text) {
 }
 
 void PutText(std::string_view text, TextPlace place) {
-  const std::string copy(text);
-  if (place == TextPlace::OptionLine) {
-    const std::size_t n = std::min(copy.size(), kOptionLineSize - 1);
-    std::memcpy(OptionLine, copy.data(), n);
-    OptionLine[n] = '\0';
-  } else {
-    SetInputLine(copy.c_str(), false);
-  }
+  if (place == TextPlace::OptionLine)
+    SetOptionLine(text);
+  else
+    SetInputLine(std::string(text).c_str(), false);
 }
 
 std::optional<CoreKey> Malformed(std::string_view directive) {

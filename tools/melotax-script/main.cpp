@@ -7,7 +7,8 @@
 //   --code   also print the code pane (before the command pane)
 //   --attrs  follow each printed row with its attribute bytes in hex; with
 //            --code, code-pane rows instead start with a mark of their bar
-//            (P PC bar, B breakpoint row, M marker bar, C current line)
+//            (P PC bar, B breakpoint row, M marker bar, F a found text,
+//            C current line)
 //   --log    log every GUI request, box and beep to standard error
 //   --utf8   input is UTF-8 and output is converted to UTF-8 (the kernel
 //            works in CP932)
@@ -15,7 +16,6 @@
 //   --timeout S  give up when one key keeps the task busy longer than S
 //            seconds: the panes are printed as they are and the exit status
 //            is 3 (without it a command is waited for as long as it takes)
-//
 //   --code-rows N  rows of the code pane (default 14)
 //
 // Between the keys, {SHOW ...} and {OPEN ...} do what the window program's
