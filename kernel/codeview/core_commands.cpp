@@ -81,6 +81,8 @@ void ScrollSendersPane(std::uint16_t code) {
   HandleScrollCommand(code);
   KeyEvent.keyCode = 0;
   YieldToGui();
+  // A bar the scroll drew on the borrowed row and focus goes with them.
+  HideCurrentLineBar();
   CodeCursor.screenRow = cursorRow;
   CodeWindowFocus = focus;
   ShowCurrentLineBar();

@@ -73,6 +73,14 @@ int LineOnRow(const std::string& pane, int row) {
   return text.size() >= 7 && text[6] == '|' ? std::stoi(text.substr(2, 4)) : 0;
 }
 
+// The command pane's text rows: with --attrs every row is followed by its attributes.
+std::string TextRows(const std::string& pane) {
+  std::string text;
+  std::istringstream rows(pane);
+  for (std::string row, attributes; std::getline(rows, row); std::getline(rows, attributes)) text += row + "\n";
+  return text;
+}
+
 class CodeWindowScript : public ByteOrderBoardTest {
  protected:
   // Keys after loading a program of target/ (the demo unless named).
@@ -216,12 +224,57 @@ TEST_P(CodeWindowScript, ThePickKeyTypesOrKeepsTheWidenedSelection) {
   EXPECT_EQ(CommandLine(kept.CommandPane()), ">st") << kept.CommandPane();
 }
 
-// The command pane's text rows: with --attrs every row is followed by its attributes.
-std::string TextRows(const std::string& pane) {
-  std::string text;
-  std::istringstream rows(pane);
-  for (std::string row, attributes; std::getline(rows, row); std::getline(rows, attributes)) text += row + "\n";
-  return text;
+// A scroll bar's code moves the pane of the window that sent it; the code
+// window's focus and cursor row are the same afterwards.
+TEST_P(CodeWindowScript, ScrollBarCodesMoveTheSendersPane) {
+  const std::string commandLinesUp = "{CORE 8004 KIND=10}{CORE 8004 KIND=10}";
+  const ScriptRun command = Run(std::string(kStopInMain) + ClickText(32) + commandLinesUp + "{F9}", {.rows = 8});
+  const std::string rows = TextRows(command.CommandPane());
+  EXPECT_EQ(rows.substr(rows.size() - 18), "    PC:80010690\n>\n") << rows;
+  EXPECT_EQ(LineOnRow(command.CodePane(), 1), kFirstLineAfterMain) << command.CodePane();
+  EXPECT_EQ(MarkOf(command.CodePane(), 32), 'B') << command.CodePane();
+
+  // With the focus, the cursor row keeps its place as the lines move under it.
+  const ScriptRun focused = Run(std::string(kStopInMain) + ClickText(32) + "{CORE 8002 KIND=11}{F9}");
+  EXPECT_EQ(LineOnRow(focused.CodePane(), 1), kFirstLineAfterMain + 1) << focused.CodePane();
+  EXPECT_EQ(MarkOf(focused.CodePane(), 33), 'B') << focused.CodePane();
+
+  // Without it, no current-line bar is left on the pane.
+  const ScriptRun unfocused = Run(std::string(kStopInMain) + "{CORE 8004 KIND=11}{CORE 8004 KIND=11}");
+  EXPECT_EQ(LineOnRow(unfocused.CodePane(), 1), kFirstLineAfterMain - 2) << unfocused.CodePane();
+  EXPECT_EQ(MarkedRows(unfocused.CodePane(), 'C'), "") << unfocused.CodePane();
+}
+
+// In disassembly the pick key takes the field at the pick column, which
+// Ctrl+F cycles: address, instruction word, mnemonic with its operands.
+TEST_P(CodeWindowScript, ThePickKeyTakesTheDisassemblyFieldAtThePickColumn) {
+  // Row 11: 800106A8 24441128    ADDIU r4,r2,1128
+  const std::string atAddiu = std::string(kStopInMain) + "{F3}" + Click(12, 11);
+  for (const auto& [keys, picked] : {std::pair{"{CTRL-G}", ">800106A8"}, std::pair{"{CTRL-F}{CTRL-G}", ">24441128"},
+                                     std::pair{"{CTRL-F}{CTRL-F}{CTRL-G}", ">ADDIU r4,r2,1128"},
+                                     std::pair{"{CTRL-F}{CTRL-F}{CTRL-F}{CTRL-G}", ">800106A8"}}) {
+    const ScriptRun run = Run(atAddiu + keys);
+    EXPECT_EQ(CommandLine(run.CommandPane()), picked) << keys << "\n" << run.CommandPane();
+  }
+}
+
+// Shift+Home shows the next module's file.
+TEST_P(CodeWindowScript, TheNextSourceFileKeyShowsTheNextModulesFile) {
+  const ScriptRun run = Run(std::string(kStopInMain) + "{SHIFT-HOME}");
+  EXPECT_EQ(run.CodePane().find("  0001|#include \"inventory.h\"\n"), 0u) << run.CodePane();
+}
+
+// New output since the last match: find-next starts again from the pane's
+// last line instead of going on above the match.
+TEST_P(CodeWindowScript, FindNextAfterNewOutputStartsAgainFromTheBottom) {
+  const ScriptRun run = Run("? 2\n? 4\n{FIND (int )}{CTRL-Q}{CTRL-F}? 6\n{CTRL-L}");
+  const std::string pane = run.CommandPane();
+  for (const auto& [line, attributes] :
+       {std::pair{"(int ) 6 (0x6)\n", "202020202020"}, std::pair{"(int ) 2 (0x2)\n", "070707070707"}}) {
+    const std::size_t found = pane.find(line);
+    ASSERT_NE(found, std::string::npos) << pane;
+    EXPECT_EQ(pane.compare(pane.find('\n', found) + 1, 12, attributes), 0) << line << pane;
+  }
 }
 
 // The break window's operations on its lines (w0: the operation in the top
