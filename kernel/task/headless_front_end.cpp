@@ -210,6 +210,8 @@ void HeadlessFrontEnd::Beep() {
   Log("beep");
 }
 
+void HeadlessFrontEnd::ShowStatusText(std::string_view text) { Log("status " + std::string(text)); }
+
 void HeadlessFrontEnd::Log(const std::string& line) {
   if (log_ != nullptr) *log_ << line << '\n';
 }

@@ -37,8 +37,11 @@ class HeadlessFrontEnd : public GuiRequestServer, public HostServices {
   // the text of the last find.
   void ScriptFindText(std::string text);
 
-  // Each request, box and beep as one line, written to `log` when set.
+  // Each request, box, beep and status-line text as one line, written to
+  // `log` when set.
   void SetLog(std::ostream* log) { log_ = log; }
+  // What the status bar shows.
+  void ShowStatusText(std::string_view text);
 
   // What happened so far.
   const std::vector<GuiRequestCode>& served() const { return served_; }

@@ -9,8 +9,9 @@
 //            --code, code-pane rows instead start with a mark of their bar
 //            (P PC bar, B breakpoint row, M marker bar, F a found text,
 //            C current line)
-//   --log    log every GUI request, box and beep to standard error
-//   --utf8   input is UTF-8 and output is converted to UTF-8 (the kernel
+//   --log    log every GUI request, box, beep and status-line text to
+//            standard error
+//   --utf8   input is UTF-8 and output and log are converted to UTF-8 (the kernel
 //            works in CP932)
 //   --rows N rows of the command pane (default 24)
 //   --timeout S  give up when one key keeps the task busy longer than S
@@ -40,6 +41,7 @@
 #include <iostream>
 #include <iterator>
 #include <optional>
+#include <streambuf>
 #include <string>
 
 #include "access/target_link.h"
@@ -177,11 +179,34 @@ bool OpenLink(HeadlessFrontEnd& frontEnd) {
   return true;
 }
 
+// The log in UTF-8: each line converted as it ends.
+class Utf8LineBuffer : public std::streambuf {
+ public:
+  explicit Utf8LineBuffer(std::ostream& out) : out_(out) {}
+
+ protected:
+  int overflow(int ch) override {
+    if (ch == traits_type::eof()) return 0;
+    line_.push_back(static_cast<char>(ch));
+    if (ch == '\n') {
+      out_ << Convert(line_, "UTF-8", "CP932") << std::flush;
+      line_.clear();
+    }
+    return ch;
+  }
+
+ private:
+  std::ostream& out_;
+  std::string line_;
+};
+
 int Run(const Settings& settings) {
+  Utf8LineBuffer utf8Log(std::cerr);
+  std::ostream convertedLog(&utf8Log);
   ListWindows windows;
   ScriptFrontEnd frontEnd(windows);
   frontEnd.Install();
-  if (settings.log) frontEnd.SetLog(&std::cerr);
+  if (settings.log) frontEnd.SetLog(settings.utf8 ? &convertedLog : &std::cerr);
 
   const std::string options = settings.utf8 ? Convert(settings.options, "CP932", "UTF-8") : settings.options;
   const std::size_t n = std::min(options.size(), kOptionLineSize - 1);

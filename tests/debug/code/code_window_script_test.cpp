@@ -110,6 +110,7 @@ TEST_P(CodeWindowScript, F9OnALineWithoutCodeBeepsOnceAndSetsNothing) {
   const ScriptRun run = Run(std::string(kStopInMain) + ClickText(31) + "{UP}{F9}BP\n", {.log = true});
   // One beep after the stop in main (the load beeps too).
   EXPECT_EQ(Count(run.output.substr(run.output.find("AskCodeTakeover")), "\nbeep"), 1) << run.output;
+  EXPECT_NE(run.output.find("\nstatus ﾌﾞﾚｰｸﾎﾟｲﾝﾄが設定できません\n"), std::string::npos) << run.output;
   EXPECT_EQ(run.CommandPane().find("MAIN.C:30"), std::string::npos) << run.CommandPane();
   EXPECT_EQ(MarkOf(run.CodePane(), 30), 'C') << run.CodePane();
 }
@@ -275,6 +276,19 @@ TEST_P(CodeWindowScript, FindNextAfterNewOutputStartsAgainFromTheBottom) {
     ASSERT_NE(found, std::string::npos) << pane;
     EXPECT_EQ(pane.compare(pane.find('\n', found) + 1, 12, attributes), 0) << line << pane;
   }
+}
+
+// The evaluate and add-watch commands of the watch, local and code windows;
+// a watch that cannot be added says so on the status line.
+TEST_P(CodeWindowScript, TheWindowsEvaluateAndAddWatches) {
+  const ScriptRun run = Run(std::string(kStopInMain) +
+                                "{CORE 8100 TEXT=stock.count}{SHOW INSPECT}{CORE 8101 TEXT=orders_filled}"
+                                "{CORE 8101 TEXT=no_such_name}{SHOW WATCH}",
+                            {.log = true});
+  EXPECT_NE(run.output.find("--- inspect window\n (int )stock.count = 0 (0x0)\n"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("--- watch window\n 1| (int ) orders_filled = 0 (0x0)\n--- "), std::string::npos)
+      << run.output;
+  EXPECT_NE(run.output.find("\nstatus ｳｫｯﾁ登録できません\n"), std::string::npos) << run.output;
 }
 
 // The break window's operations on its lines (w0: the operation in the top
