@@ -6,12 +6,16 @@
 #include "access/register_image.h"
 #include "access/target_memory.h"
 #include "debug/code/code_pane_services.h"
+#include "debug/code/source_file_picker.h"
 #include "debug/code/task_code_access.h"
 #include "debug/install_code_commands.h"
 #include "debug/run/break_table.h"
+#include "debug/run/break_window_operation.h"
 #include "debug/run/execution.h"
 #include "debug/run/run_hooks.h"
 #include "kernel/codeview/code_view.h"
+#include "kernel/codeview/core_commands.h"
+#include "kernel/input/key_hooks.h"
 #include "kernel/task/core_call.h"
 #include "kernel/task/handoff.h"
 #include "symbols/bindings/kernel_binding.h"
@@ -44,6 +48,9 @@ CodePaneServices& InstallCodeWindow() {
     ShowCodeWindow(line ? line->file.c_str() : nullptr, line ? line->line : 0);
   };
   RunHooks.RefreshCodeWindow = [] { RefreshCodeWindow(); };
+  KeyHooks.ShowNextSourceFile = NextSourceFile;
+  KeyHooks.ChooseSourceFile = SelectSourceFile;
+  SetCoreCommandHandler(CoreBreakListOp, BreakWindowOperation);
   // The window's "PC position": the code window at the PC, at its source line
   // while steps go by source lines.
   SetCoreCallOperation(CoreCallKind::ShowPc, [] {

@@ -1,6 +1,7 @@
 #include "debug/run/run_keys.h"
 
 #include "debug/run/break_table.h"
+#include "debug/run/cursor_line.h"
 #include "debug/run/execution.h"
 #include "debug/run/run_control.h"
 #include "kernel/codeview/code_view.h"
@@ -24,6 +25,9 @@ void RunFromKey(int kind) {
     case KeyRunGoAndReturn:
       GoBody(GoToReturnKey);
       break;
+    case KeyRunToCursor:
+      GoToCursor();
+      break;
     case KeyRunTrace:
       StepBody(1, StepMode, false);
       break;
@@ -39,6 +43,7 @@ void RunFromKey(int kind) {
 
 void InstallRunKeys() {
   KeyHooks.RunFromKey = RunFromKey;
+  KeyHooks.ToggleBreakAtCursor = ToggleBreakpointAtCursor;
   KeyHooks.SetKeyBreak = [] { KeyBreakFlag = 1; };
   KeyHooks.RequestStopFromEsc = [] { EscapePending = 2; };
   KeyHooks.RunNoticeShown = [] { return static_cast<int>(RunNotice); };

@@ -1,5 +1,3 @@
-#include <algorithm>
-#include <cstring>
 #include <string>
 
 #include "access/register_image.h"
@@ -63,10 +61,7 @@ void ShowStopMessage(bool quiet) {
   }
   if (ExceptionStop) message = LinkErrorText;
   if (!message.empty()) {
-    const std::size_t n = std::min(message.size(), MessageTextSize - 1);
-    std::memcpy(MessageText, message.data(), n);
-    MessageText[n] = '\0';
-    SetError(0, ErrorKind::Text);
+    ShowTextMessage(message);
     RunNotice = 1;
   }
   if (quiet) SetHitBreakpoint(0);

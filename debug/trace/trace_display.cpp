@@ -21,7 +21,7 @@ namespace melotax {
 TraceCursorRecord TraceCursor;
 std::uint16_t TraceDisplayFlags = 0;
 std::uint16_t HistoryFlags = 0;
-std::uint8_t TraceRecordingState = TraceRecording;
+std::uint8_t TraceRecordingState = TraceStateRecording;
 std::uint16_t TraceDisplayActive = 0;
 
 namespace {
@@ -226,7 +226,7 @@ int ShowTraceRange() {
 
 void StopTraceRecording() {
   SetTraceRecording(false);
-  TraceRecordingState = TraceStopped;
+  TraceRecordingState = TraceStateStopped;
 }
 
 int PrintTraceFrame(std::uint16_t flags) {

@@ -34,7 +34,7 @@ enum : std::uint16_t {
 };
 extern std::uint16_t HistoryFlags;
 
-enum : std::uint8_t { TraceRecording = 0, TraceStopped = 1, TraceFullReported = 2 };
+enum : std::uint8_t { TraceStateRecording = 0, TraceStateStopped = 1, TraceStateFullReported = 2 };
 extern std::uint8_t TraceRecordingState;
 
 // 1 while TD pages are shown (a page-down at the end of the command pane

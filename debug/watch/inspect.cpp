@@ -5,6 +5,7 @@
 #include "debug/stack/backtrace.h"
 #include "debug/watch/value_lines.h"
 #include "kernel/codeview/code_view.h"
+#include "kernel/codeview/core_commands.h"
 #include "kernel/input/key_hooks.h"
 #include "kernel/macro/arguments.h"
 #include "kernel/screen/console.h"
@@ -42,12 +43,6 @@ std::optional<std::uint32_t> CursorLineAddress() {
   return found.address;
 }
 
-void SetOptionLine(std::string_view text) {
-  const std::size_t n = std::min(text.size(), kOptionLineSize - 1);
-  std::memcpy(OptionLine, text.data(), n);
-  OptionLine[n] = '\0';
-}
-
 }  // namespace
 
 void EvaluateAndShow(InspectShow show, std::uint32_t scope) {
@@ -72,7 +67,7 @@ void EvaluateAndShow(InspectShow show, std::uint32_t scope) {
   GuiRequest.params.w[0] = CodeCursor.screenColumn;
   GuiRequest.params.w[1] = CodeCursor.screenRow;
   GuiRequest.params.exprText = shownExpression.c_str();
-  GuiRequest.params.optionText = KeyEvent.keyCode == CoreEvaluate ? nullptr : shownHeader.c_str();
+  GuiRequest.params.optionText = CoreCommandBeingServed() == CoreEvaluate ? nullptr : shownHeader.c_str();
   PostGuiRequest(GuiRequestCode::OpenInspect);
 }
 

@@ -5,6 +5,7 @@
 #include "kernel/codeview/code_navigation.h"
 #include "kernel/codeview/code_view.h"
 #include "kernel/codeview/code_view_internal.h"
+#include "kernel/codeview/word_pick.h"
 #include "kernel/input/key_files.h"
 #include "kernel/task/handoff.h"
 
@@ -29,10 +30,6 @@ std::string CursorLineText() {
 }
 
 int LineEndColumn(const std::string& text) { return kFirstTextColumn + std::max(0, static_cast<int>(text.size()) - 1); }
-
-bool IsIdentChar(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-}
 
 bool IsBracket(char c) { return (c == '(' || c == '[') && !KeyReplayPlaying(); }
 

@@ -1,9 +1,13 @@
 // The keys and scroll commands that move through the code pane, as the key
 // input reaches them.
+#include "kernel/codeview/code_find.h"
 #include "kernel/codeview/code_navigation.h"
 #include "kernel/codeview/code_view.h"
 #include "kernel/codeview/code_view_internal.h"
+#include "kernel/codeview/word_pick.h"
 #include "kernel/input/key_hooks.h"
+#include "kernel/services/error_report.h"
+#include "kernel/task/handoff.h"
 
 namespace melotax {
 
@@ -13,6 +17,26 @@ namespace {
 constexpr int kMoved = 0;
 constexpr int kDidNotMove = 3;
 constexpr std::size_t kLineBufferSize = 1024;
+
+// The word under the source cursor on the clipboard.
+void CopyWordToClipboard() {
+  std::string word;
+  if (!PickWordFromSource(word, PickBracketInside)) {
+    SoundBeep();
+    return;
+  }
+  SetMessageText(word);
+  PostGuiRequest(GuiRequestCode::SetClipboard);
+}
+
+std::string PickAtCodeCursor() {
+  std::string picked;
+  if (CodeViewMode == ViewSource)
+    PickWordFromSource(picked, PickInteractive);
+  else
+    GetOperandAtCursor(picked);
+  return picked;
+}
 
 }  // namespace
 
@@ -37,9 +61,14 @@ void InstallCodePaneKeys() {
     return GetCodeViewLineText(buffer, kLineBufferSize, index);
   };
   KeyHooks.CodeCaretCell = [](int& column, int& row) {
-    column = CodeViewMode == ViewSource ? CodeCursor.screenColumn : 0;
+    column = CodeViewMode == ViewSource ? CodeCursor.screenColumn : DisasmPickColumn;
     row = CodeCursor.screenRow;
   };
+  KeyHooks.FindTextInWindow = FindTextInWindow;
+  KeyHooks.CycleDisasmPickColumn = CycleDisasmPickColumn;
+  KeyHooks.WordAtCodeCursor = WordAtCodeCursor;
+  KeyHooks.PickAtCodeCursor = PickAtCodeCursor;
+  KeyHooks.CopyWordToClipboard = CopyWordToClipboard;
 }
 
 }  // namespace melotax

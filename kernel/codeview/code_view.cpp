@@ -360,17 +360,6 @@ void RefreshCodeWindow() {
   }
 }
 
-std::uint16_t GetCodeViewLineText(char* buffer, std::size_t size, std::uint32_t index) {
-  constexpr std::uint16_t kNoLine = 0xFFFF;
-  if (CodeViewMode != ViewSource || installedServices == nullptr || index < 1 || size == 0) return kNoLine;
-  const std::optional<CodeSourceLine> line = installedServices->SourceLine(CodeFileName, index);
-  if (!line) return kNoLine;
-  const std::size_t n = std::min(line->text.size(), size - 1);
-  std::copy_n(line->text.data(), n, buffer);
-  buffer[n] = '\0';
-  return 0;
-}
-
 void SetCodeWindowTitle(std::string_view text) {
   if (text.empty()) {
     CodeTitle = JapaneseText == 1 ? kJapaneseCodeTitle : "Code";

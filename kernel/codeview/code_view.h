@@ -168,9 +168,12 @@ std::uint16_t GetCodeScrollPosition();
 // Posts the scroll-box position of the code pane and returns it.
 std::uint16_t UpdateCodeScrollThumb();
 
-// The code window's line provider in source view: the text of the line
-// (from 1) into the buffer; 0, or 0xFFFF when there is no such line. The
-// disassembly half belongs to the window's text search.
+// The code window's line provider: the text of a line into the buffer (and
+// into CommandLine), 0, or 0xFFFF when there is no such line. In source view
+// the line (from 1) of the file shown; in disassembly view, only inside a
+// find (GuiRequest FindText), the next row of the rows the find copied: w9
+// the row, w7 the rows, w8 the end mark (0xFFFF once the rows wrapped past
+// the end of the address space); index is then not used.
 std::uint16_t GetCodeViewLineText(char* buffer, std::size_t size, std::uint32_t index);
 
 // Bars and marks.

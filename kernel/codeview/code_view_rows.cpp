@@ -150,36 +150,64 @@ void DrawSourceRow(int row) {
   CodeRowTable.entry[static_cast<std::size_t>(row) + 1] = line + 1;
 }
 
+DisassemblyRowContent ReadDisassemblyRow(std::uint32_t address, std::uint8_t above) {
+  DisassemblyRowContent row;
+  row.next = address;
+  CodeViewServices* services = CodeViewServicesInstalled();
+  if (services == nullptr) return row;
+  if (above == RowInstruction) row.label = services->LabelAt(address);
+  if (!row.label && above != RowSourceLine) {
+    if (const std::optional<CodeLinePosition> source = services->LineStartingAt(address)) {
+      if (std::optional<CodeSourceLine> text = services->SourceLine(source->file, source->line)) {
+        row.line = source->line;
+        row.source = std::move(*text);
+      }
+    }
+  }
+  if (row.label) {
+    row.kind = RowLabel;
+  } else if (row.source) {
+    row.kind = RowSourceLine;
+  } else {
+    row.instruction = services->InstructionText(address);
+    row.next = address + 4;
+  }
+  return row;
+}
+
+std::string DisassemblyRowText(const DisassemblyRowContent& row) {
+  if (row.label) return *row.label + ":";
+  if (row.source) return SourceRowText(row.line, *row.source);
+  return row.instruction;
+}
+
+std::string SourceRowText(std::uint32_t line, const CodeSourceLine& source) {
+  char number[16];
+  std::snprintf(number, sizeof number, "%04u|", static_cast<unsigned>(line % 10000));
+  return number + source.text + (source.endsFile ? "[EOF]" : "");
+}
+
 void DrawDisassemblyRow(int row) {
   // A row that failed to read keeps the caller's error state, except while
   // a key file plays back (the replay then sees what the row left).
   const std::uint16_t savedError = ErrorFlag;
   const auto at = static_cast<std::size_t>(row);
-  const std::uint8_t above = CodeRowTable.kind[at - 1];
   const std::uint32_t address = CodeRowTable.entry[at];
   CodeViewAddress = address;
   SetScreenCursor(0, row);
-  CodeViewServices* services = CodeViewServicesInstalled();
-  std::optional<std::string> label;
-  std::optional<CodeLinePosition> source;
-  if (services && above == RowInstruction) label = services->LabelAt(address);
-  if (services && !label && above != RowSourceLine) source = services->LineStartingAt(address);
-  std::optional<CodeSourceLine> text;
-  if (source) text = services->SourceLine(source->file, source->line);
-
-  if (label) {
-    PutRowText(*label + ":", AttrNormal);
-    CodeRowTable.kind[at] = RowLabel;
+  const DisassemblyRowContent content = ReadDisassemblyRow(address, CodeRowTable.kind[at - 1]);
+  CodeRowTable.kind[at] = content.kind;
+  if (content.label) {
+    PutRowText(*content.label + ":", AttrNormal);
     FinishRow(row);
-  } else if (text) {
-    PrintSourceRowText(source->line, *text);
-    CodeRowTable.kind[at] = RowSourceLine;
+  } else if (content.source) {
+    PrintSourceRowText(content.line, *content.source);
     FinishRow(row);
   } else {
-    if (services) PutRowText(services->InstructionText(address), AttrNormal);
-    CodeViewAddress = address + 4;
-    CodeRowTable.kind[at] = RowInstruction;
+    PutRowText(content.instruction, AttrNormal);
+    CodeViewAddress = content.next;
     FinishRow(row);
+    CodeViewServices* services = CodeViewServicesInstalled();
     if (services && services->BreakAtAddress(address)) FillRowAttr(row, AttrBreakRow, WindowColumns);
     if (services && address == services->Pc()) HighlightRow(row, AttrPcBar);
   }

@@ -150,7 +150,7 @@ int FindOrGoToLine() {
 
 int PickWordOrDelete() {
   if (Focus()) {
-    const std::string word = KeyHooks.WordAtCodeCursor();
+    const std::string word = KeyHooks.PickAtCodeCursor();
     if (!word.empty()) SetTypeAhead(word.c_str());
     return 0;
   }

@@ -33,6 +33,14 @@ extern std::uint16_t ChordState;
 // Runs action n (0 for numbers outside the table).
 int RunKeyAction(int action);
 
+// Actions that the window side's core commands run as their keys would.
+enum : int {
+  ActionInspectAtCursor = 11,
+  ActionPickAtCursor = 22,
+  ActionChooseSourceFile = 38,
+  ActionSwitchCodeView = 40,
+};
+
 // The runs a key starts (KeyHooks.RunFromKey carries them out).
 enum : int { KeyRunGo = 0, KeyRunGoAndReturn = 1, KeyRunToCursor = 2, KeyRunTrace = 3, KeyRunStep = 4 };
 // Starts one as a function key does (errors then show as boxes); nothing

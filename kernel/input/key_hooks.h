@@ -26,9 +26,15 @@ struct KeyActionHooks {
   std::function<void()> CycleDisasmPickColumn = [] {};
   // The operand or word under the code cursor; empty for none.
   std::function<std::string()> WordAtCodeCursor = [] { return std::string(); };
+  // The pick key: in source view the interactive pick, in disassembly the
+  // operand; what was picked, empty for nothing.
+  std::function<std::string()> PickAtCodeCursor = [] { return std::string(); };
   std::function<void()> CopyWordToClipboard = [] {};
   std::function<void()> AddWatchAtCursor = [] {};
-  std::function<void(int mode)> InspectCommand = [](int) {};
+  // A watch of the text; false when it was refused.
+  std::function<bool(const std::string& text)> AddWatchText = [](const std::string&) { return false; };
+  // flags 0x8000: inspect OptionLine as it stands, not the word under the cursor.
+  std::function<void(int flags)> InspectCommand = [](int) {};
   std::function<void(int mode)> FindTextInWindow = [](int) {};
   std::function<void()> ShowNextSourceFile = [] {};
   std::function<void()> ChooseSourceFile = [] {};
@@ -70,9 +76,6 @@ struct KeyActionHooks {
   std::function<void()> SetKeyBreak = [] {};           // breaks a G, T or P loop
   std::function<void()> RequestStopFromEsc = [] {};    // Esc while the target runs
   std::function<void()> ReportRunMemoryError = [] {};  // left by the free-run poll
-
-  // Core commands other than the end code and the scroll commands.
-  std::function<void(std::uint16_t code)> HandleCoreCommand = [](std::uint16_t) {};
 
   // Column and row of the code cursor's caret.
   std::function<void(int& column, int& row)> CodeCaretCell = [](int&, int&) {};

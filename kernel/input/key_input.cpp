@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
+#include "kernel/codeview/core_commands.h"
 #include "kernel/input/key_actions.h"
 #include "kernel/input/key_files.h"
 #include "kernel/input/key_hooks.h"
 #include "kernel/input/key_maps.h"
 #include "kernel/screen/console.h"
-#include "kernel/screen/pane_scrolling.h"
 #include "kernel/services/file_services.h"
 #include "kernel/services/option_command.h"
 #include "kernel/services/subsystem_hooks.h"
@@ -98,7 +98,7 @@ int NextTypedAhead() {
 // Core commands act only at the line editor's own key wait; elsewhere (a
 // command running) they are dropped.
 int ServeCoreCommand(std::uint16_t code, bool mapped) {
-  if (mapped && !HandleScrollCommand(code)) KeyHooks.HandleCoreCommand(code);
+  if (mapped) HandleCoreCommand(code);
   return 0;
 }
 

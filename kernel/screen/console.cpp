@@ -1,5 +1,6 @@
 #include "kernel/screen/console.h"
 
+#include "kernel/screen/text_buffer.h"
 #include "kernel/screen/text_screen.h"
 #include "kernel/services/subsystem_hooks.h"
 #include "kernel/task/handoff.h"
@@ -41,7 +42,7 @@ bool ConsoleCaptureActive() { return captureBuffer != nullptr; }
 
 void ConsolePutc(char ch) {
   if (ConsoleToTextBuffer) {
-    Hooks.BufferPutc(ch);
+    BufferPutc(ch);
     return;
   }
   if (captureBuffer != nullptr) {

@@ -39,12 +39,6 @@ std::string_view MessageString(MessageId id) {
   return StringText(static_cast<std::uint16_t>(id + 1));
 }
 
-void SetMessageText(std::string_view text) {
-  const std::size_t n = std::min(text.size(), MessageTextSize - 1);
-  if (n > 0) std::memmove(MessageText, text.data(), n);
-  MessageText[n] = '\0';
-}
-
 // One leading line feed and the blanks after it are not shown in boxes and on the status bar.
 std::string_view StripLeadingBreak(std::string_view text) {
   if (!text.empty() && text.front() == '\n') text.remove_prefix(1);
@@ -72,6 +66,12 @@ void WaitForStatusTaken(std::uint16_t waitState) {
 }
 
 }  // namespace
+
+void SetMessageText(std::string_view text) {
+  const std::size_t n = std::min(text.size(), MessageTextSize - 1);
+  if (n > 0) std::memmove(MessageText, text.data(), n);
+  MessageText[n] = '\0';
+}
 
 void LoadMessage(MessageId id) { SetMessageText(MessageString(id)); }
 
@@ -191,6 +191,15 @@ void SoundBeep() {
   EnterGuiStack();
   Host().Beep();
   LeaveGuiStack();
+}
+
+void ShowStatusString(std::uint16_t stringId) {
+  SetError(static_cast<std::uint16_t>(stringId - StrStatusBase), ErrorKind::Hint);
+}
+
+void ShowTextMessage(std::string_view text) {
+  SetMessageText(text);
+  SetError(0, ErrorKind::Text);
 }
 
 int RequireTargetStopped() {

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace melotax {
 
@@ -40,7 +41,13 @@ enum : MessageId {
 
 // String ids the services use directly.
 enum : std::uint16_t {
-  StrHintBase = 700,  // status hints: 700 + n
+  StrHintBase = 700,    // status hints: 700 + n
+  StrStatusBase = 720,  // status strings: SetError (id - 720, Hint)
+  StrTextNotFound = 721,
+  StrCannotInspect = 722,
+  StrCannotSetBreak = 723,
+  StrCannotAddWatch = 724,
+  StrTargetRunning = 725,
   StrCommandUnavailable = 727,
   StrMessagePending = 728,  // status text when a message cannot wait outside the task
   StrTargetHung = 800,
@@ -56,6 +63,8 @@ extern char LinkErrorText[LinkErrorTextSize];
 
 // Fills MessageText with message id (string id + 1), cut to fit.
 void LoadMessage(MessageId id);
+// MessageText = text, cut to fit.
+void SetMessageText(std::string_view text);
 
 // ---------------------------------------------------------------------------
 // Reporting.
@@ -103,6 +112,11 @@ struct ErrorWordDisplay {
 ErrorWordDisplay DescribeErrorWord(std::uint16_t word);
 
 void SetError(std::uint16_t code, ErrorKind kind);
+// The status string (720 and up) on the status line: SetError (id - 720, Hint).
+void ShowStatusString(std::uint16_t stringId);
+// MessageText = text; the status line shows it and the task waits (at most
+// 1000 yields) until the window side has taken it (SetError kind Text).
+void ShowTextMessage(std::string_view text);
 
 // The default message beep.
 void SoundBeep();

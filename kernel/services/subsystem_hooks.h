@@ -60,7 +60,6 @@ struct SubsystemHooks {
 
   // Console side channels.
   std::function<void(char ch)> ScrollbackPutc = [](char) {};
-  std::function<void(char ch)> BufferPutc = [](char) {};
   std::function<void(char ch)> LogChar = [](char) {};  // the output copy file
   std::function<void()> CloseRedirections = [] {};     // statement file and output copy
   // The statement file of "<": whether one is open, its next character (0 at

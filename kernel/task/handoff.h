@@ -9,8 +9,7 @@
 
 namespace melotax {
 
-struct ModuleRecord;  // symbol database: one compiled module
-struct CodeRowInfo;   // code view: what one code-pane row shows
+struct CodeRowInfo;  // code view: what one code-pane row shows
 
 // ---------------------------------------------------------------------------
 // The coroutine switch and CoreState are the command task's (command_task.h):
@@ -67,8 +66,8 @@ enum : std::uint16_t {
   CoreSourceView = 0x8200,
   CoreDisassemblyView = 0x8201,
   CorePickSourceFile = 0x8202,
-  CoreLineBarA = 0x8203,
-  CoreLineBarB = 0x8204,
+  CoreSelectionEnd = 0x8203,    // a mouse selection in a code window ended
+  CoreSelectionStart = 0x8204,  // one began
   CoreBreakListOp = 0x8300,
   CoreShowSourcePosition = 0x8400,
 };
@@ -142,8 +141,8 @@ extern std::uint16_t TargetRunState;
 enum class GuiRequestCode : std::uint16_t {
   None = 0,
   OpenInspect = 1,       // w0 column, w1 row; exprText, optionText
-  SelectSourceFile = 2,  // w0 count | choice << 16 (answer: choice, 0xFFFF cancel); sortedIndex, modules
-  FindText = 4,          // whole block; codeRows, rowKinds
+  SelectSourceFile = 2,  // w0 count | choice << 16 (answer: choice, 0xFFFF cancel); sortedIndex
+  FindText = 4,          // whole block; codeRows
   ScrollPane = 5,        // w0 pane, w1 source row, w2 destination row, w3 rows
   RefreshDataWindows = 6,
   RefreshBreakWindow = 7,  // w0 0 or 1
@@ -174,13 +173,14 @@ enum class GuiRequestCode : std::uint16_t {
 // that are addresses (they never travel in a 32-bit word).
 struct GuiRequestParams {
   std::array<std::uint32_t, 16> w{};
-  const char* exprText = nullptr;              // OpenInspect
-  const char* optionText = nullptr;            // OpenInspect (absent for CoreEvaluate)
-  const std::uint16_t* sortedIndex = nullptr;  // SelectSourceFile
-  const ModuleRecord* modules = nullptr;       // SelectSourceFile
-  const CodeRowInfo* codeRows = nullptr;       // FindText: copy of the pane's row table
-  const std::uint8_t* rowKinds = nullptr;      // FindText: copy of the row kinds
-  char* editText = nullptr;                    // HistoryDialog
+  const char* exprText = nullptr;    // OpenInspect
+  const char* optionText = nullptr;  // OpenInspect (absent for CoreEvaluate)
+  // SelectSourceFile: the 1-based module numbers in the order of their file names.
+  const std::uint16_t* sortedIndex = nullptr;
+  // FindText in disassembly: a copy of the pane's rows and their kinds, through
+  // which the code view's line provider draws the rows it hands out.
+  CodeRowInfo* codeRows = nullptr;
+  char* editText = nullptr;  // HistoryDialog
 };
 
 struct GuiRequestRecord {

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <sstream>
 
+#include "kernel/screen/pane_scrolling.h"
+#include "kernel/screen/text_search.h"
 #include "kernel/services/error_report.h"
 #include "kernel/task/command_task.h"
 
@@ -48,6 +50,14 @@ constexpr RequestName kRequestNames[] = {
 
 std::string MessageTextString() { return std::string(MessageText, strnlen(MessageText, MessageTextSize)); }
 
+// The find request's words (the task's side is the code view's find).
+constexpr std::uint32_t kFindNext = 1;
+constexpr std::uint32_t kFindBackward = 2;
+constexpr std::uint32_t kFindNextInWord0 = 0x1000;
+constexpr std::uint32_t kFindRowsAhead = 0x8000;
+constexpr int kSearchAllLines = 0x7FFFFFFF;
+constexpr std::size_t kViewLineSize = 1024;
+
 }  // namespace
 
 const char* GuiRequestName(GuiRequestCode code) {
@@ -72,6 +82,8 @@ void HeadlessFrontEnd::ScriptAnswer(GuiRequestCode code, Answer answer) {
 }
 
 void HeadlessFrontEnd::ScriptBoxAnswer(bool ok) { boxAnswers_.push_back(ok); }
+
+void HeadlessFrontEnd::ScriptFindText(std::string text) { findTexts_.push_back(std::move(text)); }
 
 void HeadlessFrontEnd::SetClock(std::uint32_t ticks, LocalTime now) {
   ticks_ = startTicks_ = ticks;
@@ -113,8 +125,8 @@ void HeadlessFrontEnd::ServeByDefault(GuiRequestRecord& request) {
       w[0] = (w[0] & 0xFFFF) | 0xFFFF0000u;
       break;  // cancel
     case GuiRequestCode::FindText:
-      w[12] = 0;
-      break;  // not found
+      FindForCore(request);
+      break;
     case GuiRequestCode::AskCodeTakeover:
       w[3] = 0;
       break;
@@ -133,6 +145,39 @@ void HeadlessFrontEnd::ServeByDefault(GuiRequestRecord& request) {
     default:
       break;  // windows that do not exist here need no refresh
   }
+}
+
+void HeadlessFrontEnd::FindForCore(GuiRequestRecord& request) {
+  auto& w = request.params.w;
+  const std::uint32_t flags = w[1] | ((w[0] & kFindNextInWord0) ? kFindNext : 0);
+  const std::uint32_t searchFlags = ((flags & kFindBackward) ? 0 : 1) | (flags & kFindRowsAhead);
+  w[12] = 0;
+  if (!(flags & kFindNext)) {
+    if (findTexts_.empty()) return;  // the dialog cancelled
+    lastFindText_ = std::move(findTexts_.front());
+    findTexts_.pop_front();
+  }
+  if (lastFindText_.empty()) return;
+  const SearchScan scan{lastFindText_, static_cast<int>(w[2]), kSearchAllLines,       (searchFlags & 1) != 0,
+                        false,         static_cast<int>(w[4]), static_cast<int>(w[3])};
+  const SearchHit hit = ScanForText(
+      scan,
+      [](int line, std::string& text) {
+        char buffer[kViewLineSize] = {};
+        if (GetViewLineText(buffer, static_cast<std::uint32_t>(line)) == 0xFFFF) return false;
+        text.assign(buffer, strnlen(buffer, sizeof buffer));
+        return true;
+      },
+      [] { return false; });
+  if (hit.result != SearchResult::Found) {
+    ShowStatusString(StrTextNotFound);
+    return;
+  }
+  w[12] = 1;
+  w[1] = searchFlags != 0 ? 0 : kFindBackward;
+  w[13] = static_cast<std::uint32_t>(hit.line);
+  w[14] = static_cast<std::uint32_t>(hit.column);
+  w[15] = static_cast<std::uint32_t>(hit.column) + static_cast<std::uint32_t>(lastFindText_.size());
 }
 
 // As the history dialog does: switch into the task once per line, which leaves
@@ -164,6 +209,8 @@ void HeadlessFrontEnd::Beep() {
   ++beeps_;
   Log("beep");
 }
+
+void HeadlessFrontEnd::ShowStatusText(std::string_view text) { Log("status " + std::string(text)); }
 
 void HeadlessFrontEnd::Log(const std::string& line) {
   if (log_ != nullptr) *log_ << line << '\n';

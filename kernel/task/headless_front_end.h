@@ -32,9 +32,16 @@ class HeadlessFrontEnd : public GuiRequestServer, public HostServices {
   void ScriptAnswer(GuiRequestCode code, Answer answer);
   // The next OK/Cancel boxes answer OK (true) or Cancel (false); default OK.
   void ScriptBoxAnswer(bool ok);
+  // The next find dialog asks for this text (in the direction the task
+  // proposed); without one the dialog is cancelled. A find-next searches for
+  // the text of the last find.
+  void ScriptFindText(std::string text);
 
-  // Each request, box and beep as one line, written to `log` when set.
+  // Each request, box, beep and status-line text as one line, written to
+  // `log` when set.
   void SetLog(std::ostream* log) { log_ = log; }
+  // What the status bar shows.
+  void ShowStatusText(std::string_view text);
 
   // What happened so far.
   const std::vector<GuiRequestCode>& served() const { return served_; }
@@ -60,11 +67,15 @@ class HeadlessFrontEnd : public GuiRequestServer, public HostServices {
 
  private:
   void ServeByDefault(GuiRequestRecord& request);
+  // As the command and code windows search their lines for the task.
+  void FindForCore(GuiRequestRecord& request);
   void ListAndCancel(GuiRequestRecord& request);
   void Log(const std::string& line);
 
   std::map<GuiRequestCode, std::deque<Answer>> scripted_;
   std::deque<bool> boxAnswers_;
+  std::deque<std::string> findTexts_;
+  std::string lastFindText_;
   std::vector<GuiRequestCode> served_;
   std::vector<std::string> boxes_;
   std::string clipboard_;

@@ -12,11 +12,13 @@
 
 #include "access/trace_access.h"
 #include "debug/install_paged_listings.h"
+#include "debug/trace/trace_text_buffer.h"
 #include "kernel/input/key_hooks.h"
 #include "kernel/macro/command_table.h"
 #include "kernel/screen/text_screen.h"
 #include "kernel/services/error_report.h"
 #include "kernel/task/handoff.h"
+#include "kernel/task/polling.h"
 #include "kernel/task/startup_options.h"
 #include "tests/kernel/kernel_session.h"
 
@@ -218,6 +220,115 @@ TEST_F(TraceDisplay, InstructionWordsFollowTheTargetByteOrder) {
   const std::string listed = Type("L 111,111\n");
   EXPECT_NE(listed.find("\n    111  01000224  "), std::string::npos) << listed;
   Type("Q\n");
+}
+
+// The history window's reading of the trace through the text buffer, on the
+// window side.
+class TraceTextBuffer : public TraceDisplay {
+ protected:
+  static constexpr std::uint16_t kUnread = 0xFFFF;
+  static constexpr std::uint16_t kGuard = 0xABCD;
+
+  void SetUp() override {
+    TraceDisplay::SetUp();
+    ASSERT_EQ(PrepareTraceRead(request_), 59 + 64);
+    // The table of the frames 100 to 159, between two guard cells.
+    cells_.assign(static_cast<std::size_t>(request_.entries) + 3, kUnread);
+    cells_.front() = cells_.back() = kGuard;
+    request_.lineCounts = &cells_[1];
+  }
+  void TearDown() override {
+    EXPECT_EQ(cells_.front(), kGuard);
+    EXPECT_EQ(cells_.back(), kGuard);
+    TraceDisplay::TearDown();
+  }
+
+  std::uint16_t Count(std::size_t index) const { return cells_[index + 1]; }
+  std::string FirstLine() const { return request_.text.data(); }
+
+  TextBufferRequest request_;
+  std::vector<std::uint16_t> cells_;
+};
+
+TEST_F(TraceTextBuffer, TheRangeGivesTheBaseTheLastFrameAndTheLinesToReserve) {
+  EXPECT_EQ(request_.baseFrame, 100);
+  EXPECT_EQ(request_.lastFrame, 159);
+  EXPECT_EQ(request_.entries, 59);
+}
+
+TEST_F(TraceTextBuffer, AFrameGoesIntoTheTextAreaAndItsLineCountIntoTheTable) {
+  request_.index = 3;
+  FillTextBuffer(request_);
+  EXPECT_EQ(request_.index, 3);
+  EXPECT_EQ(request_.lines, 1);
+  EXPECT_EQ(Count(3), 1);
+  EXPECT_EQ(Count(2), kUnread);
+  EXPECT_EQ(FirstLine(), "    103  06 21 43 65 ");
+  EXPECT_EQ(TraceCursor.next, 103u);
+}
+
+TEST_F(TraceTextBuffer, ReadingBackwardsPassesUnrecordedFramesWithoutLines) {
+  trace_.missing = {105, 106};
+  request_.flags = TraceSearchBackward;
+  request_.index = 6;
+  FillTextBuffer(request_);
+  EXPECT_EQ(request_.index, 4);
+  EXPECT_EQ(Count(4), 1);
+  EXPECT_EQ(Count(5), 0);
+  EXPECT_EQ(Count(6), 0);
+  EXPECT_EQ(Count(7), kUnread);
+  EXPECT_EQ(FirstLine(), "    104  07 21 43 65 87 ");
+}
+
+TEST_F(TraceTextBuffer, ReadingForwardsStopsAtAnUnrecordedFrame) {
+  trace_.missing = {105};
+  request_.index = 5;
+  FillTextBuffer(request_);
+  EXPECT_EQ(request_.index, -1);
+  EXPECT_EQ(Count(5), kUnread);
+}
+
+TEST_F(TraceTextBuffer, WalksOverTheWholeTableEitherWayStayInsideIt) {
+  for (std::int32_t index = 0; index <= request_.entries; ++index) {
+    request_.index = index;
+    FillTextBuffer(request_);
+    EXPECT_EQ(request_.index, index);
+  }
+  // Backwards from the first frames, which were not recorded: the end.
+  trace_.missing = {100, 101};
+  request_.flags = TraceSearchBackward;
+  request_.index = 1;
+  FillTextBuffer(request_);
+  EXPECT_EQ(request_.index, -1);
+  EXPECT_EQ(Count(0), 1) << "read before";
+}
+
+TEST_F(TraceTextBuffer, WithoutATableTheHeaderIsPrinted) {
+  request_.lineCounts = nullptr;
+  FillTextBuffer(request_);
+  EXPECT_EQ(request_.lines, 2);
+  EXPECT_EQ(FirstLine(), "  Cycle Cnt 00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F");
+  EXPECT_EQ(std::string(request_.text.data() + FirstLine().size() + 1), std::string(60, '-'));
+}
+
+TEST_F(TraceTextBuffer, NothingToReadWhileTheTraceIsOffOrTheTargetRuns) {
+  request_.flags = HistoryTraceOff;
+  EXPECT_EQ(PrepareTraceRead(request_), 1);
+  EXPECT_EQ(request_.entries, 0);
+
+  request_.flags = 0;
+  ErrorWord = 0;
+  HistoryRefresh = 0;
+  TargetRunState = 1;
+  EXPECT_EQ(PrepareTraceRead(request_), 1);
+  EXPECT_EQ(ErrorWord, EncodeErrorWord(730 - 720, ErrorKind::Hint));
+  EXPECT_EQ(HistoryRefresh, 2);
+  ErrorWord = 0;
+  EXPECT_EQ(PrepareTraceRead(request_), 1);
+  EXPECT_EQ(ErrorWord, 0) << "the notice comes once a refresh";
+  TargetRunState = 0;
+  HistoryRefresh = 0;
+  EXPECT_EQ(PrepareTraceRead(request_), 59 + 64);
 }
 
 }  // namespace

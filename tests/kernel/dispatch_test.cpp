@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "kernel/input/key_hooks.h"
+#include "kernel/codeview/core_commands.h"
 #include "kernel/macro/arguments.h"
 #include "kernel/macro/builtin_definitions.h"
 #include "kernel/macro/command_table.h"
@@ -234,9 +234,11 @@ TEST_F(DispatchTest, TimeClrRestartsTheLapAfterTheBlank) {
 }
 
 TEST_F(DispatchTest, CoreCommandWhileACommandRunsIsDropped) {
-  const KeyActionHooks savedKeyHooks = KeyHooks;
+  const CoreCommandHandler savedEvaluate = CoreCommandHandlerFor(CoreEvaluate);
+  const CoreCommandHandler savedAddWatch = CoreCommandHandlerFor(CoreAddWatch);
   std::vector<std::uint16_t> served;
-  KeyHooks.HandleCoreCommand = [&](std::uint16_t code) { served.push_back(code); };
+  SetCoreCommandHandler(CoreEvaluate, [&] { served.push_back(CoreEvaluate); });
+  SetCoreCommandHandler(CoreAddWatch, [&] { served.push_back(CoreAddWatch); });
   session.Start();
   session.Key(0, CoreEvaluate);
   ASSERT_EQ(served, std::vector<std::uint16_t>{CoreEvaluate}) << "served at the line editor's key wait";
@@ -252,7 +254,8 @@ TEST_F(DispatchTest, CoreCommandWhileACommandRunsIsDropped) {
   ASSERT_EQ(CoreState, CoreWaitingForKey);
   session.Type("PF 'after'\n");
   EXPECT_EQ(served, std::vector<std::uint16_t>{CoreEvaluate}) << "not served later either";
-  KeyHooks = savedKeyHooks;
+  SetCoreCommandHandler(CoreEvaluate, savedEvaluate);
+  SetCoreCommandHandler(CoreAddWatch, savedAddWatch);
 }
 
 TEST_F(DispatchTest, ExitAndQCloseTheFrame) {

@@ -46,6 +46,7 @@ ScriptRun RunScript(const std::filesystem::path& directory, const std::string& k
   ProgramStart start;
   start.argv = {MELOTAX_SCRIPT_PROGRAM};
   if (options.codePane) start.argv.push_back("--code");
+  if (options.codeRows > 0) start.argv.insert(start.argv.end(), {"--code-rows", std::to_string(options.codeRows)});
   if (options.attributes) start.argv.push_back("--attrs");
   if (options.log) start.argv.push_back("--log");
   start.errorsToOutput = options.log;

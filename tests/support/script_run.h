@@ -12,6 +12,7 @@ struct ScriptOptions {
   int rows = 60;                           // --rows: rows of the command pane
   bool utf8 = true;                        // --utf8: keys and output in UTF-8
   bool codePane = false;                   // --code: the code pane before the command pane
+  int codeRows = 0;                        // --code-rows: rows of the code pane (0: the tool's 14)
   bool attributes = false;                 // --attrs: bar marks on code pane rows
   bool log = false;                        // --log: GUI requests, boxes and beeps, read into the output
   std::vector<std::string> startup{};      // start-up options after -COM1:3 ("-SD...")

@@ -1,5 +1,7 @@
 #include "tools/melotax-script/heartbeat.h"
 
+#include <algorithm>
+#include <string>
 #include <thread>
 
 #include "kernel/services/error_report.h"
@@ -18,13 +20,17 @@ void ShowDeferredError(HeadlessFrontEnd& frontEnd) {
   frontEnd.ShowBox(DeferredErrorText(id), "System Error", BoxButtons::Ok, BoxIcon::Stop);
 }
 
-// What the status bar does with a status text the task waits on (a stop
-// report's break number or cause, a load's progress text): it takes it.
-// True when there was one.
-bool TakeStatusText() {
-  if (ErrorWord != ErrorWordText) return false;
+// What the status bar does with the error word: it shows the text and takes
+// the word. True for a status text the task waits on (a stop report's break
+// number or cause, a load's progress text).
+bool TakeStatusWord(HeadlessFrontEnd& frontEnd) {
+  if (ErrorWord == 0) return false;
+  const bool waitedOn = ErrorWord == ErrorWordText;
+  std::string text = DescribeErrorWord(ErrorWord).text;
   ErrorWord = 0;
-  return true;
+  text.erase(0, std::min(text.size(), text.find_first_not_of(" \n")));
+  frontEnd.ShowStatusText(text);
+  return waitedOn;
 }
 
 bool TargetRunsFreely() { return (TargetRunState & 1) != 0; }
@@ -38,7 +44,7 @@ HeartbeatEnd RunHeartbeat(HeadlessFrontEnd& frontEnd, int freeRunTicks,
     ShowDeferredError(frontEnd);
     // A text waited on in key-wait state looks like a key wait: the task
     // goes on only once it sees the text taken, at the next step.
-    const bool textTaken = TakeStatusText();
+    const bool textTaken = TakeStatusWord(frontEnd);
     if (CoreState != CoreBusy && !textTaken) {
       if (!TargetRunsFreely() || freeRunPolls++ == freeRunTicks) return HeartbeatEnd::Resting;
     }

@@ -33,6 +33,14 @@ constexpr NamedKey kNamedKeys[] = {
 };
 // clang-format on
 
+// What the windows do between keys: list windows (SHOW, OPEN), core command
+// codes (CORE), dialog answers (FIND, MODULE).
+bool IsWindowDirective(std::string_view name) {
+  for (std::string_view word : {"SHOW ", "OPEN ", "CORE ", "FIND ", "MODULE "})
+    if (name.starts_with(word)) return true;
+  return false;
+}
+
 bool TakePrefix(std::string_view& name, std::string_view prefix) {
   if (name.substr(0, prefix.size()) != prefix) return false;
   name.remove_prefix(prefix.size());
@@ -68,7 +76,7 @@ std::vector<ScriptKey> ParseKeyScript(const std::string& text) {
       const std::size_t close = text.find('}', i + 1);
       if (close != std::string::npos) {
         const std::string_view name(text.data() + i + 1, close - i - 1);
-        if (name.starts_with("SHOW ") || name.starts_with("OPEN ")) {
+        if (IsWindowDirective(name)) {
           keys.push_back({0, 0, 0, std::string(name)});
           i = close;
           continue;

@@ -8,7 +8,9 @@
 //
 // {SHOW ...} and {OPEN ...} are no keys but what a list window does between
 // two keys: show its lines, open or close one of its nodes (see
-// list_windows.h); the brace's text is kept in `window`.
+// list_windows.h); {CORE ...}, {FIND ...} and {MODULE ...} what another
+// window does: send a core command code, answer the next find or module
+// dialog (see front_end_directives.h). The brace's text is kept in `window`.
 #pragma once
 
 #include <cstdint>
@@ -21,7 +23,7 @@ struct ScriptKey {
   std::uint16_t character = 0;
   std::uint16_t keyCode = 0;
   std::uint16_t modifiers = 0;
-  std::string window;  // a window directive ("SHOW WATCH"), not a key
+  std::string window;  // a window's action ("SHOW WATCH", "CORE 8010 CELL=2,5"), not a key
 };
 
 std::vector<ScriptKey> ParseKeyScript(const std::string& text);

@@ -7,18 +7,24 @@
 //   --code   also print the code pane (before the command pane)
 //   --attrs  follow each printed row with its attribute bytes in hex; with
 //            --code, code-pane rows instead start with a mark of their bar
-//            (P PC bar, B breakpoint row, M marker bar, C current line)
-//   --log    log every GUI request, box and beep to standard error
-//   --utf8   input is UTF-8 and output is converted to UTF-8 (the kernel
+//            (P PC bar, B breakpoint row, M marker bar, F a found text,
+//            C current line)
+//   --log    log every GUI request, box, beep and status-line text to
+//            standard error
+//   --utf8   input is UTF-8 and output and log are converted to UTF-8 (the kernel
 //            works in CP932)
 //   --rows N rows of the command pane (default 24)
 //   --timeout S  give up when one key keeps the task busy longer than S
 //            seconds: the panes are printed as they are and the exit status
 //            is 3 (without it a command is waited for as long as it takes)
+//   --code-rows N  rows of the code pane (default 14)
 //
 // Between the keys, {SHOW ...} and {OPEN ...} do what the window program's
 // list windows do (watch, locals, stack, back-trace, inspect; see
-// list_windows.h), their lines printed at that point of the output.
+// list_windows.h), their lines printed at that point of the output;
+// {CORE ...} sends a core command code as a window does, and {FIND ...} and
+// {MODULE ...} answer the next find and module dialogs (see
+// front_end_directives.h).
 //
 // With a link option (-COMn:rate, -BPS, -ISA, -LPT, -PCI) the emulator link is
 // opened and the debugger installed before the task starts, as the window
@@ -35,6 +41,7 @@
 #include <iostream>
 #include <iterator>
 #include <optional>
+#include <streambuf>
 #include <string>
 
 #include "access/target_link.h"
@@ -47,6 +54,7 @@
 #include "kernel/task/handoff.h"
 #include "kernel/task/headless_front_end.h"
 #include "link/link_options.h"
+#include "tools/melotax-script/front_end_directives.h"
 #include "tools/melotax-script/heartbeat.h"
 #include "tools/melotax-script/key_script.h"
 #include "tools/melotax-script/list_windows.h"
@@ -60,7 +68,10 @@ namespace {
 // script moves on (the program may run for ever).
 constexpr int kFreeRunTicks = 1000;
 constexpr int kTimedOutStatus = 3;
-constexpr std::uint16_t kCodeRows = 16;
+// The code pane's rows; the TextScreen holds two more (the rows above and
+// below the pane are not shown).
+constexpr int kCodePaneRows = 14;
+constexpr int kHiddenCodeRows = 2;
 constexpr std::uint16_t kCommandWindowKind = 10;
 
 // The headless front end with a clock that also creeps forward each time the
@@ -90,6 +101,7 @@ struct Settings {
   bool log = false;
   bool utf8 = false;
   int rows = 24;
+  int codeRows = kCodePaneRows;
   std::optional<std::chrono::duration<double>> timeout;
   std::string options;
 };
@@ -129,6 +141,8 @@ bool ParseArguments(int argc, char** argv, Settings& settings) {
       settings.utf8 = true;
     else if (arg == "--rows" && i + 1 < argc)
       settings.rows = std::atoi(argv[++i]);
+    else if (arg == "--code-rows" && i + 1 < argc)
+      settings.codeRows = std::atoi(argv[++i]);
     else if (arg == "--timeout" && i + 1 < argc) {
       const double seconds = std::atof(argv[++i]);
       if (!(seconds > 0)) return false;
@@ -138,7 +152,8 @@ bool ParseArguments(int argc, char** argv, Settings& settings) {
     else
       settings.options += (settings.options.empty() ? "" : " ") + arg;
   }
-  return settings.rows > 2 && settings.rows + kCodeRows < kScreenRowsMax;
+  return settings.rows > 2 && settings.codeRows > 0 &&
+         settings.rows + settings.codeRows + kHiddenCodeRows < kScreenRowsMax;
 }
 
 // Whether the options name a port of the emulator link (-LOG alone does not).
@@ -164,11 +179,34 @@ bool OpenLink(HeadlessFrontEnd& frontEnd) {
   return true;
 }
 
+// The log in UTF-8: each line converted as it ends.
+class Utf8LineBuffer : public std::streambuf {
+ public:
+  explicit Utf8LineBuffer(std::ostream& out) : out_(out) {}
+
+ protected:
+  int overflow(int ch) override {
+    if (ch == traits_type::eof()) return 0;
+    line_.push_back(static_cast<char>(ch));
+    if (ch == '\n') {
+      out_ << Convert(line_, "UTF-8", "CP932") << std::flush;
+      line_.clear();
+    }
+    return ch;
+  }
+
+ private:
+  std::ostream& out_;
+  std::string line_;
+};
+
 int Run(const Settings& settings) {
+  Utf8LineBuffer utf8Log(std::cerr);
+  std::ostream convertedLog(&utf8Log);
   ListWindows windows;
   ScriptFrontEnd frontEnd(windows);
   frontEnd.Install();
-  if (settings.log) frontEnd.SetLog(&std::cerr);
+  if (settings.log) frontEnd.SetLog(settings.utf8 ? &convertedLog : &std::cerr);
 
   const std::string options = settings.utf8 ? Convert(settings.options, "CP932", "UTF-8") : settings.options;
   const std::size_t n = std::min(options.size(), kOptionLineSize - 1);
@@ -178,7 +216,7 @@ int Run(const Settings& settings) {
   const bool withLink = NamesLinkPort(options);
   if (withLink && !OpenLink(frontEnd)) return 1;
 
-  CodeRows = kCodeRows;
+  CodeRows = static_cast<std::uint16_t>(settings.codeRows + kHiddenCodeRows);
   CmdRows = static_cast<std::uint16_t>(settings.rows);
   CreateCmdTask(CmdTaskMain);
   StepCmdTask(frontEnd, true);
@@ -209,10 +247,14 @@ int Run(const Settings& settings) {
       if (const std::optional<std::string> lines = windows.Run(key.window)) {
         std::cout << (settings.utf8 ? Convert(*lines, "UTF-8", "CP932") : *lines) << std::flush;
         windowsShown = windowsShown || !lines->empty();
+        continue;
       }
-      continue;
+      const std::optional<CoreKey> core = RunFrontEndDirective(key.window, frontEnd);
+      if (!core) continue;
+      SendKeyEvent(0, core->code, 0, core->windowKind);
+    } else {
+      SendKeyEvent(key.character, key.keyCode, key.modifiers, kCommandWindowKind);
     }
-    SendKeyEvent(key.character, key.keyCode, key.modifiers, kCommandWindowKind);
     StepCmdTask(frontEnd, false);
     timedOut = RunHeartbeat(frontEnd, kFreeRunTicks, deadline()) == HeartbeatEnd::TimedOut;
   }
@@ -238,7 +280,7 @@ int Run(const Settings& settings) {
 int main(int argc, char** argv) {
   melotax::Settings settings;
   if (!melotax::ParseArguments(argc, argv, settings)) {
-    std::cerr << "usage: melotax-script [--code] [--attrs] [--log] [--utf8] [--rows N] [--timeout S] "
+    std::cerr << "usage: melotax-script [--code] [--attrs] [--log] [--utf8] [--rows N] [--code-rows N] [--timeout S] "
                  "[start-up options...]\n";
     return 2;
   }

@@ -29,19 +29,18 @@ std::string RowAttributes(int row, std::size_t columns) {
 }
 
 // Source rows carry the break attribute from the text column on, after the
-// line-number prefix; the bars cover the whole row.
+// line-number prefix; the bars cover the whole row. A found text has the
+// marker bar's attribute on its own cells only.
 char RowMark(int row) {
   constexpr int kTextColumn = 5;
-  switch (GetCellAttr(kTextColumn, row)) {
-    case AttrPcBar:
-      return 'P';
-    case AttrBreakRow:
-      return 'B';
-    case AttrMarkerBar:
-      return 'M';
-    default:
-      return GetCellAttr(0, row) == AttrCurrentLineNumber ? 'C' : ' ';
-  }
+  const std::uint8_t text = GetCellAttr(kTextColumn, row);
+  const std::uint8_t first = GetCellAttr(0, row);
+  if (text == AttrPcBar) return 'P';
+  if (text == AttrBreakRow) return 'B';
+  if (first == AttrMarkerBar) return 'M';
+  for (int column = 0; column < kScreenColumnsMax; ++column)
+    if (GetCellAttr(column, row) == AttrMarkerBar) return 'F';
+  return first == AttrCurrentLineNumber ? 'C' : ' ';
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
 // The debugger windows' text search over their own lines.
+#include "kernel/screen/text_search.h"
 #include "resources/resource_ids.h"
 #include "ui/console/command_core.h"
 #include "ui/framework/strings.h"
 #include "ui/windows/qv_window.h"
-#include "ui/windows/text_search.h"
 
 namespace melotax::ui {
 

@@ -1,10 +1,10 @@
-#include "ui/windows/text_search.h"
+#include "kernel/screen/text_search.h"
 
 #include <vector>
 
 #include <gtest/gtest.h>
 
-namespace melotax::ui {
+namespace melotax {
 namespace {
 
 std::vector<std::string> lines = {
@@ -90,4 +90,4 @@ TEST(TextSearch, HistoryScanRunsUntilNoLine) {
 }
 
 }  // namespace
-}  // namespace melotax::ui
+}  // namespace melotax

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-namespace melotax::ui {
+namespace melotax {
 
 struct SearchScan {
   std::string pattern;
@@ -36,4 +36,4 @@ using CancelPoll = std::function<bool()>;
 
 SearchHit ScanForText(const SearchScan& scan, const LineReader& readLine, const CancelPoll& cancelled);
 
-}  // namespace melotax::ui
+}  // namespace melotax

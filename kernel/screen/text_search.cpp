@@ -1,8 +1,8 @@
-#include "ui/windows/text_search.h"
+#include "kernel/screen/text_search.h"
 
 #include "kernel/services/byte_primitives.h"
 
-namespace melotax::ui {
+namespace melotax {
 
 namespace {
 size_t CharLength(const std::string& text, size_t at) {
@@ -28,4 +28,4 @@ SearchHit ScanForText(const SearchScan& scan, const LineReader& readLine, const 
   }
 }
 
-}  // namespace melotax::ui
+}  // namespace melotax
