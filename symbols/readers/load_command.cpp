@@ -128,6 +128,8 @@ void LoadCommand::RegisterSystemCallEntry() {
 void LoadCommand::ResetDatabase() {
   services_.SaveSettings();
   db_.ResetForLoad();
+  mainAddress.reset();
+  hasLineInfo = false;
   services_.LoadSettings();
 }
 
@@ -184,8 +186,10 @@ void LoadCommand::LoadTargetProgram(const std::string& name, bool codeOnly) {
   services_.SetWorkDir(directory);
 
   db_.SortSymbolIndex();
-  mainScope = db_.globals.Find("main", NameMatchMode::Default);
+  uint32_t mainScope = db_.globals.Find("main", NameMatchMode::Default);
   if (!mainScope) mainScope = db_.globals.Find("_main", NameMatchMode::Default);
+  mainAddress.reset();
+  if (mainScope) mainAddress = db_.globals.Record(mainScope).address;
   if (stepMode == 2 && hasLineInfo) {
     services_.ShowSourceAtPc();
   } else {

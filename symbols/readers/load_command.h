@@ -78,8 +78,10 @@ class LoadCommand {
   bool loadAtStart = false;  // the program named at start-up is not loaded yet
   uint16_t errorFlag = 0;    // the statement's error state after the command
   bool hasLineInfo = false;
-  uint32_t mainScope = 0;  // record of main (or _main), 0 when neither exists
-  uint8_t stepMode = 0;    // 2: source stepping
+  // Where main (or _main) begins; kept as an address, which outlives every
+  // reset of the database that held its record.
+  std::optional<uint32_t> mainAddress;
+  uint8_t stepMode = 0;  // 2: source stepping
   std::string programDirectory;
   LoadProgressDisplay progress;
 

@@ -121,7 +121,7 @@ TEST_F(LoadCommandTest, LoadsTheDemoWithRisingTextProgressAndSetsItUp) {
   for (const char* step : {"close-sources", "save-breakpoints", "save-settings", "load-settings", "BC*", "SYSC OFF",
                            "Y*", "source-at-pc", "repaint", "unlock"})
     EXPECT_TRUE(services.Logged(step)) << step;
-  EXPECT_NE(command.mainScope, 0u);
+  EXPECT_TRUE(command.mainAddress.has_value());
   EXPECT_TRUE(command.hasLineInfo);
   EXPECT_EQ(command.stepMode, 2);
   EXPECT_EQ(services.workDir, Demo().substr(0, Demo().rfind('/')));
