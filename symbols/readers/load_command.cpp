@@ -136,7 +136,10 @@ void LoadCommand::ResetDatabase() {
 // The detail stands on a line of its own under the message, and the word the
 // progress ends with on the next one, so that nothing overwrites either.
 void LoadCommand::ReportFailure(const LoadResult& result) {
-  services_.ReportMessage(LoadErrorMessageId(result.code));
+  // The file is sound when the target refused a write because the link
+  // failed: the link's message tells the cause.
+  const bool linkFault = result.detail == LoadDetail::TargetRefusedWrite && services_.TargetLinkFailed();
+  services_.ReportMessage(linkFault ? kMessageLinkText : LoadErrorMessageId(result.code));
   const std::string detail = services_.DetailText(result);
   if (!detail.empty()) console_.Print("\n " + detail);
   if (!progress.InDialog()) console_.Print("\n");

@@ -22,6 +22,8 @@ class LoadServices {
   // A failure's detail in the user's language; empty for none.
   virtual std::string DetailText(const LoadResult& result) = 0;
   virtual void ShowStatusMessage(int id, int kind) = 0;
+  // The link to the target failed: a write the target refused is the link's fault.
+  virtual bool TargetLinkFailed() = 0;
   virtual void ClearStatusError() = 0;
   virtual bool TargetRunning() = 0;
   virtual uint32_t Pc() = 0;
@@ -60,6 +62,8 @@ struct LoadCommandSettings {
 class LoadCommand {
  public:
   static constexpr int kMessageTargetRunning = 125, kMessageNoFile = 35, kMessageSyscallOn = 14;
+  // Stands for the link's own text of its last error.
+  static constexpr int kMessageLinkText = 0xFFFF;
   static constexpr int kIdeStatusCodeLoad = 0x50;
 
   LoadCommand(SymbolDb& db, LoadTarget& target, LoadConsole& console, LoadServices& services,

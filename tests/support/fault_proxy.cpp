@@ -250,6 +250,8 @@ bool FaultProxy::FromBoard(Connection& c) {
   }
   const bool written = WriteAll(c.host, c.toHost);
   c.toHost.clear();
+  // A closed line is closed at once, before whatever the strike goes on to do.
+  if (!open) ::shutdown(c.host, SHUT_RDWR);
   if (strikes && onStrike) onStrike();
   return open && written;
 }

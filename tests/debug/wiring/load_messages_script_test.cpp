@@ -66,6 +66,8 @@ const Reload kReloads[] = {
     {"FailedLoadThenLoad", "L nosuchfile\nL {DEMO}\n"},
 };
 
+void PrintTo(const Reload& reload, std::ostream* os) { *os << reload.name; }
+
 class ReloadScript : public BoardTest, public ::testing::WithParamInterface<Reload> {};
 
 TEST_P(ReloadScript, TheSessionGoesOnAndRunsToMain) {
