@@ -1,8 +1,9 @@
 // Faults on the line between the debugger and the board: a proxy drops,
 // adds or changes one byte of the board's answers, holds an answer back past
 // its time-out, or closes the connection, during a load, a memory dump, the
-// planting of a breakpoint, a step, a stop and the register read after it;
-// or the board is killed there and started anew. Every case ends with the
+// planting of a breakpoint, a step, a stop and the register read after it,
+// and while system calls are served; or the board is killed there and
+// started anew. Every case ends with the
 // link's message, nothing shown as valid that came over the faulty line;
 // INIT makes the session work again, and the code holds no break word
 // (read back through a fresh connection once the debugger has gone).
@@ -39,7 +40,7 @@ constexpr const char* kCpuHung = "CPUがハングアップしました";
 constexpr const char* kLinkMessages[] = {kSequenceFailed, kLineFailed, kReceiveTimeout, kCpuHung,
                                          "モニタプログラムに接続できません"};
 
-enum class Operation { Load, Dump, Plant, Step, Stop, RegisterRead };
+enum class Operation { Load, Dump, Plant, Step, Stop, RegisterRead, ServedCall };
 
 // The board killed in place of the struck byte, then started anew.
 constexpr bool kKill = true;
@@ -88,6 +89,8 @@ OperationPlan PlanFor(Operation operation, FaultAction action) {
       return {load + "BP main\n", "G,/W\n", {{kPrepareRun, kPrepareRun2, kGo}, 1, 1, action, kLateMs}};
     case Operation::RegisterRead:  // the general registers read after the stop at main
       return {load + "BP main\n", "G,/W\n", {{'U', 'w', 'r', 'q'}, 1, middleOrAck(35 * 4), action, kLateMs}};
+    case Operation::ServedCall:  // the stop at the system-call entry, with console output served before it
+      return {load, "G,/W\n", {{kPrepareRun, kPrepareRun2, kGo}, 5, 0, action, kLateMs}};
   }
   return {};
 }
@@ -222,6 +225,8 @@ const LinkFault kLinkFaults[] = {
     {"RegisterReadLate",     Operation::RegisterRead, FaultAction::Delay,  false, kReceiveTimeout},
     {"RegisterReadClosed",   Operation::RegisterRead, FaultAction::Close,  false, kLineFailed},
     {"RegisterReadKilled",   Operation::RegisterRead, FaultAction::Close,  kKill,  kLineFailed},
+    {"ServedCallClosed",     Operation::ServedCall,   FaultAction::Close,  false, kLineFailed},
+    {"ServedCallKilled",     Operation::ServedCall,   FaultAction::Close,  kKill,  kLineFailed},
 };
 // clang-format on
 
