@@ -183,8 +183,11 @@ TEST_P(LinkFaultScript, EndsWithTheLinksMessageAndInitMakesTheSessionWork) {
   ASSERT_FALSE(shown.empty()) << run.output;
   EXPECT_EQ(shown.back().substr(0, good.size()), good) << run.output;
   // What the faulty line brought is shown as unreadable, never as the board's bytes.
-  for (const std::string& line : shown)
-    if (line.find("??") == std::string::npos) EXPECT_EQ(line.substr(0, good.size()), good) << run.output;
+  for (const std::string& line : shown) {
+    if (line.find("??") == std::string::npos) {
+      EXPECT_EQ(line.substr(0, good.size()), good) << run.output;
+    }
+  }
 }
 
 // clang-format off
