@@ -9,14 +9,7 @@
 #include "access/target_environment.h"
 #include "access/target_memory.h"
 #include "kernel/task/headless_front_end.h"
-#include "symbols/bindings/kernel_binding.h"
 #include "tests/symbols/fuzz/fuzz_scratch.h"
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  melotax::fuzz::EnterScratchDirectory();
-  melotax::InstallSymbolHooks();
-  return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   melotax::HeadlessFrontEnd frontEnd;  // takes the boxes of this input

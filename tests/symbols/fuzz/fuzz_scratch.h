@@ -1,23 +1,14 @@
-// For fuzz targets whose reader takes its input from a file: a fresh scratch
-// folder that becomes the current directory for the whole run, and the
-// input written there under the reader's file name.
+// For fuzz targets whose reader takes its input from a file: the input
+// written under the reader's file name into the current directory, which
+// kernel_fuzz_start.cpp makes a fresh scratch folder for the whole run.
 #pragma once
-
-#include <stdlib.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
-#include <string>
+#include <cstdlib>
 
 namespace melotax::fuzz {
-
-inline void EnterScratchDirectory() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "melotax-fuzz-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-  std::filesystem::current_path(pattern);
-}
 
 inline void WriteScratchFile(const char* name, const std::uint8_t* data, std::size_t size) {
   std::FILE* file = std::fopen(name, "wb");

@@ -6,19 +6,12 @@
 
 #include "kernel/input/key_files.h"
 #include "kernel/task/startup_options.h"
-#include "symbols/bindings/kernel_binding.h"
 #include "tests/symbols/fuzz/fuzz_scratch.h"
 
 namespace {
 constexpr char kReplayName[] = "replay.key";
 constexpr int kStepLimit = 4096;
 }  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  melotax::fuzz::EnterScratchDirectory();
-  melotax::InstallSymbolHooks();
-  return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   melotax::fuzz::WriteScratchFile(kReplayName, data, size);

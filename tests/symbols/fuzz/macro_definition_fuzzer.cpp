@@ -7,7 +7,6 @@
 
 #include "kernel/task/command_task.h"
 #include "kernel/task/handoff.h"
-#include "symbols/bindings/kernel_binding.h"
 #include "tests/kernel/kernel_session.h"
 #include "tests/symbols/fuzz/fuzz_scratch.h"
 
@@ -16,12 +15,6 @@ constexpr int kBusyTicks = 200;
 constexpr int kEscapes = 3;
 constexpr std::uint16_t kEsc = 27;
 }  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  melotax::fuzz::EnterScratchDirectory();
-  melotax::InstallSymbolHooks();
-  return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   melotax::fuzz::WriteScratchFile("fuzz.mcr", data, size);

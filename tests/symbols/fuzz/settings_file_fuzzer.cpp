@@ -7,7 +7,6 @@
 
 #include "kernel/input/history_ring.h"
 #include "kernel/services/settings_file.h"
-#include "symbols/bindings/kernel_binding.h"
 #include "tests/symbols/fuzz/fuzz_scratch.h"
 
 namespace {
@@ -21,12 +20,6 @@ void RecallAll(int direction) {
 }
 
 }  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  melotax::fuzz::EnterScratchDirectory();
-  melotax::InstallSymbolHooks();
-  return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   melotax::ClearHistory();
