@@ -16,7 +16,6 @@ std::string BoardConfigPath();
 // "shapes", "kit_calls", "values", "long_run", the call chains "calls" and
 // "calls-o2", "gallery", "hostile", "long_write") in one byte order; a test
 // fails on an unknown name.
-// unknown name.
 std::string MipsProgram(const std::string& name, bool littleEndian = false);
 
 }  // namespace melotax::test
