@@ -7,6 +7,7 @@
 #include "access/target_memory.h"
 #include "kernel/macro/command_table.h"
 #include "kernel/services/subsystem_hooks.h"
+#include "symbols/bindings/load_binding.h"
 
 namespace melotax {
 
@@ -31,6 +32,7 @@ void InstallLinkAccess() {
   Hooks.ResetTarget = ResetTarget;
   Hooks.ReadTarget8 = [](std::uint32_t address) { return static_cast<std::uint8_t>(ReadTarget8(address)); };
   InstallEvaluatorTarget();
+  LoadHooks.targetLinkFailed = [] { return DeadLinkFlag != 0; };
   InstallCommands(kLinkCommands);
 }
 

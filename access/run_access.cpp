@@ -17,6 +17,7 @@ std::uint32_t RunIssued = 0;
 std::uint16_t TargetBusy = 0;
 std::uint16_t ExceptionStop = 0;
 std::uint32_t BreakAddressMask = 0xFFFFFFFFu;
+std::uint16_t RunLinkFailure = 0;
 int LastStopCode = 0;
 std::function<void(int status)> NotifyIdeStatus = [](int) {};
 
@@ -34,6 +35,20 @@ constexpr std::uint32_t kPauseTimeoutMs = 2000;
 
 bool AtSystemCallEntry() { return SystemCallEntry != 0 && RegisterImage.pc() == SystemCallEntry; }
 
+// The link failed while the target ran or stopped: the run is over, with no
+// stop cause (the status line shows the link's text, which the failed
+// operation left there).
+int TakeLinkFailure() {
+  RunIssued = 0;
+  TargetBusy = 0;
+  NotifyIdeStatus(kIdeStatusStopped);
+  RunLinkFailure = kRunLinkFailed;
+  LastStopCode = 0;
+  ExceptionStop = 0;
+  StepKind = kStepKindEnd;
+  return 1;
+}
+
 void SetBreak(std::uint32_t address, std::uint16_t kind, bool set) {
   EmulatorLink* link = Emulator();
   if (!link) return;
@@ -48,6 +63,7 @@ void StartTargetRun(int mode) {
   EmulatorLink* link = Emulator();
   if (!link) return;
   RunIssued = 1;
+  RunLinkFailure = 0;
   if (RunKind == kRunKindSystemCall)
     WriteChangedRegisters(true);
   else if (StepKind != kStepKindSourceLine)
@@ -74,15 +90,17 @@ int PollTargetStop() {
   EmulatorLink* link = Emulator();
   if (!RunIssued || !link) return 1;
   std::uint16_t info = 0;
-  if (CheckLumResult(link->LumInfo(info)) == 0 && info == kInfoRunning) return 0;
+  const std::uint32_t polled = CheckLumResult(link->LumInfo(info));
+  if (polled == 0 && info == kInfoRunning) return 0;
   std::uint32_t cause = 0;
-  CheckLumResult(link->LumGetBreakStatus(cause));
+  if (polled != 0 || CheckLumResult(link->LumGetBreakStatus(cause)) != 0) return TakeLinkFailure();
   if (StepKind != 0) {
     FetchTargetPc();
     if (AtSystemCallEntry()) FetchTargetRegisters();
   } else {
     FetchTargetRegisters();
   }
+  if (link->monitor().linkError() != 0) return TakeLinkFailure();
   if (!(AtSystemCallEntry() && StopRequestCode != StopRequested)) {
     link->LumUnsupported("LumTrace");
     TargetBusy = 0;

@@ -16,6 +16,12 @@ extern std::uint32_t RunIssued;         // from a run start until its stop is ta
 extern std::uint16_t TargetBusy;        // a run started by the user is under way
 extern std::uint16_t ExceptionStop;     // the last stop had a cause with a text
 extern std::uint32_t BreakAddressMask;  // how stop addresses compare with breakpoints
+// The run ended in a failure of the link rather than a stop of the target:
+// its registers are not known, nothing of the stop is to be served or shown
+// but the link's message. kRunLinkFailureReported once that was shown.
+extern std::uint16_t RunLinkFailure;
+inline constexpr std::uint16_t kRunLinkFailed = 1;
+inline constexpr std::uint16_t kRunLinkFailureReported = 2;
 
 inline constexpr std::uint16_t kRunKindSystemCall = 3;
 inline constexpr std::uint16_t kStepKindSourceLine = 2;

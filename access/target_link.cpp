@@ -151,8 +151,10 @@ std::uint32_t InitEmulator(int) {
   if (!emulator) return 0;
   const std::uint32_t rc = CheckLumResult(OnGuiStack([] { return emulator->LumInit(); }));
   FetchTargetRegisters();
-  // The reconnected target has no run behind it, not even a served system call.
+  // The reconnected target has no run behind it, not even a served system call
+  // or a failure of the link to report.
   RunKind = 0;
+  RunLinkFailure = 0;
   return rc;
 }
 

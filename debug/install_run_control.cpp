@@ -50,10 +50,7 @@ void ResetRunControl() {
 
 // After a load the first source-level step runs to main. (Whether steps go
 // by source lines is the code view's StepMode, which follows its view.)
-void TakeLoadedProgram() {
-  const LoadCommand& load = LastLoad();
-  MainScope = load.mainScope != 0 ? Symbols().globals.Record(load.mainScope).address : 0;
-}
+void TakeLoadedProgram() { MainScope = LastLoad().mainAddress.value_or(0); }
 
 }  // namespace
 

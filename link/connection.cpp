@@ -15,6 +15,13 @@ constexpr uint32_t kEchoSettleLimitMs = 200;
 constexpr int kSerialProbes = 10;
 constexpr int kOtherProbes = 5;
 constexpr uint32_t kVersionBlockBytes = 128;
+// Input left from before the reconnection (a late answer, a flood of noise)
+// is read and dropped until the line has been quiet this long, but for no
+// longer than the limit: a peer that never stops talking is probed anyway.
+constexpr uint32_t kStaleQuietMs = 50;
+constexpr uint32_t kStalePollMs = 10;
+constexpr uint32_t kStaleLimitMs = 3000;
+constexpr uint32_t kStaleChunk = 4096;
 constexpr size_t kVersionTextLimit = 127;  // a 128-character buffer with its NUL
 
 }  // namespace
@@ -54,6 +61,28 @@ void MonitorLink::drainLateEchoes(uint32_t outstanding) {
   }
 }
 
+void MonitorLink::drainStaleInput() {
+  std::array<uint8_t, kStaleChunk> sink{};
+  uint32_t dropped = 0;
+  const uint32_t start = clock_.tickMs();
+  uint32_t lastByte = start;
+  for (;;) {
+    const int32_t waiting = driver_.getCheck();
+    if (waiting > 0) {
+      const uint32_t n = std::min(static_cast<uint32_t>(waiting), kStaleChunk);
+      if (driver_.getBlock(sink.data(), n, kProbeReplyTimeoutMs) != 0) break;
+      dropped += n;
+      lastByte = clock_.tickMs();
+    } else if (dropped == 0 || clock_.tickMs() - lastByte >= kStaleQuietMs) {
+      break;
+    } else {
+      VkdDelay(kStalePollMs);
+    }
+    if (clock_.tickMs() - start >= kStaleLimitMs) break;
+  }
+  if (dropped != 0) log_.VkdLogApi(LogTag::Info, "VkdConnect()", "stale", dropped);
+}
+
 uint32_t MonitorLink::VkdConnect(bool full) {
   cache_.valid = false;
   cache_.enabled = true;
@@ -69,6 +98,7 @@ uint32_t MonitorLink::VkdConnect(bool full) {
   } else {
     VkdDelay(500);
   }
+  drainStaleInput();
   const bool serial = options_.portKind >= kPortKindCom1 && options_.portKind <= kPortKindCom8;
   const int tries = serial ? kSerialProbes : kOtherProbes;
   uint32_t echoes = 0;
@@ -95,6 +125,8 @@ uint32_t MonitorLink::VkdConnect(bool full) {
     VkdCheckRomSum();
     VkdReadVersion();
   }
+  // Before anything else: no break word of a run cut short stays in the code.
+  liftPlantedWords();
   return linkError_;
 }
 

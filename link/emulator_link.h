@@ -97,6 +97,9 @@ class EmulatorLink {
 
  private:
   bool refuses(const char* name);
+  // A memory transfer past the top of the address space: nothing is sent, the
+  // link stays usable.
+  uint32_t refuseRange(const char* name, uint32_t& length);
   uint32_t finish(const char* name, const char* label);
   uint32_t readAllRegisters(RegisterBlock& block);
   void writeAllRegisters(const RegisterBlock& block);

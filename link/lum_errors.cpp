@@ -1,4 +1,4 @@
-// Texts of the link's result codes 1 to 26, English and Japanese (CP932 bytes).
+// Texts of the link's result codes 1 to 27, English and Japanese (CP932 bytes).
 #include "link/lum_errors.h"
 
 namespace melotax {
@@ -131,6 +131,12 @@ constexpr ErrorText kLumErrorMessages[] = {
      // SysCallトラップ発生
      "SysCall\x83g\x83\x89\x83"
      "b\x83v\x94\xAD\x90\xB6"},
+    {"Address range runs past the end of the address space",
+     // アドレス範囲がアドレス空間の終わりを越えています
+     "\x83"
+     "A\x83h\x83\x8C\x83X\x94\xCD\x88\xCD\x82\xAA\x83"
+     "A\x83h\x83\x8C\x83X\x8B\xF3\x8A\xD4\x82\xCC\x8FI\x82\xED\x82\xE8\x82\xF0\x89z\x82\xA6\x82\xC4\x82\xA2\x82\xDC\x82"
+     "\xB7"},
 };
 
 }  // namespace

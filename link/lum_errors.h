@@ -27,9 +27,12 @@ enum LumError : uint32_t {
   LumStopExceptionTrap = 24,
   LumStopUnknownException = 25,
   LumStopSysCallTrap = 26,
+  // 27: a transfer that would run past the last address, refused before
+  // anything is sent (the monitor cannot express its end).
+  LumErrAddressRange = 27,
 };
 
-// The text of codes 1 to 26 in one language (CP932 bytes for Japanese); null otherwise.
+// The text of codes 1 to 27 in one language (CP932 bytes for Japanese); null otherwise.
 const char* LumErrorText(uint32_t code, bool japanese);
 
 }  // namespace melotax

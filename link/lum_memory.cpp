@@ -14,6 +14,12 @@ constexpr uint16_t kBlockKind = 8;
 
 bool isValueKind(uint16_t kind) { return kind == 1 || kind == 2 || kind == 4; }
 
+// Whether [address, address + length) ends at or below the top of the 32-bit
+// space; a longer one would wrap round to address 0.
+bool fitsAddressSpace(uint32_t address, uint64_t length) {
+  return static_cast<uint64_t>(address) + length <= 0x100000000ull;
+}
+
 // Values travel in the caller's buffer in host order, with their own width.
 uint32_t loadHostValue(const uint8_t* buffer, uint32_t width) {
   uint32_t v = 0;
@@ -48,6 +54,7 @@ uint32_t EmulatorLink::LumReadMemory(const MemRequest& request, uint32_t& length
   if (refuses(kName)) return monitor_.linkError();
   logArgument(kReadBlankWidth, "kind   ", request.kind);
   logArgument(kReadBlankWidth, "len    ", length);
+  if (!fitsAddressSpace(request.address, length)) return refuseRange(kName, length);
   if (request.kind == kBlockKind && length == kBlockKind) {
     monitor_.VkdRcvBlock(request.address, buffer, length, 4);
   } else if (isValueKind(request.kind) && request.kind == length) {
@@ -67,6 +74,7 @@ uint32_t EmulatorLink::LumWriteMemory(const MemRequest& request, uint32_t& lengt
   if (refuses(kName)) return monitor_.linkError();
   logArgument(kWriteBlankWidth, "kind   ", request.kind);
   logArgument(kWriteBlankWidth, "len    ", length);
+  if (!fitsAddressSpace(request.address, length)) return refuseRange(kName, length);
   monitor_.invalidateCacheOverlapping(request.address, length);
   monitor_.forgetOriginalWords(request.address, length);
   if (request.kind == kBlockKind && length == kBlockKind) {
@@ -90,9 +98,14 @@ uint32_t EmulatorLink::LumFillMemory(const MemRequest& request, uint32_t length,
   logArgument(kReadBlankWidth, "kind   ", request.kind);
   logArgument(kReadBlankWidth, "len    ", length);
   logArgument(kReadBlankWidth, "count  ", patternLength);
+  const bool single = patternLength == request.kind && (isValueKind(request.kind) || request.kind == kBlockKind);
+  // The pattern form sends its data as one block, whose end must be expressible.
+  if (!fitsAddressSpace(request.address, single ? length : uint64_t{length} + 1)) {
+    uint32_t refused = length;
+    return refuseRange(kName, refused);
+  }
   monitor_.invalidateCacheOverlapping(request.address, length);
   monitor_.forgetOriginalWords(request.address, length);
-  const bool single = patternLength == request.kind && (isValueKind(request.kind) || request.kind == kBlockKind);
   if (single) {
     const uint32_t unit = request.kind == kBlockKind ? 4 : request.kind;
     monitor_.VkdFill(request.address, loadHostValue(pattern, unit), length, unit);
@@ -100,6 +113,12 @@ uint32_t EmulatorLink::LumFillMemory(const MemRequest& request, uint32_t length,
     monitor_.VkdFillPattern(request.address, length, pattern, patternLength, request.kind);
   }
   return finish(kName, "vkderr");
+}
+
+uint32_t EmulatorLink::refuseRange(const char* name, uint32_t& length) {
+  length = 0;
+  log_.VkdLogApi(LogTag::End, name, "vkderr", LumErrAddressRange);
+  return LumErrAddressRange;
 }
 
 // Moves I/O units one by one, advancing the request's address in place; a

@@ -10,6 +10,11 @@ namespace melotax {
 namespace {
 
 constexpr uint32_t kWriteChunk = 256;
+// The address after the last one: the monitor's block and fill commands take
+// an exclusive end, which cannot say this.
+constexpr uint64_t kAddressSpaceEnd = 0x100000000ull;
+// The line the read cache cannot hold: its end would be kAddressSpaceEnd.
+constexpr uint32_t kTopLine = 0xFFFFFFF0u;
 constexpr uint32_t kBusBytesPerSecond = 11520;  // ISA, PCI and parallel: at least the fastest serial rate
 
 uint32_t normalUnit(uint32_t unit) { return (unit == 2 || unit == 4) ? unit : 1; }
@@ -23,7 +28,14 @@ Split splitBlock(uint32_t start, uint32_t length, uint32_t unit) {
   const uint32_t toBoundary = (unit - (start % unit)) % unit;
   const uint32_t head = std::min(length, toBoundary);
   const uint32_t tail = (length - head) % unit;
-  return Split{head, length - head - tail, tail};
+  Split s{head, length - head - tail, tail};
+  // A block that ends at the top of the address space: its last unit goes
+  // byte by byte, so that the block command's end stays expressible.
+  if (s.middle > 0 && static_cast<uint64_t>(start) + s.head + s.middle == kAddressSpaceEnd) {
+    s.middle -= unit;
+    s.tail += unit;
+  }
+  return s;
 }
 
 void toBytes(uint32_t value, uint32_t unit, bool little, uint8_t* out) {
@@ -108,7 +120,7 @@ void MonitorLink::loadCacheLine(uint32_t address) {
 
 uint32_t MonitorLink::VkdReadUnit(uint32_t address, uint32_t unit) {
   unit = normalUnit(unit);
-  if (cache_.enabled) {
+  if (cache_.enabled && (address & ~15u) != kTopLine) {
     const uint32_t aligned = address & ~(unit - 1);
     if (!cache_.valid || aligned < cache_.first || aligned + (unit - 1) > cache_.last) loadCacheLine(address);
     if (!cache_.valid) return 0;
@@ -216,9 +228,16 @@ uint32_t MonitorLink::VkdFill(uint32_t start, uint32_t pattern, uint32_t length,
                                              : MonitorCommand::Fill32;
   const uint32_t first = start & ~(unit - 1);
   const uint32_t masked = unit == 1 ? (pattern & 0xFFu) : unit == 2 ? (pattern & 0xFFFFu) : pattern;
+  uint32_t filled = length & ~(unit - 1);
+  if (filled > 0 && static_cast<uint64_t>(first) + filled == kAddressSpaceEnd) {
+    // The last unit of the address space is written on its own: the fill's end could not say where it ends.
+    filled -= unit;
+    VkdWriteUnit(first + filled, masked, unit);
+    if (filled == 0) return linkError_;
+  }
   VkdSndCommand(command);
   VkdSndLong(first);
-  VkdSndLong(first + (length & ~(unit - 1)));
+  VkdSndLong(first + filled);
   VkdSndLong(masked);
   // The monitor sends non-zero bytes while it is busy and 0 when done. It has no
   // reason to report progress more often than once per 16 bytes filled: one that

@@ -42,6 +42,10 @@ enum class MonitorCommand : uint8_t {
   Probe = 0xAA,
 };
 
+// The monitor acknowledges a command with this byte and no other: any other
+// byte where the acknowledge belongs means the answer is out of step.
+inline constexpr uint8_t kMonitorAck = 0x06;
+
 // Each byte of a field or an answer, and a block write's payload.
 inline constexpr uint32_t kByteTimeoutMs = 5000;
 // The fixed part of a block read's time-out (the line time is added).

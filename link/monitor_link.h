@@ -133,6 +133,9 @@ class MonitorLink {
   void VkdRestoreWord(uint32_t address, uint32_t savedWord);
   void VkdInsertBreaks();
   void VkdRemoveBreaks();
+  // Break words written into target memory and not taken back yet (a run cut
+  // short by a link fault), with the code word each covers.
+  const std::map<uint32_t, uint32_t>& plantedWords() const { return plantedWords_; }
   void VkdSetStepBreaks();
   uint32_t VkdRun(uint32_t mode);
   uint32_t VkdPollStatus(uint32_t& status);
@@ -157,6 +160,9 @@ class MonitorLink {
   uint32_t blockReadTimeout(uint32_t length) const;
   bool probeOnce(uint32_t& echoes, bool& sendFailed);
   void drainLateEchoes(uint32_t outstanding);
+  void drainStaleInput();
+  uint32_t plantBreakWord(uint32_t address, uint32_t breakWord);
+  void liftPlantedWords();
   void loadCacheLine(uint32_t address);
   uint32_t sendWriteUnit(uint32_t address, uint32_t value, uint32_t unit);
   uint32_t savedWordFor(uint32_t address, uint32_t wordRead);
@@ -205,6 +211,7 @@ class MonitorLink {
   // block only when the cache differs. Empty when not known.
   std::optional<std::array<uint32_t, kGprSlots>> gprOnMonitor_;
   std::optional<std::array<uint32_t, kCp0Slots>> cp0OnMonitor_;
+  std::map<uint32_t, uint32_t> plantedWords_;
 };
 
 }  // namespace melotax

@@ -105,7 +105,15 @@ uint32_t MonitorLink::VkdRcvAck(uint8_t& byte, uint32_t timeoutMs) {
 
 uint32_t MonitorLink::receiveAck(MonitorCommand command) {
   uint8_t ack = 0;
-  return VkdRcvAck(ack, AckTimeoutMs(command));
+  const uint32_t timeoutMs = AckTimeoutMs(command);
+  const uint32_t before = clock_.tickMs();
+  if (VkdRcvAck(ack, timeoutMs) == 0 && ack != kMonitorAck) {
+    // A byte lost, added or changed on the line: what came with the answer
+    // cannot be trusted, and every later answer would be shifted.
+    linkError_ = LumErrSequence;
+    logFailure("VkdRcvAck()", LumErrSequence, before, timeoutMs, clock_.tickMs(), "VkdRcvAck() ", "Ack.code", ack);
+  }
+  return linkError_;
 }
 
 uint32_t MonitorLink::receiveBlock(uint8_t* buffer, uint32_t length, uint32_t timeoutMs) {

@@ -108,20 +108,39 @@ void MonitorLink::forgetOriginalWords(uint32_t start, uint32_t length) {
   if (length == 0) return;
   const uint64_t end = static_cast<uint64_t>(start) + length;
   // A word at address a overlaps [start, end) when a + 3 >= start and a < end.
-  auto it = originalWords_.lower_bound(start >= 3 ? start - 3 : 0);
-  while (it != originalWords_.end() && it->first < end) it = originalWords_.erase(it);
+  for (std::map<uint32_t, uint32_t>* words : {&originalWords_, &plantedWords_}) {
+    auto it = words->lower_bound(start >= 3 ? start - 3 : 0);
+    while (it != words->end() && it->first < end) it = words->erase(it);
+  }
+}
+
+uint32_t MonitorLink::plantBreakWord(uint32_t address, uint32_t breakWord) {
+  const uint32_t saved = savedWordFor(address, codeWordAt(address));
+  // Noted before the write goes out: a write whose answer is lost may still have landed.
+  if (linkError_ == 0) plantedWords_[address] = saved;
+  writeCodeWord(address, breakWord);
+  return saved;
+}
+
+void MonitorLink::liftPlantedWords() {
+  for (auto it = plantedWords_.begin(); it != plantedWords_.end() && linkError_ == 0;) {
+    const uint32_t word = codeWordAt(it->first);
+    // Anything but a break word there is code written since (or a board started afresh): it stays.
+    if (linkError_ == 0 && isBreakWord(word)) writeCodeWord(it->first, it->second);
+    if (linkError_ == 0) it = plantedWords_.erase(it);
+  }
 }
 
 void MonitorLink::VkdInsertBreaks() {
   for (int i = kLinkBreakEntries - 1; i >= 0; --i) {
     LinkBreakEntry& e = breaks_[static_cast<size_t>(i)];
     if (e.kind == BreakKind::User) {
-      e.savedWord = savedWordFor(e.address, VkdPatchWord(e.address, kUserBreakWord));
+      e.savedWord = plantBreakWord(e.address, kUserBreakWord);
     } else if (e.kind == BreakKind::Step) {
       if (VkdFindBreak(e.address, BreakKind::User, FindMode::KindAtAddress) >= 0) {
         e = LinkBreakEntry{};  // the user break word stops the step too
       } else {
-        e.savedWord = savedWordFor(e.address, VkdPatchWord(e.address, kStepBreakWord));
+        e.savedWord = plantBreakWord(e.address, kStepBreakWord);
       }
     }
   }
@@ -133,7 +152,7 @@ void MonitorLink::VkdInsertBreaks() {
     goTill.savedWord = 0;
     return;
   }
-  goTill.savedWord = savedWordFor(goTillAddress_, VkdPatchWord(goTillAddress_, kGoTillBreakWord));
+  goTill.savedWord = plantBreakWord(goTillAddress_, kGoTillBreakWord);
   // The target leaves the go-till address without executing what is there.
   if (gpr_[kSlotPc] == goTillAddress_) gpr_[kSlotPc] += 4;
 }
@@ -145,6 +164,7 @@ void MonitorLink::VkdRemoveBreaks() {
                         VkdFindBreak(e.address, BreakKind::Step, FindMode::KindAtAddress) >= 0;
     if (e.kind == BreakKind::User || e.kind == BreakKind::Step || (e.kind == BreakKind::GoTill && !shared)) {
       VkdRestoreWord(e.address, e.savedWord);
+      if (linkError_ == 0) plantedWords_.erase(e.address);
     }
   }
 }

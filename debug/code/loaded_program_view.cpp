@@ -8,7 +8,6 @@
 #include "kernel/codeview/code_view.h"
 #include "kernel/screen/text_screen.h"
 #include "kernel/services/file_services.h"
-#include "symbols/bindings/kernel_binding.h"
 #include "symbols/bindings/load_binding.h"
 
 namespace melotax {
@@ -32,9 +31,9 @@ std::string LoadedProgramDirectory() {
 
 std::optional<CodeLinePosition> LineToShow(CodePaneServices& services) {
   if (auto atPc = services.LineHolding(services.Pc())) return atPc;
-  const std::uint32_t mainScope = LastLoad().mainScope;
-  if (mainScope == 0) return std::nullopt;
-  return services.LineHolding(Symbols().globals.Record(mainScope).address);
+  const std::optional<std::uint32_t> main = LastLoad().mainAddress;
+  if (!main) return std::nullopt;
+  return services.LineHolding(*main);
 }
 
 // The line stands a third of the pane below the top, as after a stop.

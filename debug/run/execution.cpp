@@ -270,7 +270,9 @@ void StepBody(std::uint32_t count, int mode, bool quiet) {
       ReportStop(quietFlag | ReportNoRunParam);
     } else {
       stopped = StepSourceLine(over);
-      if (const std::optional<SourcePosition> line = LineStartingAt(Pc())) {
+      // After a failure of the link the PC is not the target's: the failure is reported instead.
+      const std::optional<SourcePosition> line = RunLinkFailure == 0 ? LineStartingAt(Pc()) : std::nullopt;
+      if (line) {
         PcLine = line->line;
         RunHooks.ShowStopPosition(Pc(), line);
       } else {
@@ -278,7 +280,8 @@ void StepBody(std::uint32_t count, int mode, bool quiet) {
         break;
       }
     }
-    if (CheckBreakKey() || stopped || KeyBreakFlag || StopBreakNumber != 0 || --count == 0) break;
+    if (CheckBreakKey() || stopped || KeyBreakFlag || StopBreakNumber != 0 || RunLinkFailure != 0 || --count == 0)
+      break;
   }
   ShowStopMessage(quiet);
   RunHooks.DrawLineBar();
@@ -371,6 +374,8 @@ int CheckBreakPassCount() {
     MemoryErrorCode = 0;
     ReportRunMemoryError(code);
   }
+  // No stop of the target, no pass of a breakpoint.
+  if (RunLinkFailure != 0) return 0;
   const std::uint32_t pc = Pc();
   bool matched = false;
   for (std::size_t i = BreakPointTable.size(); i-- > 0;) {

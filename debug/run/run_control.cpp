@@ -115,7 +115,8 @@ int PollRun() { return CheckTargetStopped() ? 1 : 0; }
 int CheckTargetStopped() {
   if (PollTargetStop() == 0) return 0;
   if (RunKind == RunKindGo || RunKind == RunKindStep || RunKind == RunKindSystemCallRestart) {
-    if (StoppedAtSystemCall() && !StopWasRequested && RunHooks.ServeSystemCall()) {
+    // A failed link ends the service: the registers that name the call are not the target's.
+    if (RunLinkFailure == 0 && StoppedAtSystemCall() && !StopWasRequested && RunHooks.ServeSystemCall()) {
       RunKind = RunKindSystemCallRestart;
       LaunchTarget(RunModeGo);
       return 0;
@@ -259,7 +260,11 @@ void InitCommand() {
     return;
   }
   InitTargetEnvironment(1);
-  if (ErrorFlag) return;
+  if (ErrorFlag) {
+    // The board did not answer: say so now, not only on the status line.
+    if (DeadLinkFlag) CmdError(MsgLinkErrorText);
+    return;
+  }
   // The reconnection emptied the link's breakpoints.
   BreakPointTable.clear();
   SystemCallEntry = 0;
@@ -274,6 +279,10 @@ void InitCommand() {
 
 void ResetCommand() {
   ResetTarget();
+  if (DeadLinkFlag) {
+    CmdError(MsgLinkErrorText);
+    return;
+  }
   FetchTargetRegisters();
   PostGuiRequest(GuiRequestCode::RefreshDataWindows);
 }

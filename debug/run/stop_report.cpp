@@ -41,6 +41,13 @@ void PrintStopInstruction(std::uint32_t address) {
 }  // namespace
 
 void ReportStop(int flags) {
+  // The link failed: there is no stop to show, and the registers are not the
+  // target's. Its message instead, once.
+  if (RunLinkFailure != 0) {
+    if (RunLinkFailure == kRunLinkFailed) CmdError(MsgLinkErrorText);
+    RunLinkFailure = kRunLinkFailureReported;
+    return;
+  }
   if (!(flags & ReportNoRunParam)) RunStopParam = kRunStopReported;
   const std::uint32_t address = RegisterImage.pc() & ~3u;
   std::optional<SourcePosition> line;

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <deque>
 #include <exception>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 
 #include "kernel/services/file_services.h"
@@ -14,13 +16,26 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Names that reach a device instead of a file on the Windows host.
-bool IsDeviceName(const fs::path& component) {
-  std::string stem = component.stem().string();
-  std::transform(stem.begin(), stem.end(), stem.begin(), [](unsigned char c) { return std::toupper(c); });
-  if (stem == "CON" || stem == "PRN" || stem == "AUX" || stem == "NUL" || stem == "CONIN$" || stem == "CONOUT$")
+// Links followed on the way to one file before the name counts as a loop.
+constexpr int kLinkLimit = 40;
+
+// Names that reach a device instead of a file on the Windows host: the part
+// before the first '.', with the blanks and dots Windows drops from its end.
+bool IsDeviceName(const std::string& component) {
+  std::string base = component.substr(0, component.find('.'));
+  while (!base.empty() && (base.back() == ' ' || base.back() == '.')) base.pop_back();
+  std::transform(base.begin(), base.end(), base.begin(), [](unsigned char c) { return std::toupper(c); });
+  if (base == "CON" || base == "PRN" || base == "AUX" || base == "NUL" || base == "CONIN$" || base == "CONOUT$")
     return true;
-  return stem.size() == 4 && (stem.starts_with("COM") || stem.starts_with("LPT")) && stem[3] >= '1' && stem[3] <= '9';
+  return base.size() == 4 && (base.starts_with("COM") || base.starts_with("LPT")) && base[3] >= '0' && base[3] <= '9';
+}
+
+// Control characters, and the characters no Windows file name may hold
+// (':' would name a drive or a stream).
+bool HasForbiddenCharacter(const std::string& name) {
+  return std::any_of(name.begin(), name.end(), [](unsigned char c) {
+    return c < 0x20 || c == 0x7F || std::string_view("<>:\"|?*").find(char(c)) != std::string_view::npos;
+  });
 }
 
 // The directory the target's names are taken from.
@@ -30,42 +45,76 @@ fs::path WorkDirectoryPath() {
   return fs::path(directory);
 }
 
-// The host file a name SysCallNameAllowed took stands for.
-std::string InWorkDirectory(const std::string& name) { return (WorkDirectoryPath() / name).string(); }
-
-// Both are asked only about names SysCallNameAllowed took.
-bool IsDirectory(const std::string& name) {
+// The file a relative name leads to from the base, every link on the way
+// followed, a dangling one too (a file created through it lands where it
+// points); none for a loop of links.
+std::optional<fs::path> FollowName(const fs::path& base, const fs::path& name) {
   std::error_code error;
-  return fs::is_directory(fs::path(name), error);
+  fs::path resolved = base;
+  std::deque<fs::path> rest(name.begin(), name.end());
+  int links = 0;
+  while (!rest.empty()) {
+    const fs::path part = rest.front();
+    rest.pop_front();
+    if (part.empty() || part == ".") continue;
+    if (part == "..") {
+      resolved = resolved.parent_path();
+      continue;
+    }
+    const fs::path next = resolved / part;
+    if (!fs::is_symlink(fs::symlink_status(next, error))) {
+      resolved = next;
+      continue;
+    }
+    if (++links > kLinkLimit) return std::nullopt;
+    fs::path target = fs::read_symlink(next, error);
+    if (error) return std::nullopt;
+    if (target.is_absolute()) {
+      resolved = target.root_path();
+      target = target.relative_path();
+    }
+    rest.insert(rest.begin(), target.begin(), target.end());
+  }
+  return resolved;
 }
 
-bool Exists(const std::string& name) {
+// Both are asked only about paths SysCallHostPath gave.
+bool IsDirectory(const std::string& path) {
   std::error_code error;
-  return fs::exists(fs::path(name), error);
+  return fs::is_directory(fs::path(path), error);
+}
+
+bool Exists(const std::string& path) {
+  std::error_code error;
+  return fs::exists(fs::path(path), error);
 }
 
 }  // namespace
 
-bool SysCallNameAllowed(const std::string& name) {
-  // ':' would name a drive or a stream; the rest must be a plain relative name.
-  if (name.empty() || name.find(':') != std::string::npos) return false;
+std::optional<std::string> SysCallHostPath(const std::string& name) {
+  if (name.empty() || HasForbiddenCharacter(name)) return std::nullopt;
   try {
     const fs::path path(name);
-    if (path.is_absolute() || path.has_root_name() || path.has_root_directory()) return false;
+    if (path.is_absolute() || path.has_root_name() || path.has_root_directory()) return std::nullopt;
     for (const fs::path& component : path)
-      if (IsDeviceName(component)) return false;
-    // Resolved through "..", "." and links, the file must lie below the working directory.
+      if (IsDeviceName(component.string())) return std::nullopt;
     std::error_code error;
     const fs::path base = fs::weakly_canonical(WorkDirectoryPath(), error);
-    if (error) return false;
-    const fs::path full = fs::weakly_canonical(base / path, error);
-    if (error) return false;
-    const fs::path inside = full.lexically_relative(base);
-    return !inside.empty() && *inside.begin() != ".." && inside != ".";
+    if (error) return std::nullopt;
+    const std::optional<fs::path> full = FollowName(base, path);
+    if (!full) return std::nullopt;
+    // The file itself, not the name: what is opened is what was checked.
+    const fs::path inside = full->lexically_relative(base);
+    if (inside.empty() || *inside.begin() == ".." || inside == ".") return std::nullopt;
+    for (const fs::path& component : inside)
+      if (IsDeviceName(component.string())) return std::nullopt;
+    return full->string();
   } catch (const std::exception&) {
-    return false;  // a name the host's path type cannot take
+    return std::nullopt;  // a name the host's path type cannot take
   }
 }
+
+bool SysCallNameAllowed(const std::string& name) { return SysCallHostPath(name).has_value(); }
 
 std::int32_t SysCallFileTable::Store(std::FILE* file) {
   if (file == nullptr) return -1;
@@ -81,15 +130,17 @@ std::FILE* SysCallFileTable::Find(std::int32_t handle) const {
 }
 
 std::int32_t SysCallFileTable::Create(const std::string& name) {
-  if (count_ >= kSlots || !SysCallNameAllowed(name)) return -1;
-  const std::string path = InWorkDirectory(name);
+  const std::optional<std::string> host = SysCallHostPath(name);
+  if (count_ >= kSlots || !host) return -1;
+  const std::string& path = *host;
   if (IsDirectory(path)) return -1;
   return Store(std::fopen(path.c_str(), "wb"));
 }
 
 std::int32_t SysCallFileTable::Open(const std::string& name, std::uint32_t flags) {
-  if (count_ >= kSlots || !SysCallNameAllowed(name)) return -1;
-  const std::string path = InWorkDirectory(name);
+  const std::optional<std::string> host = SysCallHostPath(name);
+  if (count_ >= kSlots || !host) return -1;
+  const std::string& path = *host;
   if (IsDirectory(path)) return -1;
   const bool write = (flags & kSysOpenAccessMask) != 0;
   const bool exists = Exists(path);

@@ -1,12 +1,13 @@
 // Host files that a target program opened through its system calls: sixteen
 // slots, each a host file or free. Names are taken relative to the working
-// directory and must stay inside it (see SysCallNameAllowed). Every failure
+// directory and must stay inside it (see SysCallHostPath). Every failure
 // gives -1; the debugger itself reports nothing.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -19,8 +20,12 @@ inline constexpr std::uint32_t kSysOpenCreate = 0x100;
 inline constexpr std::uint32_t kSysOpenTruncate = 0x200;
 inline constexpr std::uint32_t kSysOpenExclusive = 0x400;
 
-// A name the target may open: not empty, relative, no drive or device name,
-// and inside the working directory once "..", "." and links are resolved.
+// The host file a name of the target stands for: a relative name without
+// control characters, drive, stream or Windows device name (COM0 to COM9,
+// LPT0 to LPT9, CON, NUL ... also with an extension or trailing blanks and
+// dots), that leads inside the working directory once "..", "." and every
+// link on the way (a dangling one too) are followed. None otherwise.
+std::optional<std::string> SysCallHostPath(const std::string& name);
 bool SysCallNameAllowed(const std::string& name);
 
 class SysCallFileTable {

@@ -9,6 +9,7 @@
 #include "access/run_access.h"
 #include "access/target_environment.h"
 #include "access/target_link.h"
+#include "access/target_memory.h"
 #include "debug/run/break_table.h"
 #include "debug/run/run_control.h"
 #include "debug/run/run_hooks.h"
@@ -50,9 +51,10 @@ std::int32_t TakeWaitingKey() {
   return key;
 }
 
-// puts: the bytes as they stand, a CR ending the line.
+// puts: the bytes as they stand, a CR ending the line. A string ends at the
+// top of the address space at the latest: it does not wrap round to 0.
 void PrintTargetString(std::uint32_t address) {
-  for (std::uint32_t n = 0; n < kPutsLimit; ++n) {
+  for (std::uint32_t n = 0; n < kPutsLimit && address + n >= address; ++n) {
     const char ch = static_cast<char>(EmuRead8(address + n));
     if (ch == '\0') return;
     ConsolePutc(ch);
@@ -64,7 +66,7 @@ void PrintTargetString(std::uint32_t address) {
 // which would otherwise name some other file.
 bool CopyTargetName(std::uint32_t address, std::string& name) {
   name.clear();
-  for (std::uint32_t n = 0; n < kTransferSize - 1; ++n) {
+  for (std::uint32_t n = 0; n < kTransferSize - 1 && address + n >= address; ++n) {
     const char ch = static_cast<char>(EmuRead8(address + n));
     if (ch == '\0') return true;
     name += ch;
@@ -72,19 +74,29 @@ bool CopyTargetName(std::uint32_t address, std::string& name) {
   return false;
 }
 
-// Lengths the target's int cannot hold back are refused.
-bool ValidLength(std::uint32_t length) { return length <= 0x7FFFFFFFu; }
+// The target's buffer: a length its int can hold back, every byte of it in
+// the memory map (so that no transfer wraps round the address space).
+bool ValidBuffer(std::uint32_t address, std::uint32_t length) {
+  return length <= 0x7FFFFFFFu && ClipToMemoryMap(address, length, false) == length;
+}
+
+// Esc typed during a long transfer ends it; left pending, it stops the run too.
+bool EscapeTyped() {
+  if (PollKey() == kEscapeKey) EscapePending = 1;
+  return EscapePending != 0;
+}
 
 std::int32_t ReadIntoTarget(std::int32_t handle, std::uint32_t address, std::uint32_t length) {
   SysCallFileTable& files = SysCallFiles();
-  if (!files.IsOpen(handle) || !ValidLength(length)) return -1;
+  if (!files.IsOpen(handle) || !ValidBuffer(address, length)) return -1;
   std::uint32_t total = 0;
-  while (total < length) {
+  while (total < length && !EscapeTyped()) {
     const std::uint32_t chunk = std::min<std::uint32_t>(length - total, kTransferSize);
     const std::int32_t n = files.Read(handle, std::span(transfer.data(), chunk));
     if (n < 0) return -1;
     if (n == 0) break;
-    if (WriteTargetBlock(transfer.data(), address + total, static_cast<std::uint16_t>(n)) != 0) return -1;
+    if (WriteTargetBlock(transfer.data(), address + total, static_cast<std::uint16_t>(n)) != 0 || DeadLinkFlag)
+      return -1;
     total += static_cast<std::uint32_t>(n);
   }
   return static_cast<std::int32_t>(total);
@@ -92,11 +104,13 @@ std::int32_t ReadIntoTarget(std::int32_t handle, std::uint32_t address, std::uin
 
 std::int32_t WriteFromTarget(std::int32_t handle, std::uint32_t address, std::uint32_t length) {
   SysCallFileTable& files = SysCallFiles();
-  if (!files.IsOpen(handle) || !ValidLength(length)) return -1;
+  if (!files.IsOpen(handle) || !ValidBuffer(address, length)) return -1;
   std::uint32_t total = 0;
-  while (total < length) {
+  while (total < length && !EscapeTyped()) {
     const std::uint32_t chunk = std::min<std::uint32_t>(length - total, kTransferSize);
-    if (ReadTargetBlock(transfer.data(), address + total, static_cast<std::uint16_t>(chunk)) != 0) return -1;
+    // Bytes the link did not bring are not the target's: none of them reach the file.
+    if (ReadTargetBlock(transfer.data(), address + total, static_cast<std::uint16_t>(chunk)) != 0 || DeadLinkFlag)
+      return -1;
     const std::int32_t n = files.Write(handle, std::span<const std::uint8_t>(transfer.data(), chunk));
     if (n <= 0) return -1;
     total += static_cast<std::uint32_t>(n);

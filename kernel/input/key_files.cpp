@@ -1,5 +1,6 @@
 #include "kernel/input/key_files.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -53,9 +54,13 @@ void EndReplay() {
   replay = {};
 }
 
-// A decimal number after a directive, blanks skipped.
+// What a pacing directive may ask for: a replay never holds the keyboard
+// back for ever, and its pacing counter stays far from overflowing.
+constexpr long kPacingLimit = 0xFFFF;
+
+// A decimal number after a directive, blanks skipped, within the pacing limits.
 std::int32_t DirectiveNumber(const std::string& line, std::size_t from) {
-  return static_cast<std::int32_t>(std::strtol(line.c_str() + from, nullptr, 10));
+  return static_cast<std::int32_t>(std::clamp(std::strtol(line.c_str() + from, nullptr, 10), 0L, kPacingLimit));
 }
 
 // "*CODE m,k,c": one raw key event of three expressions, decimal unless
@@ -80,6 +85,9 @@ KeyStateRecord CodeLineKey(const std::string& line) {
 }  // namespace
 
 void OpenKeyFiles() {
+  // The files of an earlier start go first: each start opens its own.
+  CloseKeyRecordFile();
+  if (replayFile != NoFile) EndReplay();
   if (KeyFileRequest == KeyFileMode::Record) recordFile = CreateNewFile(KeyFileName.c_str());
   if (KeyFileRequest == KeyFileMode::Replay) {
     replayFile = OpenExistingFile(KeyFileName.c_str(), OpenRead);

@@ -52,6 +52,7 @@ class KernelServices : public LoadServices {
   void ReportMessage(int id) override { CmdError(MessageId(id)); }
   std::string DetailText(const LoadResult& result) override { return LoadDetailText(result, JapaneseText != 0); }
   void ShowStatusMessage(int id, int kind) override { SetError(uint16_t(id), ErrorKind(kind)); }
+  bool TargetLinkFailed() override { return LoadHooks.targetLinkFailed(); }
   void ClearStatusError() override { ErrorWord = 0; }
   bool TargetRunning() override { return TargetRunState & 1; }
   uint32_t Pc() override { return EvalTargetHooks.readRegister(kPcRegister); }

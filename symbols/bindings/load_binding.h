@@ -27,6 +27,8 @@ struct LoadCommandHooks {
   std::function<void()> showSourceAtPc = [] {};
   std::function<void(uint32_t address)> showCodeAt = [](uint32_t) {};
   std::function<void(int status)> notifyIdeStatus = [](int) {};
+  // The link to the target has failed (filled by the target access layer).
+  std::function<bool()> targetLinkFailed = [] { return false; };
   LoadProgressDialog* progressDialog = nullptr;  // set by the window front end
 };
 extern LoadCommandHooks LoadHooks;

@@ -128,13 +128,18 @@ void LoadCommand::RegisterSystemCallEntry() {
 void LoadCommand::ResetDatabase() {
   services_.SaveSettings();
   db_.ResetForLoad();
+  mainAddress.reset();
+  hasLineInfo = false;
   services_.LoadSettings();
 }
 
 // The detail stands on a line of its own under the message, and the word the
 // progress ends with on the next one, so that nothing overwrites either.
 void LoadCommand::ReportFailure(const LoadResult& result) {
-  services_.ReportMessage(LoadErrorMessageId(result.code));
+  // The file is sound when the target refused a write because the link
+  // failed: the link's message tells the cause.
+  const bool linkFault = result.detail == LoadDetail::TargetRefusedWrite && services_.TargetLinkFailed();
+  services_.ReportMessage(linkFault ? kMessageLinkText : LoadErrorMessageId(result.code));
   const std::string detail = services_.DetailText(result);
   if (!detail.empty()) console_.Print("\n " + detail);
   if (!progress.InDialog()) console_.Print("\n");
@@ -184,8 +189,10 @@ void LoadCommand::LoadTargetProgram(const std::string& name, bool codeOnly) {
   services_.SetWorkDir(directory);
 
   db_.SortSymbolIndex();
-  mainScope = db_.globals.Find("main", NameMatchMode::Default);
+  uint32_t mainScope = db_.globals.Find("main", NameMatchMode::Default);
   if (!mainScope) mainScope = db_.globals.Find("_main", NameMatchMode::Default);
+  mainAddress.reset();
+  if (mainScope) mainAddress = db_.globals.Record(mainScope).address;
   if (stepMode == 2 && hasLineInfo) {
     services_.ShowSourceAtPc();
   } else {

@@ -22,6 +22,8 @@ class LoadServices {
   // A failure's detail in the user's language; empty for none.
   virtual std::string DetailText(const LoadResult& result) = 0;
   virtual void ShowStatusMessage(int id, int kind) = 0;
+  // The link to the target failed: a write the target refused is the link's fault.
+  virtual bool TargetLinkFailed() = 0;
   virtual void ClearStatusError() = 0;
   virtual bool TargetRunning() = 0;
   virtual uint32_t Pc() = 0;
@@ -60,6 +62,8 @@ struct LoadCommandSettings {
 class LoadCommand {
  public:
   static constexpr int kMessageTargetRunning = 125, kMessageNoFile = 35, kMessageSyscallOn = 14;
+  // Stands for the link's own text of its last error.
+  static constexpr int kMessageLinkText = 0xFFFF;
   static constexpr int kIdeStatusCodeLoad = 0x50;
 
   LoadCommand(SymbolDb& db, LoadTarget& target, LoadConsole& console, LoadServices& services,
@@ -78,8 +82,10 @@ class LoadCommand {
   bool loadAtStart = false;  // the program named at start-up is not loaded yet
   uint16_t errorFlag = 0;    // the statement's error state after the command
   bool hasLineInfo = false;
-  uint32_t mainScope = 0;  // record of main (or _main), 0 when neither exists
-  uint8_t stepMode = 0;    // 2: source stepping
+  // Where main (or _main) begins; kept as an address, which outlives every
+  // reset of the database that held its record.
+  std::optional<uint32_t> mainAddress;
+  uint8_t stepMode = 0;  // 2: source stepping
   std::string programDirectory;
   LoadProgressDisplay progress;
 

@@ -1,8 +1,5 @@
 // vr4300-board driven over TCP by a raw client, byte by byte, the way the
 // debugger's driver speaks to it.
-#include <poll.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -10,14 +7,11 @@
 #include <string>
 #include <thread>
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <sys/socket.h>
 
 #include "tests/board/monitor_wire.h"
 #include "tests/support/board_process.h"
+#include "tests/support/monitor_client.h"
 
 namespace board {
 namespace {
@@ -25,64 +19,8 @@ namespace {
 using namespace wire;
 
 constexpr uint32_t kCode = 0x80010000;
-constexpr int kAnswerTimeoutMs = 5000;
 
-class RawClient {
- public:
-  explicit RawClient(uint16_t port) {
-    socket_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(port);
-    if (::connect(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
-      throw std::runtime_error("cannot connect to the board");
-    const int yes = 1;
-    ::setsockopt(socket_, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
-  }
-  ~RawClient() { ::close(socket_); }
-
-  // Data bytes, one send each, 0xFF doubled.
-  void send(const std::vector<uint8_t>& data) {
-    for (uint8_t byte : data) {
-      sendRaw({byte});
-      if (byte == 0xFF) sendRaw({byte});
-    }
-  }
-  void sendBreak() { sendRaw({0xFF, 0xF3}); }
-
-  // Exactly `count` data bytes, or fewer when the board stays silent.
-  std::vector<uint8_t> receive(size_t count, int timeoutMs = kAnswerTimeoutMs) {
-    std::vector<uint8_t> data;
-    while (data.size() < count) {
-      uint8_t byte;
-      if (!receiveRaw(byte, timeoutMs)) break;
-      if (byte == 0xFF && !receiveRaw(byte, timeoutMs)) break;  // the second 0xFF of the pair
-      data.push_back(byte);
-    }
-    return data;
-  }
-
-  std::vector<uint8_t> exchange(const std::vector<uint8_t>& request, size_t answerLength) {
-    send(request);
-    return receive(answerLength);
-  }
-
-  // Nothing more arrives within a short while.
-  bool quiet() { return receive(1, 100).empty(); }
-
- private:
-  void sendRaw(const std::vector<uint8_t>& bytes) {
-    ASSERT_EQ(::send(socket_, bytes.data(), bytes.size(), MSG_NOSIGNAL), ssize_t(bytes.size()));
-  }
-
-  bool receiveRaw(uint8_t& byte, int timeoutMs) {
-    pollfd readable{socket_, POLLIN, 0};
-    return ::poll(&readable, 1, timeoutMs) > 0 && ::recv(socket_, &byte, 1, 0) == 1;
-  }
-
-  int socket_ = -1;
-};
+using RawClient = melotax::test::MonitorClient;
 
 class BoardOverTcp : public ::testing::TestWithParam<bool> {
  protected:

@@ -66,7 +66,10 @@ TEST_F(SysCallFiles, NamesStayInsideTheWorkingDirectory) {
       {"", false},             {".", false},             {"sub/..", false},       {"../a.txt", false},
       {"sub/../../a.txt", false}, {"/etc/passwd", false}, {"C:a.txt", false},     {"a.txt:stream", false},
       {"NUL", false},          {"com1.txt", false},      {"sub/Con", false},      {"lpt9", false},
-      {"console.txt", true},   {"com10", true},
+      {"console.txt", true},   {"com10", true},         {"CON ", false},         {"NUL.txt", false},
+      {"nul.tar.gz", false},   {"aux. .", false},       {"COM0", false},         {"lpt0.log", false},
+      {"sub/Con .txt/x", false}, {"a\x01b", false},    {"tab\there", false},   {"a\x7F", false},
+      {"what?.txt", false},    {"a*b", false},          {"x|y", false},          {"q\"t", false},
   };
   // clang-format on
   for (const Case& c : cases) EXPECT_EQ(SysCallNameAllowed(c.name), c.allowed) << c.name;
@@ -78,6 +81,30 @@ TEST_F(SysCallFiles, ALinkLeadingOutIsRefused) {
   if (error) GTEST_SKIP() << "no symbolic links here";
   EXPECT_FALSE(SysCallNameAllowed("out/x.txt"));
   EXPECT_EQ(files_.Open("out/x.txt", kSysOpenCreate | 1), -1);
+}
+
+// A dangling link counts as what it points at: a file created through it
+// would land outside. Followed inside, it names the file it leads to.
+TEST_F(SysCallFiles, ADanglingLinkIsFollowedToWhereItPoints) {
+  const fs::path outside = scratch_.parent_path() / (scratch_.filename().string() + "-outside");
+  fs::remove_all(outside);
+  std::error_code error;
+  fs::create_symlink(outside / "escaped.txt", "escape", error);
+  if (error) GTEST_SKIP() << "no symbolic links here";
+  fs::create_symlink("sub/../inside.txt", "inward");
+  fs::create_symlink("loop", "loop");
+  EXPECT_EQ(files_.Create("escape"), -1);
+  EXPECT_EQ(files_.Open("escape", kSysOpenCreate | 1), -1);
+  fs::create_directories(outside);
+  EXPECT_EQ(files_.Create("escape"), -1);
+  EXPECT_FALSE(fs::exists(outside / "escaped.txt"));
+  fs::remove_all(outside);
+  EXPECT_EQ(files_.Open("loop", kSysOpenCreate | 1), -1);
+  const std::int32_t handle = files_.Create("inward");
+  ASSERT_GE(handle, 1);
+  EXPECT_EQ(Write(handle, "in"), 2);
+  EXPECT_EQ(files_.Close(handle), 1);
+  EXPECT_EQ(ReadFile("inside.txt"), "in");
 }
 
 TEST_F(SysCallFiles, OpenFollowsTheCreateExclusiveAndTruncateFlags) {

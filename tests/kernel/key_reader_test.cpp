@@ -91,10 +91,12 @@ TEST(MenuKeyTest, MenuKeysAreKeyTableIndexesOrControlCodes) {
 // A full command task, typed into with modifiers.
 class KeyReaderTest : public ::testing::Test {
  protected:
-  KeyReaderTest() : savedKeyHooks_(KeyHooks) {}
+  // A test may set hooks before its session starts: both sets go back afterwards.
+  KeyReaderTest() : savedKeyHooks_(KeyHooks), savedHooks_(Hooks) {}
   ~KeyReaderTest() override {
     session_.reset();
     KeyHooks = savedKeyHooks_;
+    Hooks = savedHooks_;
     TargetRunState = 0;
   }
 
@@ -120,6 +122,7 @@ class KeyReaderTest : public ::testing::Test {
 
   std::unique_ptr<KernelSession> session_;
   KeyActionHooks savedKeyHooks_;
+  SubsystemHooks savedHooks_;
 };
 
 TEST_F(KeyReaderTest, ChordStartThenCtrlPShowsThePcButCtrlPAloneDoesNothing) {
@@ -285,6 +288,22 @@ TEST_F(KeyReaderTest, PacedReplayClosesTheSourceFilesEvery50Steps) {
   ASSERT_GE(after - before, 240u) << "two waits of 120 steps";
   EXPECT_EQ(closedAt.size(), after / 50 - before / 50);
   for (const std::uint32_t changes : closedAt) EXPECT_EQ(changes % 50, 0u) << changes;
+}
+
+// Pacing a replay asks for beyond reason is held to 65535 ticks: the typed
+// line still arrives, and a character cost of the most negative number does
+// not overflow the pacing counter.
+TEST_F(KeyReaderTest, ReplayPacingIsHeldWithinItsLimits) {
+  ScratchDirectory scratch;
+  std::ofstream("replay.key", std::ios::binary) << "*TM_KEY -2147483648\r\n*TM_MAX 99999999999\r\nPF 'paced'\r\n";
+  const std::uint32_t before = ReplayPacingChanges();
+  Start("-KEYreplay.key");
+  for (int tick = 0; tick < 70000 && CoreState == CoreBusy; ++tick) {
+    session_->frontEnd().Advance(55);
+    StepCmdTask(session_->frontEnd(), false);
+  }
+  EXPECT_NE(session_->CommandPane().find("\npaced"), std::string::npos) << session_->CommandPane();
+  EXPECT_LE(ReplayPacingChanges() - before, 2u * 0xFFFF + 100);
 }
 
 // A statement file held in memory, as the "<" statement would open it.

@@ -152,6 +152,19 @@ TEST_F(MacroTest, RepeatRunsOncePerArgument) {
   EXPECT_TRUE(Printed("<1><2><3>"));
 }
 
+// Thirty items, three times what a frame keeps as arguments: each is a pass.
+TEST_F(MacroTest, RepeatTakesThirtyItems) {
+  Start();
+  std::string items;
+  std::string expected;
+  for (int i = 1; i <= 30; ++i) {
+    items += (i == 1 ? "" : ",") + std::to_string(i);
+    expected += "<" + std::to_string(i) + ">";
+  }
+  session.Type("REPEAT{ " + items + "\nPF '<%0>'\n}\n");
+  EXPECT_TRUE(Printed(expected)) << session.CommandPane();
+}
+
 TEST_F(MacroTest, RepeatInsideAMacroUsesDoublePercentForItsOwnArgument) {
   Start();
   session.Type("{RR\nREPEAT{ a,b\nPF '%0%%0 '\n}\n}\nRR x\n");

@@ -145,3 +145,20 @@ TEST_F(ConnectionTest, CloseEndsTheConversation) {
 }
 
 }  // namespace
+
+// Bytes left on the line (a late answer, a flood of noise) are read and
+// dropped before the first probe of a reconnection.
+TEST_F(ConnectionTest, AReconnectionDropsWhatWaitsOnTheLineBeforeProbing) {
+  connect();
+  monitor.alterAnswer = [](const std::string& command, std::vector<uint8_t>& answer) {
+    if (command == "B 80001000") answer.insert(answer.end(), 432 * 1024, 0x55);
+  };
+  uint32_t value = 0;
+  uint32_t length = 4;
+  link->monitor().readCache().enabled = false;
+  ASSERT_EQ(link->LumReadMemory(MemRequest{4, 0x80001000}, length, reinterpret_cast<uint8_t*>(&value)), 0u);
+  link->monitor().readCache().enabled = true;
+  monitor.alterAnswer = nullptr;
+  EXPECT_EQ(link->LumInit(), 0u);
+  EXPECT_EQ(link->monitor().linkVersionText().substr(0, 14), "VR4300 monitor");
+}

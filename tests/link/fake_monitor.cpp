@@ -126,8 +126,15 @@ void FakeMonitor::onHostByte(uint8_t byte, std::deque<uint8_t>& replies) {
   size_t needed = 1 + fieldBytes(pending_[0]);
   if (pending_[0] == 'Q' && pending_.size() >= 9) needed += field(1) - field(0);
   if (pending_.size() < needed) return;
+  const size_t answerStart = replies.size();
   execute(replies);
   pending_.clear();
+  if (alterAnswer) {
+    std::vector<uint8_t> answer(replies.begin() + static_cast<std::ptrdiff_t>(answerStart), replies.end());
+    replies.resize(answerStart);
+    alterAnswer(commands.back(), answer);
+    replies.insert(replies.end(), answer.begin(), answer.end());
+  }
 }
 
 void FakeMonitor::stop(const StopReport& report, std::deque<uint8_t>& replies) {

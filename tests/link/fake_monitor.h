@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "link/link_clock.h"
+#include "link/monitor_commands.h"
 #include "vozuzo/loopback.h"
 
 namespace linktest {
@@ -37,7 +38,7 @@ struct StopReport {
 
 class FakeMonitor final : public vozuzo::LoopbackPeer {
  public:
-  static constexpr uint8_t kAck = 0x00;
+  static constexpr uint8_t kAck = melotax::kMonitorAck;
 
   FakeMonitor();
 
@@ -75,6 +76,9 @@ class FakeMonitor final : public vozuzo::LoopbackPeer {
   StopReport stopAtBreak{0xFF, 0};         // what a break signal reports (pc 0 = where it is)
   std::vector<uint8_t> noiseAtGo;          // bytes sent while the target runs
   std::function<void(FakeMonitor&)> onGo;  // looks at memory when the target starts
+  // Changes a command's answer on its way to the host (a byte lost, added or
+  // changed on the line); the command is named as `commands` records it.
+  std::function<void(const std::string& command, std::vector<uint8_t>& answer)> alterAnswer;
 
   // Record.
   std::vector<std::string> commands;

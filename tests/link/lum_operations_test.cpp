@@ -97,7 +97,7 @@ TEST_F(LumOperationsTest, ByteLogOfOneMemoryRead) {
   EXPECT_EQ(linktest::readText(logDir / "VkdMon.log").substr(before.size()),
             s + "BEGIN { LumReadMemory() address - 00000100" + s + "  INFO  " + blanks + " kind    - 00000004" + s +
                 "  INFO  " + blanks + " len     - 00000004" + s + "SND(T-C) 50 " + s +
-                "SND(T-D) 00 01 00 00 10 01 00 00 " + s + "RCV(T-R) 00 " + s +
+                "SND(T-D) 00 01 00 00 10 01 00 00 " + s + "RCV(T-R) 06 " + s +
                 "} END   LumReadMemory() vkderr - 00000000");
 }
 

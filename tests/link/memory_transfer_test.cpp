@@ -226,3 +226,83 @@ TEST_F(MemoryTransferTest, RefusedWhileTheTargetRuns) {
 }
 
 }  // namespace
+
+// A byte lost, added or changed on the line: the answer's acknowledge is out
+// of step, the transfer fails with a sequence error and gives no data, and
+// so does every later one until a reconnection, which works again.
+struct OutOfStepCase {
+  const char* name;
+  void (*alter)(std::vector<uint8_t>& answer);
+  bool firstReadSucceeds;  // the fault shows only in the answer after it
+};
+
+const OutOfStepCase kOutOfStepCases[] = {
+    {"AcknowledgeChanged", [](std::vector<uint8_t>& a) { a.back() ^= 0x40; }, false},
+    {"DataByteLost", [](std::vector<uint8_t>& a) { a.erase(a.begin() + 3); }, false},
+    {"ByteAddedInTheData", [](std::vector<uint8_t>& a) { a.insert(a.begin() + 3, 0x5A); }, false},
+    {"ByteAddedAfterTheAcknowledge", [](std::vector<uint8_t>& a) { a.push_back(0x5A); }, true},
+};
+
+class AnswerOutOfStep : public MemoryTransferTest, public ::testing::WithParamInterface<OutOfStepCase> {};
+
+TEST_P(AnswerOutOfStep, IsASequenceErrorNotData) {
+  connect();
+  for (uint32_t a = 0x1000; a < 0x1040; ++a) monitor.write8(a, 0x11);
+  bool altered = false;
+  monitor.alterAnswer = [&](const std::string& command, std::vector<uint8_t>& answer) {
+    if (altered || command != "P 1000 1010") return;
+    altered = true;
+    GetParam().alter(answer);
+  };
+  uint8_t buffer[16] = {};
+  uint32_t length = 16;
+  const uint32_t first = link->LumReadMemory(MemRequest{1, 0x1000}, length, buffer);
+  if (GetParam().firstReadSucceeds) {
+    ASSERT_EQ(first, 0u);
+    EXPECT_EQ(buffer[15], 0x11);
+    length = 16;
+    EXPECT_EQ(link->LumReadMemory(MemRequest{1, 0x1020}, length, buffer), 20u);
+  } else {
+    EXPECT_EQ(first, 20u);
+  }
+  EXPECT_EQ(length, 0u);
+  EXPECT_EQ(link->monitor().linkError(), 20u);
+  length = 4;
+  EXPECT_EQ(link->LumReadMemory(MemRequest{4, 0x1000}, length, buffer), 20u);
+  ASSERT_EQ(link->LumInit(), 0u);
+  EXPECT_EQ(readValue(0x1010, 4), 0x11111111u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, AnswerOutOfStep, ::testing::ValuesIn(kOutOfStepCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The monitor's block and fill commands name the address after the last one,
+// which the top of the address space does not have: the last unit there
+// travels on its own, and a range that would wrap round to 0 is refused
+// before anything is sent, the link staying usable.
+TEST_F(MemoryTransferTest, TheTopOfTheAddressSpaceIsReachedWithoutAnEndThatWraps) {
+  connect();
+  fillPattern(0xFFFFFFE0, 0x20);
+  EXPECT_EQ(readValue(0xFFFFFFFC, 4), monitor.readUnit(0xFFFFFFFC, 4));
+  EXPECT_EQ(monitor.commands, (Commands{"B FFFFFFFC"}));
+  monitor.commands.clear();
+  uint8_t buffer[17] = {};
+  uint32_t length = 16;
+  ASSERT_EQ(link->LumReadMemory(MemRequest{1, 0xFFFFFFF0}, length, buffer), 0u);
+  for (uint32_t i = 0; i < 16; ++i) EXPECT_EQ(buffer[i], static_cast<uint8_t>(0xF0 + i)) << i;
+  EXPECT_EQ(monitor.commands, (Commands{"P FFFFFFF0 FFFFFFFF", "@ FFFFFFFF"}));
+  monitor.commands.clear();
+  const uint32_t pattern = 0x12345678;
+  ASSERT_EQ(link->LumFillMemory(MemRequest{4, 0xFFFFFFF0}, 16, 4, reinterpret_cast<const uint8_t*>(&pattern)), 0u);
+  for (uint32_t a = 0xFFFFFFF0; a >= 0xFFFFFFF0; a += 4) EXPECT_EQ(monitor.readUnit(a, 4), pattern) << std::hex << a;
+  monitor.commands.clear();
+  length = 17;
+  EXPECT_EQ(link->LumReadMemory(MemRequest{1, 0xFFFFFFF0}, length, buffer), 27u);
+  EXPECT_EQ(length, 0u);
+  length = 8;
+  EXPECT_EQ(link->LumWriteMemory(MemRequest{8, 0xFFFFFFFC}, length, buffer), 27u);
+  EXPECT_EQ(link->LumFillMemory(MemRequest{1, 0xFFFFFFFF}, 2, 1, buffer), 27u);
+  EXPECT_TRUE(monitor.commands.empty());
+  EXPECT_EQ(link->monitor().linkError(), 0u);
+  EXPECT_EQ(readValue(0xFFFFFFE0, 1), 0xE0u);
+}

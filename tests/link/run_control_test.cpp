@@ -142,7 +142,10 @@ TEST_F(RunControlTest, BreakWordLeftByAnInterruptedRunIsNotSavedAsCode) {
   monitor.silent = false;
   monitor.running = false;
   ASSERT_EQ(link->LumInit(), 0u);
-  ASSERT_EQ(word(kPc + 0x10), kUserBreakWord);
+  // The reconnection took the word back; one it could not take back (the
+  // board answered nothing then) is still in memory at the next run.
+  ASSERT_EQ(word(kPc + 0x10), kAddiu);
+  monitor.writeUnit(kPc + 0x10, kUserBreakWord, 4);
   setPc(kPc);
   ASSERT_EQ(link->LumSetBreakpoint(BreakRequest{0, kPc + 0x10}), 0u);
   monitor.stopAtGo = StopReport{0xFF, kPc + 0x10};
@@ -294,3 +297,49 @@ TEST_F(StepsInARow, RegistersTheTargetChangedAreReadAndNotWrittenBack) {
 }
 
 }  // namespace
+
+// A link fault while break words are in the code (while planting, at the
+// stop, while the registers are read after it): the reconnection puts back
+// every word the link planted and did not take back. A word that is no
+// break word any more (the board started afresh, a program loaded) stays.
+struct PlantedWordFault {
+  const char* name;
+  const char* command;  // the command whose answer is cut short
+  bool reset;           // reconnected by a reset instead of an initialisation
+  bool codeReplaced;    // other code is written there before the reconnection
+};
+
+const PlantedWordFault kPlantedWordFaults[] = {
+    {"WhilePlanting", "E 80010010 4D", false, false},
+    {"ReplyToTheStop", "U", false, false},
+    {"RegistersAfterTheStop", "q", false, false},
+    {"ResetAfterTheStop", "U", true, false},
+    {"CodeReplacedMeanwhile", "E 80010010 4D", false, true},
+};
+
+class PlantedWordsAfterAFault : public RunControlTest, public ::testing::WithParamInterface<PlantedWordFault> {};
+
+TEST_P(PlantedWordsAfterAFault, AreTakenBackByTheReconnection) {
+  const PlantedWordFault& fault = GetParam();
+  constexpr uint32_t kBreakAt = kPc + 0x10;
+  ASSERT_EQ(link->LumSetBreakpoint(BreakRequest{0, kBreakAt}), 0u);
+  monitor.stopAtGo = StopReport{0xFF, kBreakAt};
+  monitor.alterAnswer = [&](const std::string& command, std::vector<uint8_t>& answer) {
+    if (command == fault.command) answer.clear();
+  };
+  link->LumRun();
+  uint32_t w = 0;
+  link->LumGetBreakStatus(w);
+  ASSERT_NE(link->monitor().linkError(), 0u);
+  ASSERT_EQ(word(kBreakAt), kUserBreakWord);
+  monitor.alterAnswer = nullptr;
+  monitor.running = false;
+  constexpr uint32_t kOtherCode = 0x3C1C8001;
+  if (fault.codeReplaced) monitor.writeUnit(kBreakAt, kOtherCode, 4);
+  ASSERT_EQ(fault.reset ? link->LumReset() : link->LumInit(), 0u);
+  EXPECT_EQ(word(kBreakAt), fault.codeReplaced ? kOtherCode : kAddiu);
+  EXPECT_TRUE(link->monitor().plantedWords().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, PlantedWordsAfterAFault, ::testing::ValuesIn(kPlantedWordFaults),
+                         [](const auto& info) { return std::string(info.param.name); });

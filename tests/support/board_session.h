@@ -4,6 +4,7 @@
 // or the link a test opens through BoardLink) reads its configuration.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -28,6 +29,8 @@ class BoardSession {
   std::filesystem::path DebuggerConfig() const { return directory_ / "VKDVR4300X.CFG"; }
   // "tcp:127.0.0.1:PORT" while the board runs.
   std::string portMapping() const;
+  // The board's TCP port while it runs, else 0.
+  std::uint16_t port() const { return board_ ? board_->port() : 0; }
 
   // Ends the board process; StartBoard starts a new one (on a new port).
   void StopBoard() { board_.reset(); }

@@ -14,7 +14,8 @@ std::string BoardConfigPath();
 
 // The built ELF file of a MIPS program of the tests ("demo", "spin", "files",
 // "shapes", "kit_calls", "values", "long_run", the call chains "calls" and
-// "calls-o2", and "gallery") in one byte order; a test fails on an unknown name.
+// "calls-o2", "gallery", "hostile", "long_write") in one byte order; a test
+// fails on an unknown name.
 std::string MipsProgram(const std::string& name, bool littleEndian = false);
 
 }  // namespace melotax::test

@@ -79,7 +79,7 @@ TEST_F(LoadBinding, LoadsTheDemoIntoTargetMemoryAndTheDatabase) {
   EXPECT_EQ(std::filesystem::path(work), std::filesystem::canonical(demo.substr(0, demo.rfind('/'))));
   EXPECT_EQ(std::filesystem::current_path(), before);
   EXPECT_EQ(LastLoad().stepMode, 2);
-  EXPECT_NE(LastLoad().mainScope, 0u);
+  EXPECT_TRUE(LastLoad().mainAddress.has_value());
   const char* end = nullptr;
   EXPECT_EQ(EvaluateNumber("_start", &end), start);  // the evaluator sees the new symbols
 }

@@ -39,6 +39,7 @@ class FakeServices : public LoadServices {
     return result.detail == LoadDetail::None ? std::string() : "detail " + std::to_string(int(result.detail));
   }
   void ShowStatusMessage(int id, int kind) override { status.push_back(id * 100 + kind); }
+  bool TargetLinkFailed() override { return linkFailed; }
   void ClearStatusError() override { log.push_back("clear-status"); }
   bool TargetRunning() override { return running; }
   uint32_t Pc() override { return target->pc; }
@@ -77,6 +78,7 @@ class FakeServices : public LoadServices {
   uint32_t syscallEntry = 0;
   bool syscallServiceAvailable = true;  // false: moving the entry does nothing
   bool running = false;
+  bool linkFailed = false;
 
  private:
   SymbolDb& db_;
@@ -121,7 +123,7 @@ TEST_F(LoadCommandTest, LoadsTheDemoWithRisingTextProgressAndSetsItUp) {
   for (const char* step : {"close-sources", "save-breakpoints", "save-settings", "load-settings", "BC*", "SYSC OFF",
                            "Y*", "source-at-pc", "repaint", "unlock"})
     EXPECT_TRUE(services.Logged(step)) << step;
-  EXPECT_NE(command.mainScope, 0u);
+  EXPECT_TRUE(command.mainAddress.has_value());
   EXPECT_TRUE(command.hasLineInfo);
   EXPECT_EQ(command.stepMode, 2);
   EXPECT_EQ(services.workDir, Demo().substr(0, Demo().rfind('/')));
@@ -259,6 +261,21 @@ TEST_F(LoadCommandTest, FullSymbolAreaIsReportedAndRemembered) {
   EXPECT_EQ(LoadErrorMessageId(kLoadAreaFull), 45);
   EXPECT_TRUE(db.settings.symbolAreaFull);
   EXPECT_EQ(db.globals.Count(), 0u);
+}
+
+// A write the target refused: the file's fault unless the link failed, when
+// the link's own message tells the cause; the detail names the address either way.
+TEST_F(LoadCommandTest, ARefusedWriteIsTheLinksFaultWhenTheLinkFailed) {
+  for (const bool linkFailed : {false, true}) {
+    services.messages.clear();
+    services.linkFailed = linkFailed;
+    target.refuseFrom = 0x80010000;
+    command.Run(Demo(), false);
+    EXPECT_EQ(services.messages,
+              std::vector<int>{linkFailed ? LoadCommand::kMessageLinkText : LoadErrorMessageId(kLoadBadFormat)});
+    EXPECT_NE(console.out.find("\n detail " + std::to_string(int(LoadDetail::TargetRefusedWrite))), std::string::npos);
+    EXPECT_EQ(command.errorFlag, 1);
+  }
 }
 
 TEST_F(LoadCommandTest, MissingFileShowsItsMessage) {

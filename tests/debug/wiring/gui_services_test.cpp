@@ -1,14 +1,18 @@
 // The core services the windows call, against the whole debugger in the
 // test's own process with the demo program on the simulated board: core
-// calls made between task steps (the GUI's side), and the IDE's requests
-// that the task serves at its next idle poll.
+// calls made between task steps (the GUI's side), the IDE's requests that
+// the task serves at its next idle poll, and a key typed while a target's
+// file transfer runs.
+#include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "access/register_image.h"
+#include "access/target_link.h"
 #include "access/target_memory.h"
 #include "debug/install_debugger.h"
 #include "debug/run/break_table.h"
@@ -199,6 +203,45 @@ TEST_F(GuiServices, IdeRunsToABreakPoint) {
   }
   EXPECT_EQ(RegisterImage.pc(), SymbolAddress("inventory_find"));
   EXPECT_EQ(IdeRequest.code, IdeRequestNone);
+}
+
+// Esc typed while a target's write of four megabytes runs ends the transfer
+// there and stops the run; the link stays sound.
+TEST_F(GuiServices, EscEndsALongTargetWriteWhileItRuns) {
+  // Its files go to the folder of the program.
+  const std::filesystem::path folder = board().directory();
+  std::filesystem::copy_file(MipsProgram("long_write"), folder / "long_write.elf");
+  session->Type("L " + (folder / "long_write.elf").string() + "\n");
+  ASSERT_NE(session->CommandPane().find("Complete"), std::string::npos) << session->CommandPane();
+  const std::filesystem::path written = folder / "long.bin";
+  constexpr std::uintmax_t kFull = 0x400000;
+  for (const char ch : std::string("G,/W")) session->Key(static_cast<std::uint8_t>(ch), 0);
+  session->Key(13, 0, 0);
+  // Stepped until the first bytes are in the file, the transfer still running.
+  const auto writing = [&written] {
+    std::error_code error;
+    return std::filesystem::file_size(written, error) > 0 && !error;
+  };
+  for (int tick = 0; tick < 20000 && CoreState == CoreBusy && !writing(); ++tick) {
+    session->frontEnd().Advance(55);
+    StepCmdTask(session->frontEnd(), false);
+  }
+  ASSERT_EQ(CoreState, CoreBusy) << session->CommandPane();
+  // The stop waits for the board in real time: stepped until the prompt.
+  session->Key(27, 0, 0);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (CoreState == CoreBusy && std::chrono::steady_clock::now() < deadline) {
+    session->frontEnd().Advance(55);
+    StepCmdTask(session->frontEnd(), false);
+  }
+  ASSERT_EQ(CoreState, CoreWaitingForKey) << session->CommandPane();
+  const std::uintmax_t size = std::filesystem::file_size(written);
+  EXPECT_GT(size, 0u);
+  EXPECT_LT(size, kFull);
+  EXPECT_EQ(session->CommandPane().find("long write 4194304"), std::string::npos) << session->CommandPane();
+  EXPECT_EQ(DeadLinkFlag, 0);
+  session->Type("D 80010000\n");
+  EXPECT_NE(session->CommandPane().find("\n80010000  "), std::string::npos) << session->CommandPane();
 }
 
 }  // namespace

@@ -52,5 +52,36 @@ TEST_P(LoadMessagesScript, MessageDetailAndEndWordStandOnLinesOfTheirOwn) {
 INSTANTIATE_TEST_SUITE_P(Files, LoadMessagesScript, ::testing::ValuesIn(kFailedLoads),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A load empties the database of the load before it: whatever the code view
+// and run control took from that load must not be read from the emptied one.
+// Under the sanitizer build a read of a freed record stops the program.
+struct Reload {
+  const char* name;
+  const char* keys;  // after L of the demo; {DEMO} stands for its file
+};
+
+const Reload kReloads[] = {
+    {"FailedLoad", "L nosuchfile\n"},
+    {"SecondLoad", "L {DEMO}\n"},
+    {"FailedLoadThenLoad", "L nosuchfile\nL {DEMO}\n"},
+};
+
+void PrintTo(const Reload& reload, std::ostream* os) { *os << reload.name; }
+
+class ReloadScript : public BoardTest, public ::testing::WithParamInterface<Reload> {};
+
+TEST_P(ReloadScript, TheSessionGoesOnAndRunsToMain) {
+  const std::string demo = MipsProgram("demo");
+  std::string keys = GetParam().keys;
+  for (std::size_t at = keys.find("{DEMO}"); at != std::string::npos; at = keys.find("{DEMO}"))
+    keys.replace(at, 6, demo);
+  const ScriptRun run = board().RunScript("L " + demo + "\n" + keys + "L " + demo + "\nG main\n");
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(From(run.output, ">G main").find("main:"), std::string::npos) << run.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(Loads, ReloadScript, ::testing::ValuesIn(kReloads),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace melotax::test

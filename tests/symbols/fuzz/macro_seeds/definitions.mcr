@@ -1,0 +1,11 @@
+{GREET
+PRINTF 'hello %0\n'
+}
+{TWICE
+REPEAT{ 1,2
+GREET %0
+}
+}
+TWICE
+MLIST
+KILL GREET
