@@ -75,17 +75,18 @@ void BroadcastServerMessage(int id, UINT message, WPARAM wParam, LPARAM lParam) 
 }  // namespace
 
 int RegisterServerWindow(HWND window, std::uint16_t id) {
+  // A refusal closes only what this call opened: an earlier registration
+  // keeps the block.
+  const bool opened = Block == nullptr;
   if (!OpenBlock()) return 0;
-  if (Block->count >= kEntries) {
-    CloseBlock();
+  const auto refuse = [opened] {
+    if (opened) CloseBlock();
     return 0;
-  }
+  };
+  if (Block->count >= kEntries) return refuse();
   if (EntryOf(window, id) >= 0) return 0;
   const auto unused = std::find(std::begin(Block->ids), std::end(Block->ids), std::uint16_t{0});
-  if (unused == std::end(Block->ids)) {
-    CloseBlock();
-    return 0;
-  }
+  if (unused == std::end(Block->ids)) return refuse();
   const auto i = unused - std::begin(Block->ids);
   Block->ids[i] = id;
   Block->windows[i] = WindowWord(window);
