@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "tests/support/program_paths.h"
 #include "tests/ui/ide_driver.h"
 #include "tests/ui/wine_gui_fixture.h"
 
@@ -134,6 +135,25 @@ TEST_F(WineIde, TheIdeLibraryDrivesTheDebugger) {
   EXPECT_EQ(first_->Wait(30s), 0);
   const std::string log = ide_->Log();
   EXPECT_NE(log.find("server 1175 1\nexit\n"), std::string::npos) << log;
+}
+
+// A run the library starts goes on behind its call (the program with system
+// calls on waits for its stop); while it runs only a stop is taken.
+TEST_F(WineIde, TheIdeStopsARunItStarted) {
+  StartWithIdeLibrary("ide-run");
+  if (IsSkipped() || HasFatalFailure()) return;
+  fs::copy_file(test::MipsProgram("spin"), folder_ / "spin.elf", fs::copy_options::overwrite_existing);
+  TypeLine("L spin.elf");
+  ASSERT_TRUE(WaitForScreen("Complete")) << ReadFile(dump_.string());
+  EXPECT_EQ(ide_->Call("go"), "rc=0");
+  EXPECT_TRUE(ide_->WaitForLine("status 4", 10s)) << ide_->Log();
+  EXPECT_EQ(AnswerValue(ide_->Call("busy"), "busy"), "1");
+  EXPECT_EQ(AnswerValue(ide_->Call("read 80010000 4"), "rc"), "1026");
+  EXPECT_EQ(ide_->Call("go"), "rc=1026");
+  EXPECT_EQ(ide_->Call("stop"), "rc=0");
+  EXPECT_TRUE(ide_->WaitForLine("status 104", 20s)) << ide_->Log();
+  EXPECT_TRUE(WaitFor([&] { return AnswerValue(ide_->Call("busy"), "busy") == "0"; }, 20s));
+  EXPECT_EQ(AnswerValue(ide_->Call("read 80010000 4"), "count"), "4");
 }
 
 // A library that refuses the link is let go; the program goes on as usual.
