@@ -121,6 +121,8 @@ std::uint32_t ReadMemory(std::uint32_t address, std::uint16_t length, std::uint1
     if (!count) return IdeReadFailed;
     *count = 0;
     if ((!buffer && length) || !InMemoryMap(address, length)) return IdeReadFailed;
+    // Nothing to read: the buffer may then be none at all.
+    if (length == 0) return IdeDone;
     if (!AccessTarget([&] { ReadTargetMemory(buffer, address, length); })) return IdeReadFailed;
     *count = length;
     return IdeDone;
@@ -134,6 +136,7 @@ std::uint32_t WriteMemory(std::uint32_t address, std::uint16_t length, const std
     if (!count) return IdeWriteFailed;
     *count = 0;
     if ((!buffer && length) || !InMemoryMap(address, length)) return IdeWriteFailed;
+    if (length == 0) return IdeDone;
     if (!AccessTarget([&] { WriteTargetMemory(buffer, address, length); })) return IdeWriteFailed;
     *count = length;
     return LeaveRequest(IdeRefreshData);

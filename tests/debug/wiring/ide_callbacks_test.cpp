@@ -146,6 +146,7 @@ TEST_F(IdeCallbacks, BadPointersAndRegisterNumbersAreRefused) {
   EXPECT_EQ(table.readMemory(0x80001000, 1, &count, nullptr), IdeReadFailed);
   EXPECT_EQ(table.readMemory(0x80001000, 0, &count, nullptr), IdeDone) << "nothing to read";
   EXPECT_EQ(table.writeMemory(0x80001000, 1, nullptr, &count), IdeWriteFailed);
+  EXPECT_EQ(table.writeMemory(0x80001000, 0, nullptr, &count), IdeDone) << "nothing to write";
   EXPECT_EQ(table.writeMemory(0x80001000, 1, &byte, nullptr), IdeWriteFailed);
   EXPECT_EQ(table.readRegister(4, nullptr), IdeRegisterReadFailed);
   for (std::uint16_t number : {35, 63, 96, 0xFFFF}) {
