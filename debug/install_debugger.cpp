@@ -5,7 +5,7 @@
 #include "access/target_link.h"
 #include "debug/code/code_focus_key.h"
 #include "debug/code/loaded_program_view.h"
-#include "debug/ide_requests.h"
+#include "debug/ide/ide_requests.h"
 #include "debug/install_call_stack.h"
 #include "debug/install_code_commands.h"
 #include "debug/install_code_window.h"

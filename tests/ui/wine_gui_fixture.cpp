@@ -116,6 +116,22 @@ bool WineGui::WaitForScreen(const std::string& text) {
 
 void WineGui::StartFirst() {
   first_ = Start();
+  AwaitPrompt();
+}
+
+void WineGui::StartCopyIn(const fs::path& folder, const std::vector<std::string>& extraEnvironment) {
+  for (const fs::path& file : {fs::path(kExe), fs::path(kExe).parent_path() / "VOZUZO.DLL"})
+    fs::copy_file(file, folder / file.filename(), fs::copy_options::overwrite_existing);
+  std::vector<std::string> environment = Environment();
+  environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
+  // The pointer away from where the windows come, as for the demo.
+  Xdotool({"mousemove", "1270", "1015"});
+  first_ = std::make_unique<Child>(std::vector<std::string>{"wine", (folder / "melotax.exe").string()}, environment,
+                                   folder.string());
+  AwaitPrompt();
+}
+
+void WineGui::AwaitPrompt() {
   ASSERT_TRUE(WaitForWindow(kTitle)) << "the frame window never appeared";
   Xdotool({"windowfocus", "--sync", WindowNamed(kTitle)});
   ASSERT_TRUE(WaitForScreen("\r\n>")) << "no prompt in the command window";
@@ -204,12 +220,14 @@ std::string WineGui::RowText(int row) {
   return row >= 0 && row < static_cast<int>(rows.size()) ? rows[static_cast<size_t>(row)] : std::string();
 }
 
-int WineGui::PcBarRow() {
+int WineGui::RowWithBar(const std::string& bar) {
   std::vector<std::string> bars = DumpLines(".bars");
   for (size_t r = 0; r < bars.size(); ++r)
-    if (bars[r] == "60") return static_cast<int>(r);
+    if (bars[r] == bar) return static_cast<int>(r);
   return -1;
 }
+
+int WineGui::PcBarRow() { return RowWithBar("60"); }
 
 bool WineGui::WaitForActiveKind(int kind) {
   return WaitFor([&] { return GridValue(6) == kind; }, 10s);

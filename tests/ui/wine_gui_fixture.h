@@ -54,6 +54,10 @@ class WineGui : public ::testing::Test {
 
   // Starts the program and waits until its command window shows the prompt.
   void StartFirst();
+  // The same with a copy of the program and its driver library in `folder`
+  // (what lies beside the program there is what it finds), started there
+  // with more environment entries.
+  void StartCopyIn(const fs::path& folder, const std::vector<std::string>& extraEnvironment = {});
 
   // A fresh folder (no settings saved by an earlier session) with the
   // board's configuration file and the demo program, its sources beside it
@@ -82,6 +86,8 @@ class WineGui : public ::testing::Test {
   int CommandRows();
   std::vector<std::string> DumpLines(const std::string& suffix);
   std::string RowText(int row);
+  // The first screen row whose bar attribute is `bar` (hex), or -1.
+  int RowWithBar(const std::string& bar);
   // The screen row that carries the PC bar, or -1.
   int PcBarRow();
   bool WaitForActiveKind(int kind);
@@ -94,6 +100,10 @@ class WineGui : public ::testing::Test {
   // Presses the left button on one cell, holds it until the selection
   // starts, moves to another cell and releases it there.
   void Drag(std::pair<int, int> from, std::pair<int, int> to);
+
+  // Waits until the frame shows with the prompt in its command window, and
+  // gives it the focus.
+  void AwaitPrompt();
 
   static inline std::string skip_;
   static inline std::unique_ptr<Display> display_;

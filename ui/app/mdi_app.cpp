@@ -6,6 +6,7 @@
 #include "ui/app/app_state.h"
 #include "ui/frame/frame_state.h"
 #include "ui/frame/main_frame.h"
+#include "ui/ide/ide_link.h"
 
 namespace melotax {
 
@@ -41,6 +42,7 @@ void TMDIApp::InitMainWindow() {
   ui::StatusLine = statusBar_.get();
   LoadDialogData.flags = OFN_FILEMUSTEXIST | OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_SHOWHELP;
   SetMainWindow(std::move(frame));
+  ui::LoadIdeLink(Instance(), 0);
 }
 
 void TMDIApp::CmExit() {

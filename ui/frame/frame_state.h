@@ -23,6 +23,8 @@ extern std::string HelpPath;
 extern win::MessageBar* StatusLine;
 // 1 once the first paint has created the windows.
 extern std::uint16_t WindowsCreated;
+// The first code window (kind 11), whose heartbeat the IDE link's wake-ups step.
+extern HWND CodeWindowHandle;
 // ExitFlag (the program is ending; boxes ask whether to end) is the kernel's.
 
 HWND MainFrameHandle();

@@ -13,6 +13,8 @@
 #include "ui/frame/stacking_order.h"
 #include "ui/framework/strings.h"
 #include "ui/framework/text_codec.h"
+#include "ui/ide/ide_link.h"
+#include "ui/ide/server_registry.h"
 
 namespace melotax::ui {
 
@@ -20,6 +22,7 @@ win::FrameWindow* MainFrame = nullptr;
 HINSTANCE AppInstance = nullptr;
 std::string HelpPath;
 std::uint16_t WindowsCreated = 0;
+HWND CodeWindowHandle = nullptr;
 win::MessageBar* StatusLine = nullptr;
 
 HWND MainFrameHandle() { return MainFrame ? MainFrame->Handle() : nullptr; }
@@ -172,6 +175,7 @@ void QV_Frame::CreateWindows() {
   }
   auto* code = static_cast<TMainWindow*>(WindowTable[kCodeKind]);
   if (code && code->Handle()) {
+    CodeWindowHandle = code->Handle();
     if (!ActiveCodeWindow) ActiveCodeWindow = code;
     SetTimer(code->Handle(), kHeartbeatTimer, kHeartbeatMs, nullptr);
   }
@@ -198,6 +202,8 @@ void QV_Frame::EvPaint(win::Message& m) {
     CreateWindows();
     LoadProgramAtStart();
     WindowsCreated = 1;
+    // Programs of the session find the debugger in the server registry.
+    RegisterServerWindow(Handle(), kDebuggerServerId);
     HbpRecord = std::make_unique<HBPdat>();
     DumpScreenForTests();
   }
@@ -252,8 +258,11 @@ void QV_Frame::EvCommDlgHelp(win::Message& m) {
 }
 
 void QV_Frame::EvDestroy(win::Message& m) {
+  UnregisterServerWindow(Handle(), kDebuggerServerId);
+  UnloadIdeLink();
   if (WindowTable[kCodeKind] && WindowTable[kCodeKind]->Handle())
     KillTimer(WindowTable[kCodeKind]->Handle(), kHeartbeatTimer);
+  CodeWindowHandle = nullptr;
   EndTask();
   ZvMDIFrame::Find(m);
 }

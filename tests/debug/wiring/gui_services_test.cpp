@@ -26,73 +26,12 @@
 #include "symbols/bindings/code_window_symbols.h"
 #include "symbols/bindings/kernel_binding.h"
 #include "symbols/bindings/load_binding.h"
-#include "tests/kernel/kernel_session.h"
-#include "tests/support/board_fixture.h"
-#include "tests/support/board_link.h"
-#include "tests/support/program_paths.h"
+#include "tests/debug/wiring/debugger_in_process.h"
 
 namespace melotax::test {
 namespace {
 
-class GuiServices : public BoardTest {
- protected:
-  void SetUp() override {
-    BoardTest::SetUp();
-    if (HasFatalFailure()) return;
-    link = std::make_unique<BoardLink>(board(), "-COM1:3");
-    ASSERT_TRUE(link->opened());
-    InstallDebuggerSubsystems();
-    session = std::make_unique<KernelSession>();
-    session->Start("-COM1:3 -SD" + ProjectPath("target/demo"));
-    session->Type("L " + MipsProgram("demo") + "\n");
-    ASSERT_NE(session->CommandPane().find("Complete"), std::string::npos) << session->CommandPane();
-  }
-  void TearDown() override {
-    session.reset();
-    link.reset();
-    // The installs above go again with the next test's board.
-    Hooks = savedHooks;
-    KeyHooks = savedKeyHooks;
-    RunHooks = savedRunHooks;
-    LoadHooks = savedLoadHooks;
-    EvalTargetHooks = savedEvalHooks;
-    CommandHandlers = savedHandlers;
-  }
-
-  // The task resumes from its key wait once, as at the GUI's next event.
-  void Step() {
-    StepCmdTask(session->frontEnd(), false);
-    for (int tick = 0; tick < 200 && CoreState == CoreBusy; ++tick) {
-      session->frontEnd().Advance(55);
-      StepCmdTask(session->frontEnd(), false);
-    }
-  }
-  std::uint32_t SymbolAddress(const char* name) {
-    std::uint32_t address = 0;
-    EXPECT_TRUE(Symbols().globals.LookupAddress(name, address)) << name;
-    return address;
-  }
-  static int RowWithAttribute(std::uint8_t attribute) {
-    const ScreenWindowContext& pane = ScreenWindowContexts[ScreenCodePane];
-    for (int row = pane.top; row < pane.bottom; ++row)
-      if (GetCellAttr(0, row) == attribute && GetCellAttr(20, row) == attribute) return row;
-    return 0;
-  }
-  bool Served(GuiRequestCode code) const {
-    for (GuiRequestCode served : session->frontEnd().served())
-      if (served == code) return true;
-    return false;
-  }
-
-  SubsystemHooks savedHooks = Hooks;
-  KeyActionHooks savedKeyHooks = KeyHooks;
-  RunControlHooks savedRunHooks = RunHooks;
-  LoadCommandHooks savedLoadHooks = LoadHooks;
-  EvaluatorTargetHooks savedEvalHooks = EvalTargetHooks;
-  std::array<CommandHandler, kCommandHandlerCount> savedHandlers = CommandHandlers;
-  std::unique_ptr<BoardLink> link;
-  std::unique_ptr<KernelSession> session;
-};
+class GuiServices : public DebuggerInProcess {};
 
 TEST_F(GuiServices, BreakPointsFromTheDialogsAndTheProjectFile) {
   EXPECT_EQ(RunCoreCall("take_order,3", CoreCallKind::SetBreakPoint), 0);

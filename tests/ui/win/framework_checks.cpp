@@ -12,6 +12,7 @@
 #include "ui/framework/dialog.h"
 #include "ui/framework/frame_window.h"
 #include "ui/framework/text_codec.h"
+#include "ui/ide/server_registry.h"
 
 namespace {
 
@@ -167,6 +168,60 @@ void CaptionButtonFontIsInstalled() {
   Check(found, "the caption-button font Marlett is installed");
 }
 
+// Message-only windows that note the registry's announcements.
+struct Announcement {
+  HWND window;
+  UINT message;
+  WPARAM id;
+};
+std::vector<Announcement> announcements;
+
+LRESULT CALLBACK ServerProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == melotax::ui::kServerJoinedMessage || message == melotax::ui::kServerLeftMessage)
+    announcements.push_back({window, message, wParam});
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+std::size_t AnnouncementsTo(HWND window, UINT message, WPARAM id) {
+  std::size_t n = 0;
+  for (const Announcement& a : announcements)
+    if (a.window == window && a.message == message && a.id == id) ++n;
+  return n;
+}
+
+void ServerRegistryKeepsTenWindowsAndAnnouncesThem() {
+  using namespace melotax::ui;
+  WNDCLASSW serverClass{};
+  serverClass.lpfnWndProc = ServerProcedure;
+  serverClass.lpszClassName = L"ChecksServer";
+  RegisterClassW(&serverClass);
+  std::vector<HWND> windows;
+  for (int i = 0; i < 11; ++i)
+    windows.push_back(CreateWindowExW(0, L"ChecksServer", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr));
+
+  Check(RegisterServerWindow(windows[0], 3) == 1, "a first window joins");
+  // The checks' own view of the block, which keeps it while the registry lets go.
+  HANDLE mapping = OpenFileMappingW(FILE_MAP_READ, FALSE, L"I_am_Server");
+  const auto* count =
+      mapping ? static_cast<const std::uint32_t*>(MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 64)) : nullptr;
+  Check(count && *count == 1, "the block counts it");
+  Check(RegisterServerWindow(windows[0], 3) == 0, "the same pair twice is refused");
+  for (int i = 1; i < 10; ++i) RegisterServerWindow(windows[i], 4);
+  Check(count && *count == 10, "ten windows");
+  Check(AnnouncementsTo(windows[0], kServerJoinedMessage, 3) == 1, "a joining window is announced to itself");
+  Check(AnnouncementsTo(windows[0], kServerJoinedMessage, 4) == 9, "every later one to the first");
+  Check(RegisterServerWindow(windows[10], 5) == 0, "an eleventh is refused");
+  Check(count && *count == 10, "the refusal leaves the ten");
+
+  UnregisterServerWindow(windows[5], 4);
+  Check(count && *count == 9, "one leaves");
+  Check(AnnouncementsTo(windows[0], kServerLeftMessage, 4) == 1, "its leaving is announced to the others");
+  Check(AnnouncementsTo(windows[5], kServerLeftMessage, 4) == 0, "but not to itself");
+  if (count) UnmapViewOfFile(count);
+  if (mapping) CloseHandle(mapping);
+  for (HWND window : windows) DestroyWindow(window);
+}
+
 }  // namespace
 
 int main() {
@@ -176,6 +231,7 @@ int main() {
   DialogsRunModallyAndEndWithTheirButton();
   ButtonBarsEnableAtIdleAndSendCommandsToTheFrame();
   CaptionButtonFontIsInstalled();
+  ServerRegistryKeepsTenWindowsAndAnnouncesThem();
   std::printf("%d checks, %d failed\n", checks, failures);
   return failures;
 }

@@ -1,4 +1,4 @@
-#include "debug/ide_requests.h"
+#include "debug/ide/ide_requests.h"
 
 #include <cctype>
 #include <optional>
