@@ -125,7 +125,9 @@ int PollTargetStop() {
     link->LumGetErrorString(static_cast<std::uint32_t>(LastStopCode), text);
     SetLinkErrorText(text);
     ExceptionStop = 1;
-    StepKind = kStepKindEnd;
+    // Only a step loop that runs is told to end: left set after a go, the
+    // next stop would fetch the PC alone and show stale registers.
+    if (StepKind != 0) StepKind = kStepKindEnd;
   }
   return 1;
 }

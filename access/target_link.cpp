@@ -8,6 +8,7 @@
 #include "access/register_image.h"
 #include "access/run_access.h"
 #include "kernel/services/error_report.h"
+#include "kernel/services/file_services.h"
 #include "kernel/services/shared_buffers.h"
 #include "kernel/task/handoff.h"
 #include "link/link_options.h"
@@ -104,6 +105,8 @@ void SetLinkEnvironment(const LinkEnvironment& environment) { linkEnvironment = 
 void SetLinkErrorText(const std::string& text) { CopyText(LinkErrorText, LinkErrorTextSize, text); }
 
 EmulatorLink* Emulator() { return emulator.get(); }
+
+std::uint32_t LinkTicks() { return emulator ? emulator->clock().tickMs() : GetTicks(); }
 
 int OpenEmulator() {
   // The options are read from a copy: the command task reads OptionLine again.

@@ -48,7 +48,9 @@ constexpr std::uint16_t kPollsBeforeReset = 10;
 constexpr std::uint32_t kRestartWatchMs = 100;
 constexpr std::uint32_t kCheckIntervalMs = 1000;
 
-// The time a target gets to stop after an idle break before it is reset.
+// The time a target gets to stop after an idle break before it is reset,
+// on the link's clock: the target answers in real time, whatever the GUI's
+// tick count does.
 constexpr std::uint32_t kBreakGraceMs = 1000;
 
 bool checkArmed = false;
@@ -177,8 +179,8 @@ int PollRunOnce() {
   if (IdleBreakSent) {
     // A target that does not stop after the break is reset, but only once
     // it had time to stop: quick polls alone do not count it as hung.
-    if (PollsAfterBreak == 0) breakSentTick = GetTicks();
-    if (++PollsAfterBreak >= kPollsBeforeReset && GetTicks() - breakSentTick >= kBreakGraceMs) ResetTarget();
+    if (PollsAfterBreak == 0) breakSentTick = LinkTicks();
+    if (++PollsAfterBreak >= kPollsBeforeReset && LinkTicks() - breakSentTick >= kBreakGraceMs) ResetTarget();
   }
   return 0;
 }

@@ -20,8 +20,8 @@
 namespace melotax {
 
 // Its clock moves with real time as well as with the heartbeat's steps: the
-// board runs in real time, so the waits of run control (the hang check, the
-// watch after a start) must be measured in it.
+// board runs in real time, so the waits of run control that go by the GUI's
+// clock (the watch after a start) must be measured in it.
 class RealTimeFrontEnd final : public HeadlessFrontEnd {
  public:
   std::uint32_t Ticks() override {
