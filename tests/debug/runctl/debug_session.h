@@ -48,9 +48,10 @@ class DebugSession {
 
   // Without a board: the task alone (no link is open).
   void Start();
-  // With the board in the given byte order and the ELF program loaded by L;
-  // false (with the reason in failure()) when the board or the load failed.
-  bool StartOnBoard(bool littleEndian, const std::string& elfPath);
+  // With the board in the given byte order (and its own options) and the ELF
+  // program loaded by L; false (with the reason in failure()) when the board
+  // or the load failed.
+  bool StartOnBoard(bool littleEndian, const std::string& elfPath, std::vector<std::string> boardOptions = {});
 
   // Keys in melotax-script's notation; each is followed by heartbeat steps
   // while the task is busy, at most busyTicks of them, and by idle rounds
