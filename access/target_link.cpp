@@ -115,6 +115,8 @@ int OpenEmulator() {
   ParseLinkOptions(FileBuffer, options);
 
   emulator = std::make_unique<EmulatorLink>(linkEnvironment, options);
+  // The stop poll leaves a free run alone while the program is being ended.
+  emulator->monitor().watchStopRequest(StopRequestCode);
   LumOpenParams params;
   params.japanese = 1;
   OpenedEmulatorHandle = OnGuiStack([&] { return emulator->LumOpen(params); });

@@ -266,6 +266,17 @@ TEST(MemoryScriptConfig, AMissingOrMalformedConfigurationEndsTheProgram) {
   EXPECT_EQ(unread.status, 255);
 }
 
+// A board that answers later than a probe waits: its answers are late, which
+// is no monitor answering (14), never another kind of board (15).
+TEST(MemoryScriptConfig, ASlowBoardIsNoMonitorRatherThanAnotherBoard) {
+  BoardSession slow(false, {"--latency", "700"});
+  ASSERT_TRUE(slow.started());
+  const ScriptRun run = slow.RunScript("D 80000000\n", {.log = true});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.output.find("モニタプログラムに接続できません"), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("LUMボードの種類が違います"), std::string::npos) << run.output;
+}
+
 TEST(MemoryScriptConfig, ANoBoardEndsTheProgramBeforeTheTaskStarts) {
   BoardSession gone;
   ASSERT_TRUE(gone.started());

@@ -1,5 +1,6 @@
 // Breakpoints, G, T and P against the simulated board running the demo
 // programs, in both byte orders.
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <utility>
@@ -20,6 +21,7 @@
 #include "kernel/task/handoff.h"
 #include "tests/debug/runctl/debug_session.h"
 #include "tests/support/board_fixture.h"
+#include "tests/support/file_text.h"
 #include "tests/support/program_paths.h"
 
 namespace melotax {
@@ -331,6 +333,32 @@ TEST_P(BoardRun, APauseResetsATargetThatDoesNotHaltAndStillMakesTheAccess) {
   session.Type("\n");
   ASSERT_EQ(TargetRunState, RunStateStopped);
   EXPECT_EQ(session.ReadWord(0x80060000) >> (GetParam() ? 0 : 24) & 0xFF, 0x5Au);
+}
+
+// While the program is being ended (the exit question is open) a free run is
+// no longer polled: its stop waits on the link, and is taken once the
+// question is cancelled. The board's log tells when the program has ended.
+TEST_P(BoardRun, AFreeRunIsNotPolledWhileTheProgramIsBeingEnded) {
+  const std::string log = ::testing::TempDir() + "board-ending-" + (GetParam() ? "el" : "eb") + ".log";
+  std::remove(log.c_str());
+  Load("long_run", {"--log", log});
+  session.SetIdleLimit(std::chrono::milliseconds(0));
+  session.Type("ED long_run_count,989680\nSYSC OFF\nG\n");  // ten million rounds
+  ASSERT_EQ(TargetRunState, RunStateRunning);
+  BeginProgramEnding();
+  session.SetIdleLimit(std::chrono::milliseconds(50));
+  for (int round = 0; round < 600 && test::FileText(log).find("(BREAK)") == std::string::npos; ++round)
+    session.IdleWhileRunning();
+  ASSERT_NE(test::FileText(log).find("(BREAK)"), std::string::npos) << "the program did not end";
+  session.IdleWhileRunning();
+  EXPECT_EQ(TargetRunState, RunStateRunning) << "the stop was taken while the program was being ended";
+  EXPECT_EQ(Emulator()->monitor().linkState(), kLinkRunning);
+  CancelProgramEnding();
+  EXPECT_EQ(StopRequestCode, StopFreeRunWaiting) << "the mark of the free run comes back";
+  session.SetIdleLimit(std::chrono::milliseconds(5000));
+  session.IdleWhileRunning();
+  EXPECT_EQ(TargetRunState, RunStateStopped);
+  EXPECT_EQ(session.Pc(), Symbol("kit_exit"));
 }
 
 TEST_P(BoardRun, InitAfterALoadReadsTheConfigurationFileFoundAtStartUp) {
