@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "board/elf_image.h"
 #include "tests/support/board_session.h"
 #include "tests/support/program_paths.h"
 
@@ -23,14 +24,23 @@ struct BreakWordCase {
 
 // The user's, the step's and the go-till's break words.
 constexpr const char* kBreakWords[] = {"4D", "8D", "0CD"};
-constexpr const char* kCodeRange = "80010000,80011FFF";
 constexpr const char* kNotFound = " サーチ データは見つかりません\n";
 
-std::string SearchKeys() {
-  std::string keys;
-  for (const char* word : kBreakWords) keys += std::string("SD ") + kCodeRange + "," + word + "\n";
-  return keys;
+// "first,last" of the loaded bytes of the segment that holds main.
+std::string CodeRange() {
+  const board::ElfImage image = board::ElfImage::fromFile(MipsProgram("counter"));
+  const std::uint32_t main = image.symbol("main").value();
+  for (const board::ElfSegment& segment : image.segments()) {
+    if (main < segment.vaddr || main - segment.vaddr >= segment.bytes.size()) continue;
+    char range[20];
+    std::snprintf(range, sizeof range, "%08X,%08X", segment.vaddr,
+                  static_cast<std::uint32_t>(segment.vaddr + segment.bytes.size() - 1));
+    return range;
+  }
+  return "";
 }
+
+std::string SearchCommand(const std::string& range, const char* word) { return "SD " + range + "," + word + "\n"; }
 
 TEST(BreakWordsScript, NoBreakWordIsLeftInTheCodeForTheNextConnection) {
   const std::vector<BreakWordCase> cases = {
@@ -40,6 +50,10 @@ TEST(BreakWordsScript, NoBreakWordIsLeftInTheCodeForTheNextConnection) {
       {"leaving while the program runs", "BP kit_exit\nSYSC OFF\nG\n", {}},
       {"a board deaf to the break", "BP kit_exit\nG\n{ESC}\n", {"--ignore-break"}},
   };
+  const std::string range = CodeRange();
+  ASSERT_FALSE(range.empty());
+  std::string searchKeys;
+  for (const char* word : kBreakWords) searchKeys += SearchCommand(range, word);
   std::vector<std::string> searches(cases.size());
   std::vector<std::thread> sessions;
   for (std::size_t i = 0; i < cases.size(); ++i) {
@@ -47,15 +61,14 @@ TEST(BreakWordsScript, NoBreakWordIsLeftInTheCodeForTheNextConnection) {
       BoardSession board(false, cases[i].boardOptions);
       if (!board.started()) return;
       board.RunScript("L " + MipsProgram("counter") + "\n" + cases[i].keys);
-      searches[i] = board.RunScript(SearchKeys()).output;
+      searches[i] = board.RunScript(searchKeys).output;
     });
   }
   for (std::thread& session : sessions) session.join();
   for (std::size_t i = 0; i < cases.size(); ++i) {
     SCOPED_TRACE(cases[i].name);
     for (const char* word : kBreakWords) {
-      const std::string search = std::string(">SD ") + kCodeRange + "," + word + "\n";
-      EXPECT_NE(searches[i].find(search + kNotFound), std::string::npos) << searches[i];
+      EXPECT_NE(searches[i].find(">" + SearchCommand(range, word) + kNotFound), std::string::npos) << searches[i];
     }
   }
 }
