@@ -30,6 +30,7 @@ void InstallLinkAccess() {
     DeadLinkFlag = 0;
   });
   Hooks.ResetTarget = ResetTarget;
+  Hooks.TargetTicks = LinkTicks;
   Hooks.ReadTarget8 = [](std::uint32_t address) { return static_cast<std::uint8_t>(ReadTarget8(address)); };
   InstallEvaluatorTarget();
   LoadHooks.targetLinkFailed = [] { return DeadLinkFlag != 0; };

@@ -25,13 +25,6 @@ namespace {
 
 constexpr std::uint16_t kInfoRunning = 8;
 constexpr std::uint32_t kStopCauseMask = 0xFFFC00;
-constexpr std::uint16_t kRunStateFree = 1;
-constexpr std::uint16_t kRunStatePaused = 4;
-// How long a break may take to halt the target before the pause is given up.
-// The stop poll does not wait for the monitor, so the limit must be a time on
-// the link's own clock, not a number of polls: a fast host polls a thousand
-// times before the monitor has seen the break.
-constexpr std::uint32_t kPauseTimeoutMs = 2000;
 
 bool AtSystemCallEntry() { return SystemCallEntry != 0 && RegisterImage.pc() == SystemCallEntry; }
 
@@ -125,7 +118,9 @@ int PollTargetStop() {
     link->LumGetErrorString(static_cast<std::uint32_t>(LastStopCode), text);
     SetLinkErrorText(text);
     ExceptionStop = 1;
-    StepKind = kStepKindEnd;
+    // Only a step loop that runs is told to end: left set after a go, the
+    // next stop would fetch the PC alone and show stale registers.
+    if (StepKind != 0) StepKind = kStepKindEnd;
   }
   return 1;
 }
@@ -152,39 +147,5 @@ void SetTargetBreakpoint(std::uint32_t address) { SetBreak(address, 0, true); }
 void RemoveTargetBreakpoint(std::uint32_t address) { SetBreak(address, 0, false); }
 void SetSystemBreakpoint(std::uint32_t address) { SetBreak(address, kGoTillBreakKind, true); }
 void RemoveSystemBreakpoint(std::uint32_t address) { SetBreak(address, kGoTillBreakKind, false); }
-
-// A pause is no stop: the run's stop state (step kind, stop code, exception
-// text) and what the IDE was told stay as they are. The registers are fetched
-// so that the resume goes on from where the target was. A target that does
-// not halt is left running and unpaused: nothing may be sent to a monitor
-// that still runs the program, since it would not answer.
-bool PauseRun() {
-  EmulatorLink* link = Emulator();
-  if (TargetRunState != kRunStateFree || !link) return true;
-  if (RunIssued) CheckLumResult(link->LumBreak());
-  LinkClock& clock = link->clock();
-  const std::uint32_t start = clock.tickMs();
-  std::uint16_t info = kInfoRunning;
-  while (info == kInfoRunning) {
-    if (CheckLumResult(link->LumInfo(info)) != 0) return false;
-    if (info != kInfoRunning) break;
-    if (clock.tickMs() - start >= kPauseTimeoutMs) return false;
-    clock.wait(0);
-  }
-  std::uint32_t cause = 0;
-  CheckLumResult(link->LumGetBreakStatus(cause));
-  FetchTargetRegisters();
-  TargetRunState = kRunStatePaused;
-  return true;
-}
-
-void ResumeRun() {
-  if (TargetRunState != kRunStatePaused) return;
-  if (EmulatorLink* link = Emulator()) {
-    WriteChangedRegisters(false);
-    CheckLumResult(link->LumRun());
-  }
-  TargetRunState = kRunStateFree;
-}
 
 }  // namespace melotax

@@ -57,10 +57,4 @@ void RemoveTargetBreakpoint(std::uint32_t address);
 void SetSystemBreakpoint(std::uint32_t address);
 void RemoveSystemBreakpoint(std::uint32_t address);
 
-// Stops a free run around a memory access and lets it go on afterwards.
-// false: the target did not halt (or the link failed) and still runs; the
-// access must not be made.
-bool PauseRun();
-void ResumeRun();
-
 }  // namespace melotax

@@ -189,15 +189,18 @@ void SendMonitorCommand() {
   CodeWindowFocus = savedFocus;
 }
 
+// The banner shows the monitor's whole reply (product, ROM version and
+// details); MonitorVersionText keeps its first line.
 void ShowMonitorVersion() {
   EmulatorLink* link = Emulator();
   if (!link) return;
   std::string reply(1, static_cast<char>(kMonitorCommandVersion));
   link->LumCommand(reply, 0);
+  if (reply == std::string(1, static_cast<char>(kMonitorCommandVersion))) reply.clear();  // refused
   const std::string line = MonitorVersionLine(reply);
   line.copy(MonitorVersionText, line.size());
   MonitorVersionText[line.size()] = '\0';
-  Print("%s\n", static_cast<const char*>(MonitorVersionText));
+  Print("%s\n", reply.c_str());
 }
 
 }  // namespace melotax

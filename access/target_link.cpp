@@ -8,6 +8,7 @@
 #include "access/register_image.h"
 #include "access/run_access.h"
 #include "kernel/services/error_report.h"
+#include "kernel/services/file_services.h"
 #include "kernel/services/shared_buffers.h"
 #include "kernel/task/handoff.h"
 #include "link/link_options.h"
@@ -105,6 +106,8 @@ void SetLinkErrorText(const std::string& text) { CopyText(LinkErrorText, LinkErr
 
 EmulatorLink* Emulator() { return emulator.get(); }
 
+std::uint32_t LinkTicks() { return emulator ? emulator->clock().tickMs() : GetTicks(); }
+
 int OpenEmulator() {
   // The options are read from a copy: the command task reads OptionLine again.
   CopyText(FileBuffer, kFileBufferSize, std::string(OptionLine, strnlen(OptionLine, kOptionLineSize)));
@@ -112,6 +115,8 @@ int OpenEmulator() {
   ParseLinkOptions(FileBuffer, options);
 
   emulator = std::make_unique<EmulatorLink>(linkEnvironment, options);
+  // The stop poll leaves a free run alone while the program is being ended.
+  emulator->monitor().watchStopRequest(StopRequestCode);
   LumOpenParams params;
   params.japanese = 1;
   OpenedEmulatorHandle = OnGuiStack([&] { return emulator->LumOpen(params); });

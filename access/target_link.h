@@ -30,6 +30,10 @@ std::string MonitorVersionLine(const std::string& reply);
 // does not read memory.
 extern std::uint16_t DeadLinkFlag;
 
+// The link's millisecond clock, on which the time the target takes to answer
+// is measured; the host's tick count while no link is open.
+std::uint32_t LinkTicks();
+
 // Opens the link with the link options of OptionLine: 0, or 1 after the
 // failure box (the program then ends).
 int OpenEmulator();

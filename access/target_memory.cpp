@@ -4,9 +4,9 @@
 #include <array>
 #include <cstring>
 
-#include "access/run_access.h"
 #include "access/target_link.h"
 #include "kernel/services/error_report.h"
+#include "kernel/services/subsystem_hooks.h"
 #include "kernel/task/handoff.h"
 #include "kernel/task/startup_options.h"
 
@@ -58,43 +58,22 @@ void WriteUnit(std::uint32_t address, std::uint32_t value, int width) {
     WriteTargetValue(address, value, width);
     return;
   }
-  // A running target takes the bytes one by one, each inside a pause.
+  // A running target takes the bytes one by one, each inside a pause; a
+  // byte outside the map is skipped without stopping the run for it.
   const std::uint32_t ordered = width == 4 ? TargetSwap32(value) : width == 2 ? TargetSwap16(value) : value;
   for (int i = 0; i < width; ++i) {
     InvalidateReadCache();
-    if (!PauseRun()) {
-      ErrorFlag = ErrFailed;
-      return;
-    }
     const std::uint32_t at = address + static_cast<std::uint32_t>(i);
-    if (InMemoryMap(at) != 0) WriteTargetValue(at, (ordered >> (8 * i)) & 0xFF, 1);
-    ResumeRun();
+    if (InMemoryMap(at) == 0) continue;
+    Hooks.PauseRun();
+    WriteTargetValue(at, (ordered >> (8 * i)) & 0xFF, 1);
+    Hooks.ResumeRun();
   }
 }
 
 void WriteVerify(std::uint32_t address, std::uint32_t value, int width) {
   WriteUnit(address, value, width);
   if (ReadUnit(address, width) != (value & AllOnes(width))) ErrorFlag = ErrFailed;
-}
-
-// The length of the run from address that is all mapped or all unmapped.
-std::uint32_t MappedRun(std::uint32_t address, std::uint32_t length, bool& mapped) {
-  if (TargetMemoryMap.count() == 0) {
-    mapped = true;
-    return length;
-  }
-  std::uint64_t nextStart = static_cast<std::uint64_t>(address) + length;
-  for (int i = 0; i < TargetMemoryMap.count(); ++i) {
-    const MapRange& r = TargetMemoryMap.range(i);
-    if (r.start <= address && address <= r.end) {
-      mapped = true;
-      return static_cast<std::uint32_t>(
-          std::min<std::uint64_t>(length, static_cast<std::uint64_t>(r.end) - address + 1));
-    }
-    if (r.start > address) nextStart = std::min<std::uint64_t>(nextStart, r.start);
-  }
-  mapped = false;
-  return static_cast<std::uint32_t>(nextStart - address);
 }
 
 }  // namespace
@@ -126,40 +105,17 @@ void ReadTargetMemory(std::uint8_t* destination, std::uint32_t address, std::uin
   std::memset(destination, 0xFF, length);
   // GUI-side readers of a running target must not wait for it.
   if (TargetRunsFreely() && !InCmdTask) return;
-  if (!PauseRun()) return;
-  std::uint32_t done = 0;
-  while (done < length) {
-    bool mapped = false;
-    const std::uint32_t at = address + done;
-    const std::uint32_t run = std::max<std::uint32_t>(1, MappedRun(at, length - done, mapped));
-    if (mapped)
-      ReadTargetBlock(destination + done, at, static_cast<std::uint16_t>(run));
-    else
-      MemoryErrorCode = kMemoryErrorOutsideMap;
-    done += run;
-  }
-  ResumeRun();
+  Hooks.PauseRun();
+  ReadTargetBlock(destination, address, length);
+  Hooks.ResumeRun();
 }
 
 void WriteTargetMemory(const std::uint8_t* source, std::uint32_t address, std::uint16_t length) {
   if (length == 0) return;
   InvalidateReadCache();
-  if (!PauseRun()) {
-    ErrorFlag = ErrFailed;
-    return;
-  }
-  std::uint32_t done = 0;
-  while (done < length) {
-    bool mapped = false;
-    const std::uint32_t at = address + done;
-    const std::uint32_t run = std::max<std::uint32_t>(1, MappedRun(at, length - done, mapped));
-    if (mapped)
-      WriteTargetBlock(source + done, at, static_cast<std::uint16_t>(run));
-    else
-      MemoryErrorCode = kMemoryErrorOutsideMap;
-    done += run;
-  }
-  ResumeRun();
+  Hooks.PauseRun();
+  WriteTargetBlock(source, address, length);
+  Hooks.ResumeRun();
 }
 
 void MoveTargetMemory(std::uint32_t destination, std::uint32_t source, std::uint32_t length, bool backwards) {

@@ -1,8 +1,9 @@
 // The target memory layer: every read and write of target memory by the
 // debugger goes through here. Addresses are tested against the memory map
 // (reads outside it give all ones, writes there are skipped, both leaving
-// MemoryErrorCode 3); a running target is paused around writes and block
-// reads, and its small reads are served from a 16-byte line.
+// MemoryErrorCode 3); block transfers are not tested, their callers test what
+// they need. A running target is paused around writes and block reads, and
+// its small reads are served from a 16-byte line.
 #pragma once
 
 #include <cstdint>
@@ -39,8 +40,7 @@ void WriteVerify8(std::uint32_t address, std::uint32_t value);
 void WriteVerify16(std::uint32_t address, std::uint32_t value);
 void WriteVerify32(std::uint32_t address, std::uint32_t value);
 
-// Block transfers. Bytes outside the map read as 0xFF and are not written,
-// with MemoryErrorCode 3.
+// Block transfers, whatever the memory map says.
 void ReadTargetMemory(std::uint8_t* destination, std::uint32_t address, std::uint16_t length);
 void WriteTargetMemory(const std::uint8_t* source, std::uint32_t address, std::uint16_t length);
 // Copies length bytes through a small buffer; backwards from the last bytes

@@ -5,34 +5,36 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
-#include <sstream>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "board/cpu/cpu.h"
-#include "board/monitor/board_config.h"
 #include "board/monitor/monitor.h"
+#include "board/monitor/ram_option.h"
 #include "board/cpu/physical_memory.h"
 #include "board/transport_tcp.h"
 
 namespace {
 
 const char kUsage[] =
-    "usage: vr4300-board --port N [--little] [--config FILE] [--log FILE] [--latency MS]\n"
-    "  --port N       TCP port on 127.0.0.1 (0: any free port, printed on stdout)\n"
-    "  --little       little-endian CPU (default big-endian)\n"
-    "  --config FILE  memory map in the debugger's format (default: VKDVR4300X.CFG\n"
-    "                 in the current directory when present, else 8 MB at 0)\n"
-    "  --log FILE     trace every command and stop into FILE\n"
-    "  --latency MS   hold every answer back MS milliseconds\n";
-
-const char kDefaultConfig[] = "VKDVR4300X.CFG";
+    "usage: vr4300-board --port N [--little] [--ram BASE,SIZE]... [--log FILE] [--latency MS]\n"
+    "                    [--ignore-break]\n"
+    "  --port N          TCP port on 127.0.0.1 (0: any free port, printed on stdout)\n"
+    "  --little          little-endian CPU (default big-endian)\n"
+    "  --ram BASE,SIZE   a RAM region at a physical address, both hexadecimal; the\n"
+    "                    option may be given again (default: 8 MB at 0, \"0,800000\")\n"
+    "  --log FILE        trace every command and stop into FILE\n"
+    "  --latency MS      hold every answer back MS milliseconds\n"
+    "  --ignore-break    take no notice of the break signal, as a hung board would\n";
 
 struct Arguments {
     long port = -1;
     bool little = false;
-    std::string config;
+    std::vector<board::RamRegion> ram;
     std::string log;
     uint32_t latencyMs = 0;
+    bool ignoreBreak = false;
 };
 
 [[noreturn]] void usageError(const std::string& message)
@@ -64,12 +66,20 @@ Arguments parseArguments(int argc, char** argv)
             arguments.port = numberArgument(option, value(), 65535);
         else if (option == "--little")
             arguments.little = true;
-        else if (option == "--config")
-            arguments.config = value();
+        else if (option == "--ram") {
+            const char* text = value();
+            try {
+                arguments.ram.push_back(board::parseRamOption(text));
+            } catch (const std::invalid_argument& error) {
+                usageError("bad value for --ram: " + std::string(text) + ": " + error.what());
+            }
+        }
         else if (option == "--log")
             arguments.log = value();
         else if (option == "--latency")
             arguments.latencyMs = uint32_t(numberArgument(option, value(), 60000));
+        else if (option == "--ignore-break")
+            arguments.ignoreBreak = true;
         else if (option == "--help" || option == "-h") {
             std::cout << kUsage;
             std::exit(0);
@@ -78,24 +88,9 @@ Arguments parseArguments(int argc, char** argv)
     }
     if (arguments.port < 0)
         usageError("--port is required");
+    if (arguments.ram.empty())
+        arguments.ram.push_back(board::kDefaultRam);
     return arguments;
-}
-
-board::DebuggerConfig readConfig(const std::string& path, bool required)
-{
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        if (required)
-            throw std::runtime_error("cannot open configuration file " + path);
-        return {};
-    }
-    std::ostringstream text;
-    text << file.rdbuf();
-    try {
-        return board::parseDebuggerConfig(text.str());
-    } catch (const board::ConfigError& error) {
-        throw std::runtime_error(path + ": " + error.what());
-    }
 }
 
 std::string describeRam(const std::vector<board::RamRegion>& regions, bool little)
@@ -116,11 +111,6 @@ int main(int argc, char** argv)
 {
     const Arguments arguments = parseArguments(argc, argv);
     try {
-        const board::DebuggerConfig config = arguments.config.empty()
-                                                 ? readConfig(kDefaultConfig, false)
-                                                 : readConfig(arguments.config, true);
-        const std::vector<board::RamRegion> ram = board::ramRegionsFor(config);
-
         std::ofstream logFile;
         if (!arguments.log.empty()) {
             logFile.open(arguments.log, std::ios::app);
@@ -140,13 +130,14 @@ int main(int argc, char** argv)
 
         const bool bigEndian = !arguments.little;
         board::PhysicalMemory memory(bigEndian);
-        for (const board::RamRegion& region : ram)
+        for (const board::RamRegion& region : arguments.ram)
             memory.addRegion(region);
         board::Cpu cpu(memory, bigEndian);
 
         board::MonitorOptions options;
         options.answerLatencyMs = arguments.latencyMs;
-        options.details = describeRam(ram, arguments.little);
+        options.ignoreBreak = arguments.ignoreBreak;
+        options.details = describeRam(arguments.ram, arguments.little);
         board::Monitor monitor(cpu, memory, clockMs, options);
         monitor.setTrace(log);
         monitor.reset();

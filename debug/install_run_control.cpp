@@ -66,6 +66,8 @@ void InstallRunControl() {
   Hooks.IdleRunStopped = [] { return IdleRunPoll(0) != 0; };
   Hooks.PollRunAtCaret = PollFreeRunAtCaret;
   Hooks.TakeBreakpointCommand = TakeBreakpointCommand;
+  Hooks.PauseRun = PauseRun;
+  Hooks.ResumeRun = ResumeRun;
   Hooks.StopRun = [] { StopRun(); };
   Hooks.PollRunStopped = [] { return PollRun() != 0; };
   // The trace-history window's stop and go: recording stops while the trace

@@ -11,7 +11,6 @@ namespace {
 constexpr uint8_t kProbe = static_cast<uint8_t>(MonitorCommand::Probe);
 constexpr uint32_t kProbeWaitMs = 500;
 constexpr uint32_t kEchoSettleStepMs = 100;
-constexpr uint32_t kEchoSettleLimitMs = 200;
 constexpr int kSerialProbes = 10;
 constexpr int kOtherProbes = 5;
 constexpr uint32_t kVersionBlockBytes = 128;
@@ -45,20 +44,38 @@ bool MonitorLink::probeOnce(uint32_t& echoes, bool& sendFailed) {
   return true;
 }
 
-void MonitorLink::drainLateEchoes(uint32_t outstanding) {
-  // Echoes of earlier probes that arrive after the one we took would shift every
-  // later reply by a byte: wait for them (briefly) and drop them with anything else waiting.
-  for (uint32_t waited = 0;; waited += kEchoSettleStepMs) {
-    while (driver_.getCheck() > 0) {
-      uint8_t b = 0;
-      const int32_t rc = driver_.getChar(&b, kProbeReplyTimeoutMs);
-      log_.VkdLogByte(LogDirection::Received, LogKind::Reply, b, rc != 0);
-      if (rc != 0) return;
-      if (b == kProbe && outstanding > 0) --outstanding;
-    }
-    if (outstanding == 0 || waited >= kEchoSettleLimitMs) return;
-    VkdDelay(kEchoSettleStepMs);
+uint32_t MonitorLink::dropWaitingBytes() {
+  uint32_t echoes = 0;
+  while (driver_.getCheck() > 0) {
+    uint8_t b = 0;
+    const int32_t rc = driver_.getChar(&b, kProbeReplyTimeoutMs);
+    log_.VkdLogByte(LogDirection::Received, LogKind::Reply, b, rc != 0);
+    if (rc != 0) break;
+    if (b == kProbe) ++echoes;
   }
+  return echoes;
+}
+
+bool MonitorLink::echoesInStep(uint32_t owed) {
+  // Echoes owed by unanswered probes that came within the last probe's wait
+  // are dropped: left waiting they would shift every later reply by a byte.
+  const uint32_t inTime = dropWaitingBytes();
+  if (inTime >= owed) return true;
+  // One that comes later still, within a probe's wait, is a late answer: the
+  // echo taken may have been an earlier probe's, and the monitor answers later
+  // than a probe waits. None: those probes were never answered.
+  for (uint32_t waited = 0; waited < kProbeWaitMs; waited += kEchoSettleStepMs) {
+    VkdDelay(kEchoSettleStepMs);
+    if (dropWaitingBytes() > 0) return false;
+  }
+  return true;
+}
+
+uint32_t MonitorLink::failNoMonitor() {
+  linkError_ = LumErrNoMonitor;
+  log_.VkdLogError(LogTag::Begin, log_.currentOpName(), "VkdConnect()", 0);
+  log_.VkdLogError(LogTag::End, "VkdConnect()", "VkdError", LumErrNoMonitor);
+  return linkError_;
 }
 
 void MonitorLink::drainStaleInput() {
@@ -109,13 +126,8 @@ uint32_t MonitorLink::VkdConnect(bool full) {
     ++probes;
     connected = probeOnce(echoes, sendFailed);
   }
-  if (!connected) {
-    linkError_ = LumErrNoMonitor;
-    log_.VkdLogError(LogTag::Begin, log_.currentOpName(), "VkdConnect()", 0);
-    log_.VkdLogError(LogTag::End, "VkdConnect()", "VkdError", LumErrNoMonitor);
-    return linkError_;
-  }
-  drainLateEchoes(static_cast<uint32_t>(probes) - echoes);
+  // A late answer is a time-out, never another kind of board.
+  if (!connected || !echoesInStep(static_cast<uint32_t>(probes) - echoes)) return failNoMonitor();
   linkError_ = 0;
   VkdSndCommand(MonitorCommand::Sync);
   VkdSndCommand(MonitorCommand::Sync);

@@ -75,7 +75,10 @@ EmulatorHandle EmulatorLink::LumOpen(LumOpenParams& params) {
 uint32_t EmulatorLink::LumClose() {
   log_.VkdLogApi(LogTag::Begin, "LumClose()", "openflag", openFlag_);
   if (openFlag_) {
-    if (monitor_.linkError() == 0) monitor_.VkdSndCommand(MonitorCommand::EndConversation);
+    if (monitor_.linkError() == 0) {
+      monitor_.VkdSndCommand(MonitorCommand::EndConversation);
+      monitor_.liftPlantedWords();
+    }
     monitor_.pushOutput();
     monitor_.VkdDelay(kCloseWaitMs);
     monitor_.closeDriver();

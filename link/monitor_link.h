@@ -53,8 +53,9 @@ class MonitorLink {
   uint32_t linkState() const { return linkState_; }
   void setLinkState(uint32_t state) { linkState_ = state; }
   bool breakSent() const { return breakSent_; }
-  // The command core's stop request word (0xFF while the program is being ended).
-  void setStopRequestCode(uint8_t code) { stopRequestCode_ = code; }
+  // The command core's stop request word, which the stop poll reads (0xFF
+  // while the program is being ended); none is watched until this is called.
+  void watchStopRequest(const uint16_t& word) { stopRequestCode_ = &word; }
 
   // Driver opening and closing; a failed open writes error-log entries ending
   // with `endName` unless it is null.
@@ -136,6 +137,10 @@ class MonitorLink {
   // Break words written into target memory and not taken back yet (a run cut
   // short by a link fault), with the code word each covers.
   const std::map<uint32_t, uint32_t>& plantedWords() const { return plantedWords_; }
+  // Puts the code word back under each break word still standing where a run
+  // cut short left it: the monitor halted the program silently as the
+  // conversation restarted (a reconnection) or ended (the close).
+  void liftPlantedWords();
   void VkdSetStepBreaks();
   uint32_t VkdRun(uint32_t mode);
   uint32_t VkdPollStatus(uint32_t& status);
@@ -159,10 +164,14 @@ class MonitorLink {
                   const char* endName, const char* endLabel, uint32_t endValue);
   uint32_t blockReadTimeout(uint32_t length) const;
   bool probeOnce(uint32_t& echoes, bool& sendFailed);
-  void drainLateEchoes(uint32_t outstanding);
+  // Reads and drops every byte waiting; returns how many were probe echoes.
+  uint32_t dropWaitingBytes();
+  // After a probe was answered: false when echoes owed by earlier probes
+  // still come, later than a probe waits.
+  bool echoesInStep(uint32_t owed);
+  uint32_t failNoMonitor();
   void drainStaleInput();
   uint32_t plantBreakWord(uint32_t address, uint32_t breakWord);
-  void liftPlantedWords();
   void loadCacheLine(uint32_t address);
   uint32_t sendWriteUnit(uint32_t address, uint32_t value, uint32_t unit);
   uint32_t savedWordFor(uint32_t address, uint32_t wordRead);
@@ -183,7 +192,7 @@ class MonitorLink {
   uint32_t linkError_ = 0;
   uint32_t linkState_ = kLinkIdle;
   bool breakSent_ = false;
-  uint8_t stopRequestCode_ = 0;
+  const uint16_t* stopRequestCode_ = nullptr;
   uint32_t expectedMonitorId_ = kExpectedMonitorId;
   uint32_t monitorInfoBlock_ = 0;
   std::string versionText_;

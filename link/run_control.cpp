@@ -215,7 +215,7 @@ uint32_t MonitorLink::VkdPollStatus(uint32_t& status) {
   status = linkState_;
   if (linkError_ != 0 || !isRunState(linkState_)) return linkError_;
   // While the program is being ended a free run is left alone.
-  if (stopRequestCode_ == kEndingProgram && linkState_ == kLinkRunning) return linkError_;
+  if (stopRequestCode_ && *stopRequestCode_ == kEndingProgram && linkState_ == kLinkRunning) return linkError_;
   if (driver_.getCheck() <= 0) return linkError_;
   uint8_t stop = 0;
   const uint32_t before = clock_.tickMs();

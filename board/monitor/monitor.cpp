@@ -160,6 +160,10 @@ void Monitor::receiveWhileRunning(uint8_t byte)
 
 void Monitor::breakSignal()
 {
+    if (options_.ignoreBreak) {
+        trace("break signal ignored");
+        return;
+    }
     if (!running_) {
         trace("break signal while stopped: ignored");
         return;

@@ -22,6 +22,7 @@ struct MonitorOptions {
     uint32_t commandTimeoutMs = 300;   // silence after which a partial command is dropped
     uint32_t answerLatencyMs = 0;      // every answer is held back this long
     uint64_t sliceInstructions = 100000;
+    bool ignoreBreak = false;          // the break signal stops nothing (a hung board)
     std::string details;               // third text of the information block
 };
 

@@ -1,8 +1,7 @@
 #include "debug/code/assemble_command.h"
 
-#include <cstdio>
-
 #include "isa/asm_text.h"
+#include "isa/hex_text.h"
 #include "isa/register_alias.h"
 
 namespace melotax {
@@ -23,9 +22,10 @@ bool StartsWithKeyword(std::string_view text, std::string_view keyword) {
   return StartsWithNoCase(text, keyword) && (text.size() == keyword.size() || IsBlank(text[keyword.size()]));
 }
 
+// Hexadecimal as every command prints it: eight upper-case digits.
 std::string Hex8(std::uint32_t value) {
-  char text[12];
-  std::snprintf(text, sizeof text, "%08lx", static_cast<unsigned long>(value));
+  std::string text;
+  FormatHexFixed(text, value, 8);
   return text;
 }
 

@@ -55,8 +55,13 @@ TaskCodeSource::TaskCodeSource()
     : symbols_([]() -> SymbolDb& { return melotax::Symbols(); }, [] { return RegisterImage.low[kGlobalPointer]; }) {}
 
 std::optional<std::uint32_t> TaskCodeSource::FetchInstructionWord(std::uint32_t address) {
-  const std::optional<std::uint32_t> word = target_.FetchInstructionWord(address);
-  if (DeadLinkFlag) return std::nullopt;  // the read itself lost the link
+  if (DeadLinkFlag) return std::nullopt;
+  const std::uint16_t savedError = MemoryErrorCode;
+  MemoryErrorCode = 0;
+  const std::uint32_t word = ReadTarget32(address);
+  const bool failed = MemoryErrorCode != 0;
+  MemoryErrorCode = savedError;
+  if (failed || DeadLinkFlag) return std::nullopt;  // outside the map, or the read itself lost the link
   return word;
 }
 
@@ -66,7 +71,14 @@ std::string TaskCodeSource::LabelText(std::uint32_t address, bool allowOffset) c
   return melotax::Symbols().AddressToSymbol(address, allowOffset).value_or(std::string{});
 }
 
-std::optional<std::string> TaskCodeSource::SourceLineAt(std::uint32_t address) { return target_.SourceLineAt(address); }
+std::optional<std::string> TaskCodeSource::SourceLineAt(std::uint32_t address) {
+  CodeViewServices* services = CodeViewServicesInstalled();
+  if (!services) return std::nullopt;
+  const std::optional<CodeLinePosition> position = services->LineStartingAt(address);
+  if (!position) return std::nullopt;
+  const std::optional<CodeSourceLine> line = services->SourceLine(position->file, position->line);
+  return ListingSourceLine(position->file, position->line, line ? line->text : std::string{});
+}
 
 std::string ListingSourceLine(const std::string& file, std::uint32_t line, const std::string& text) {
   char number[16];

@@ -11,7 +11,6 @@
 #include "debug/code/assemble_command.h"
 #include "debug/code/code_listing.h"
 #include "debug/code/symbol_store_symbols.h"
-#include "debug/run/target_code_source.h"
 
 namespace melotax {
 
@@ -25,7 +24,9 @@ class TaskConsole final : public ConsoleSink {
   bool BreakKey() override;
 };
 
-// Target code with the symbol database's names, notes and source lines.
+// Target code with the symbol database's names, notes and source lines: the
+// one view of code that every listing, the code pane and the stop report
+// disassemble through. Words come through the memory layer.
 class TaskCodeSource final : public CodeSource {
  public:
   TaskCodeSource();
@@ -36,7 +37,6 @@ class TaskCodeSource final : public CodeSource {
   const DisasmSymbols* Symbols() const override { return &symbols_; }
 
  private:
-  TargetCodeSource target_;
   SymbolStoreSymbols symbols_;
 };
 

@@ -160,8 +160,11 @@ class OutputFile {
   std::size_t filled_ = 0;
 };
 
-// Reads a piece of target memory; false when the link failed.
+// Reads a piece of target memory; false when the link failed. Block reads go
+// where they are told: a piece that runs out of the memory map leaves the
+// memory error for the command to report.
 bool ReadTargetPiece(std::uint8_t* data, std::uint32_t address, std::uint16_t length) {
+  if (ClipToMemoryMap(address, length, true) < length) MemoryErrorCode = kMemoryErrorOutsideMap;
   ReadTargetMemory(data, address, length);
   return ErrorFlag == 0;
 }

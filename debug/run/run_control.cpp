@@ -37,6 +37,7 @@ namespace {
 
 constexpr MessageId kMsgRunning = 125;
 constexpr MessageId kMsgRunningNotice = 89;
+constexpr std::uint16_t kHintCpuStop = 0;        // status string 720
 constexpr std::uint16_t kHintTargetRunning = 5;  // status string 725
 // Idle polls are made on every 4th idle round only.
 constexpr std::uint16_t kIdlePollEvery = 4;
@@ -48,7 +49,9 @@ constexpr std::uint16_t kPollsBeforeReset = 10;
 constexpr std::uint32_t kRestartWatchMs = 100;
 constexpr std::uint32_t kCheckIntervalMs = 1000;
 
-// The time a target gets to stop after an idle break before it is reset.
+// The time a target gets to stop after an idle break before it is reset,
+// on the link's clock: the target answers in real time, whatever the GUI's
+// tick count does.
 constexpr std::uint32_t kBreakGraceMs = 1000;
 
 bool checkArmed = false;
@@ -177,8 +180,11 @@ int PollRunOnce() {
   if (IdleBreakSent) {
     // A target that does not stop after the break is reset, but only once
     // it had time to stop: quick polls alone do not count it as hung.
-    if (PollsAfterBreak == 0) breakSentTick = GetTicks();
-    if (++PollsAfterBreak >= kPollsBeforeReset && GetTicks() - breakSentTick >= kBreakGraceMs) ResetTarget();
+    // The count stops at its limit: a pause polls without end, and a count
+    // that wrapped round would start the grace again.
+    if (PollsAfterBreak == 0) breakSentTick = LinkTicks();
+    if (PollsAfterBreak < kPollsBeforeReset) ++PollsAfterBreak;
+    if (PollsAfterBreak >= kPollsBeforeReset && LinkTicks() - breakSentTick >= kBreakGraceMs) ResetTarget();
   }
   return 0;
 }
@@ -192,6 +198,31 @@ void ReportPendingStop() {
     if (SavedCodeFocus) CodeWindowFocus = SavedCodeFocus;
   }
   TargetRunState = RunStateStopped;
+}
+
+void PauseRun() {
+  if (TargetRunState != RunStateRunning) return;
+  if (StopRun()) IdleBreakSent = 1;
+  // A target that does not halt is reset by the poll after its grace.
+  while (!PollRunOnce()) {
+  }
+  TargetRunState = RunStatePaused;
+  SetError(kHintCpuStop, ErrorKind::Hint);
+  RunNotice = RunNoticeNotWanted;
+}
+
+void ResumeRun() {
+  if (TargetRunState != RunStatePaused) return;
+  TargetRunState = RunStateResuming;
+  RunWaitMode = RunFreely;
+  // A memory error the access left is its caller's to report; it must not
+  // keep the run from going on.
+  const std::uint16_t accessError = MemoryErrorCode;
+  MemoryErrorCode = 0;
+  RunTarget(RunModeResume);
+  MemoryErrorCode = accessError;
+  RunWaitMode = RunWaitForStop;
+  TargetRunState = RunStateRunning;
 }
 
 int AfterRunStopped(int mode, int breakSent) {

@@ -78,6 +78,11 @@ int StopRun();
 int IdleRunPoll(int force);
 int PollRunOnce();
 void ReportPendingStop();
+// Around a memory access or a register assignment of the command task: a
+// free run is stopped (status string 720, no running notice for the run)
+// and then started again without waiting. Each does nothing unless it applies.
+void PauseRun();
+void ResumeRun();
 // Returns mode | breakSent.
 int AfterRunStopped(int mode, int breakSent);
 // 1 once after Esc.

@@ -3,12 +3,12 @@
 #include "access/register_image.h"
 #include "access/run_access.h"
 #include "debug/code/code_listing.h"
+#include "debug/code/task_code_access.h"
 #include "debug/run/break_table.h"
 #include "debug/run/execution.h"
 #include "debug/run/run_control.h"
 #include "debug/run/run_hooks.h"
 #include "debug/run/run_symbols.h"
-#include "debug/run/target_code_source.h"
 #include "kernel/input/key_input.h"
 #include "kernel/screen/console.h"
 #include "kernel/screen/text_screen.h"
@@ -21,16 +21,8 @@ namespace {
 constexpr MessageId kMsgBreakNumber = 110;
 constexpr MessageId kMsgBusError = 108;
 
-class TaskConsole final : public ConsoleSink {
- public:
-  void Write(std::string_view text) override {
-    for (char ch : text) ConsolePutc(ch);
-  }
-  bool BreakKey() override { return CheckBreakKey() != 0; }
-};
-
 void PrintStopInstruction(std::uint32_t address) {
-  TargetCodeSource source;
+  TaskCodeSource source;
   TaskConsole console;
   PrintLabelLine(address, false, source, console);
   std::string text = "\t";

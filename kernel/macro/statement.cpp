@@ -153,7 +153,10 @@ void RunAssignment() {
   char* name = CommandLine;
   while (*name == ' ' || *name == '\t') ++name;
   ParseCursor = name;
-  if (!Hooks.EditRegisterAssignment()) {
+  Hooks.PauseRun();
+  const bool edited = Hooks.EditRegisterAssignment();
+  Hooks.ResumeRun();
+  if (!edited) {
     ErrorFlag = 0;
     Hooks.SymbolStatement();
   }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "kernel/services/file_services.h"
 #include "kernel/services/subscriber_list.h"
 
 namespace melotax {
@@ -53,7 +54,13 @@ struct SubsystemHooks {
   // finds unwinds to the command loop.
   std::function<void()> PollRunAtCaret = [] {};
 
-  // Run control, for the hang check.
+  // Run control: a free run is paused around memory accesses and register
+  // assignments and resumed after them; each does nothing unless it applies.
+  std::function<void()> PauseRun = [] {};
+  std::function<void()> ResumeRun = [] {};
+  // Run control, for the hang check. The target answers in real time, so
+  // the check measures it on the link's clock (the tick count without one).
+  std::function<std::uint32_t()> TargetTicks = [] { return GetTicks(); };
   std::function<void()> StopRun = [] {};
   std::function<bool()> PollRunStopped = [] { return false; };
   std::function<void()> ResetTarget = [] {};

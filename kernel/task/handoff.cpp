@@ -48,6 +48,19 @@ void PostRunKey(std::uint16_t runKey, std::uint16_t windowKind) {
   SendKeyEvent(key.character, key.keyCode, key.modifiers, windowKind);
 }
 
+namespace {
+std::uint16_t stopRequestBeforeEnding = StopNone;
+}
+
+void BeginProgramEnding() {
+  if (StopRequestCode != StopClosing) stopRequestBeforeEnding = StopRequestCode;
+  StopRequestCode = StopClosing;
+}
+
+void CancelProgramEnding() {
+  if (StopRequestCode == StopClosing) StopRequestCode = stopRequestBeforeEnding;
+}
+
 void PostGuiRequest(GuiRequestCode code) {
   if (!InCmdTask) return;
   GuiRequest.code = code;

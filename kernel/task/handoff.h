@@ -132,6 +132,13 @@ enum : std::uint16_t {
 };
 extern std::uint16_t StopRequestCode;
 
+// GUI side, around the frame's exit question: while it is open the program
+// is being ended (StopRequestCode 0xFF: a waited run is stopped, a free run is
+// no longer polled). Cancelling gives back the word the question found,
+// unless run control has turned it into a stop request meanwhile.
+void BeginProgramEnding();
+void CancelProgramEnding();
+
 // TargetRunState: 0 stopped; non-zero while the target runs (2: a stop is being taken).
 extern std::uint16_t TargetRunState;
 

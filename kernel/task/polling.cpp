@@ -70,7 +70,7 @@ void ResetCheckClock() { CheckClock.start = 0; }
 void SetCheckInterval(std::uint32_t ms) { CheckClock.interval = ms; }
 
 int PollTargetStatus() {
-  const std::uint32_t now = GetTicks();
+  const std::uint32_t now = Hooks.TargetTicks();
   const std::uint32_t elapsed = now - CheckClock.start;
   if (elapsed < CheckClock.interval) return 0;
   if (elapsed > CheckClock.interval + kHangGraceMs) {

@@ -22,6 +22,9 @@ struct EvaluatorTargetHooks {
   };
   std::function<bool(uint32_t address, const uint8_t* data, uint32_t count)> writeTarget =
       [](uint32_t, const uint8_t*, uint32_t) { return false; };
+  // A program load's writes: block transfers, which the memory map does not guard.
+  std::function<bool(uint32_t address, const uint8_t* data, uint32_t count)> writeProgram =
+      [](uint32_t, const uint8_t*, uint32_t) { return false; };
   // Registers 0-31, then PC (32), HI (33), LO (34) of the register image.
   std::function<uint32_t(unsigned n)> readRegister = [](unsigned) { return 0u; };
   std::function<void(unsigned n, uint32_t value)> writeRegister = [](unsigned, uint32_t) {};

@@ -32,7 +32,7 @@ constexpr unsigned kPcRegister = 32;
 class KernelTarget : public LoadTarget {
  public:
   bool WriteBlock(uint32_t address, const uint8_t* data, uint32_t count) override {
-    return EvalTargetHooks.writeTarget(address, data, count);
+    return EvalTargetHooks.writeProgram(address, data, count);
   }
   void SetPc(uint32_t pc) override { EvalTargetHooks.writeRegister(kPcRegister, pc); }
 };

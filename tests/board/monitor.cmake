@@ -1,9 +1,9 @@
-# Tests of the board's ROM monitor: the core in-process, the configuration
-# reader, the Telnet framing, and vr4300-board over TCP.
+# Tests of the board's ROM monitor: the core in-process, the RAM option, the
+# Telnet framing, and vr4300-board over TCP.
 melotax_add_gtest(NAME board_monitor_tests LABEL board
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/monitor_core_test.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/board_config_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ram_option_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/telnet_test.cpp
   LIBS vr4300_monitor melotax_test_support)
 

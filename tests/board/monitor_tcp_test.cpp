@@ -214,10 +214,28 @@ TEST(BoardProgram, LogsEveryCommandAndStop) {
   EXPECT_NE(text.find("stop ff at pc 80010000"), std::string::npos) << text;
 }
 
-TEST(BoardProgram, RefusesAMalformedConfigurationFile) {
-  const std::string config = ::testing::TempDir() + "vr4300-board-bad.cfg";
-  std::ofstream(config) << "MAP 80000000\n";
-  EXPECT_FALSE(melotax::test::BoardProcess({"--config", config}).started());
+TEST(BoardProgram, HasTheRamItsOptionsGive) {
+  melotax::test::BoardProcess board({"--ram", "0,10000", "--ram", "400000,10000"});
+  ASSERT_TRUE(board.started());
+  RawClient client(board.port());
+  const auto written = [&](uint32_t address) {
+    client.exchange(command('E', {address, 0x12345678}), 1);
+    return le32(client.exchange(command('B', {address}), 5), 0) == 0x12345678u;
+  };
+  EXPECT_TRUE(written(0x80000000));
+  EXPECT_TRUE(written(0x8000FFFC));
+  EXPECT_FALSE(written(0x80010000));  // between the regions: reads as all ones
+  EXPECT_TRUE(written(0xA0400000));   // kseg1 reaches the same RAM
+  EXPECT_FALSE(written(0x80410000));
+}
+
+TEST(BoardProgram, RefusesRamOptionsItCannotHave) {
+  for (const std::vector<std::string>& options : {std::vector<std::string>{"--ram", "800000"},
+                                                  {"--ram", "0,800000", "--ram", "400000,10"},
+                                                  {"--ram", "1fc00000,1000"}}) {
+    SCOPED_TRACE(options[1]);
+    EXPECT_FALSE(melotax::test::BoardProcess(options).started());
+  }
 }
 
 }  // namespace

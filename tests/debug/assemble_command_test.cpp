@@ -24,8 +24,8 @@ TEST_F(AssembleCommandTest, WritesEachLineAndShowsTheWordInMemory) {
   EXPECT_EQ(target.memory[0x80001000], 0x27BDFFE8u);
   EXPECT_EQ(target.memory[0x80001004], 0xAFBF0014u);
   EXPECT_EQ(target.output,
-            "\n80001000 \t\t\tADDIU r29,r29,-18\r80001000 27bdffe8"
-            "\n80001004 \t\t\tsw ra,14(sp)\r80001004 afbf0014"
+            "\n80001000 \t\t\tADDIU r29,r29,-18\r80001000 27BDFFE8"
+            "\n80001004 \t\t\tsw ra,14(sp)\r80001004 AFBF0014"
             "\n80001008 \t\t\t");
   EXPECT_EQ(asmAddress, 0x80001008u);
   EXPECT_EQ(target.refreshes, 2);
@@ -40,7 +40,7 @@ TEST_F(AssembleCommandTest, BadLinesAskAgainAtTheSameAddress) {
   EXPECT_EQ(target.output,
             "\n80000000 \t\t\tADDIU r2,r2,8000?"
             "\n80000000 \t\t\tFOO?"
-            "\n80000000 \t\t\tJR r31\r80000000 03e00008"
+            "\n80000000 \t\t\tJR r31\r80000000 03E00008"
             "\n80000004 \t\t\t");
   EXPECT_EQ(target.memory.size(), 1u);
 }
@@ -61,7 +61,7 @@ TEST_F(AssembleCommandTest, CommentsOrgAndDataWords) {
   EXPECT_EQ(target.memory[0x80000108], 3u);
   EXPECT_EQ(target.memory[0x80000200], 0u);
   EXPECT_EQ(asmAddress, 0x80000204u);
-  EXPECT_NE(target.output.find("DD 1,2,3\r80000100 00000001\n8000010c "), std::string::npos);
+  EXPECT_NE(target.output.find("DD 1,2,3\r80000100 00000001\n8000010C "), std::string::npos);
 }
 
 TEST_F(AssembleCommandTest, BadDataListsAskAgainAndFailedDataWritesEndTheCommand) {

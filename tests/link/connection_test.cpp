@@ -15,10 +15,10 @@ TEST_F(ConnectionTest, ThirdProbeConnectsAfterAboutTwoSeconds) {
   LumOpenParams params;
   ASSERT_EQ(link->LumOpen(params), 1u);
   EXPECT_EQ(monitor.probes, 3);
-  // 500 ms before the first probe, 500 ms after each, and a short wait for
-  // echoes of the unanswered probes that might still arrive.
-  EXPECT_GE(clock.now - start, 2000u);
-  EXPECT_LE(clock.now - start, 2200u);
+  // 500 ms before the first probe, 500 ms after each, and one probe's wait
+  // for echoes of the unanswered probes, which would be late answers.
+  EXPECT_GE(clock.now - start, 2500u);
+  EXPECT_LE(clock.now - start, 2700u);
   EXPECT_EQ(link->monitor().linkState(), kLinkConnected);
 }
 

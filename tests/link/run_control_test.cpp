@@ -111,9 +111,10 @@ TEST_F(RunControlTest, BreakSignalStopsAFreeRun) {
 TEST_F(RunControlTest, FreeRunIsNotPolledWhileTheProgramEnds) {
   monitor.stopAtGo = StopReport{0xFF, kPc};
   ASSERT_EQ(link->LumRun(), 0u);
-  link->monitor().setStopRequestCode(0xFF);
+  uint16_t stopRequest = 0xFF;
+  link->monitor().watchStopRequest(stopRequest);
   EXPECT_EQ(info(), 8);
-  link->monitor().setStopRequestCode(0);
+  stopRequest = 0;
   EXPECT_EQ(info(), 0);
 }
 

@@ -13,7 +13,7 @@ namespace melotax::test {
 
 class BoardProcess {
  public:
-  // The board's own options (--little, --config FILE, --log FILE, ...).
+  // The board's own options (--little, --ram BASE,SIZE, --log FILE, ...).
   explicit BoardProcess(const std::vector<std::string>& arguments = {});
   BoardProcess(const BoardProcess&) = delete;
   BoardProcess& operator=(const BoardProcess&) = delete;

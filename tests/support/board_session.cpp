@@ -2,6 +2,8 @@
 
 #include <stdlib.h>
 
+#include <utility>
+
 #include "tests/support/program_paths.h"
 
 namespace melotax::test {
@@ -16,7 +18,8 @@ std::filesystem::path MakeScratchFolder() {
 
 }  // namespace
 
-BoardSession::BoardSession(bool littleEndian) : littleEndian_(littleEndian), directory_(MakeScratchFolder()) {
+BoardSession::BoardSession(bool littleEndian, std::vector<std::string> boardOptions)
+    : littleEndian_(littleEndian), boardOptions_(std::move(boardOptions)), directory_(MakeScratchFolder()) {
   if (directory_.empty()) return;
   std::filesystem::copy_file(BoardConfigPath(), DebuggerConfig());
   StartBoard();
@@ -29,7 +32,7 @@ BoardSession::~BoardSession() {
 }
 
 void BoardSession::StartBoard() {
-  std::vector<std::string> arguments{"--config", BoardConfigPath()};
+  std::vector<std::string> arguments = boardOptions_;
   if (littleEndian_) arguments.push_back("--little");
   board_ = std::make_unique<BoardProcess>(arguments);
 }

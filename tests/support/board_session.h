@@ -1,13 +1,15 @@
 // A simulated board and a scratch folder for one test. The board runs in the
-// chosen byte order with the configuration file the project ships; the folder
-// holds a copy of that file, where the debugger started in it (melotax-script,
-// or the link a test opens through BoardLink) reads its configuration.
+// chosen byte order with its own options (its RAM: 8 MB at 0 unless --ram
+// says otherwise); the folder holds a copy of the configuration file the
+// project ships, where the debugger started in it (melotax-script, or the link
+// a test opens through BoardLink) reads its memory map.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "tests/support/board_process.h"
 #include "tests/support/script_run.h"
@@ -16,7 +18,7 @@ namespace melotax::test {
 
 class BoardSession {
  public:
-  explicit BoardSession(bool littleEndian = false);
+  explicit BoardSession(bool littleEndian = false, std::vector<std::string> boardOptions = {});
   // Stops the board and removes the folder.
   ~BoardSession();
   BoardSession(const BoardSession&) = delete;
@@ -42,6 +44,7 @@ class BoardSession {
 
  private:
   bool littleEndian_;
+  std::vector<std::string> boardOptions_;
   std::filesystem::path directory_;
   std::unique_ptr<BoardProcess> board_;
 };

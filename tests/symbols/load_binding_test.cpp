@@ -27,7 +27,7 @@ class LoadBinding : public ::testing::Test {
     InstallSymbolHooks();
     Hooks.InitSymbolDb();
     InstallLoadCommand();
-    EvalTargetHooks.writeTarget = [this](uint32_t address, const uint8_t* data, uint32_t count) {
+    EvalTargetHooks.writeProgram = [this](uint32_t address, const uint8_t* data, uint32_t count) {
       for (uint32_t i = 0; i < count; ++i) memory[address + i] = data[i];
       return true;
     };

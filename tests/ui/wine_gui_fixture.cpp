@@ -43,10 +43,10 @@ void WineGui::SetUpTestSuite() {
   // Every screenshot goes there, from the first run on.
   fs::create_directories(kArtifacts);
   // The simulated board on a free port; the program's COM1 leads there.
-  board_ = std::make_unique<test::BoardProcess>(std::vector<std::string>{"--config", kConfigFile});
+  board_ = std::make_unique<test::BoardProcess>();
   if (!board_->started()) skip_ = "the simulated board did not start";
   boardPort_ = std::to_string(board_->port());
-  // The program runs in a folder with the board's configuration file.
+  // The program runs in a folder with the debugger's configuration file.
   runDir_ = fs::path(kArtifacts) / "run";
   fs::create_directories(runDir_);
   fs::copy_file(kConfigFile, runDir_ / "VKDVR4300X.CFG", fs::copy_options::overwrite_existing);
@@ -152,8 +152,7 @@ fs::path WineGui::DemoFolder(const std::string& name) {
   return dir;
 }
 
-void WineGui::UseOwnBoard(std::vector<std::string> arguments) {
-  arguments.insert(arguments.begin(), {"--config", kConfigFile});
+void WineGui::UseOwnBoard(const std::vector<std::string>& arguments) {
   ownBoard_ = std::make_unique<test::BoardProcess>(arguments);
   ASSERT_TRUE(ownBoard_->started()) << "the test's board did not start";
   port_ = std::to_string(ownBoard_->port());

@@ -60,13 +60,13 @@ class WineGui : public ::testing::Test {
   void StartCopyIn(const fs::path& folder, const std::vector<std::string>& extraEnvironment = {});
 
   // A fresh folder (no settings saved by an earlier session) with the
-  // board's configuration file and the demo program, its sources beside it
+  // debugger's configuration file and the demo program, its sources beside it
   // as scripts/run lays them out.
   static fs::path DemoFolder(const std::string& name);
   // A board of the test's own, started as a user's is, untouched by earlier
   // sessions; the program started next reaches it. The suite's board serves
   // again after the test.
-  void UseOwnBoard(std::vector<std::string> arguments = {});
+  void UseOwnBoard(const std::vector<std::string>& arguments = {});
   // Starts the program with the demo named on its command line (loaded at
   // the first paint), gives the frame the focus as soon as it shows, and
   // waits until the code window shows the source at the PC.

@@ -38,8 +38,9 @@ bool TargetRunsFreely() { return (TargetRunState & 1) != 0; }
 }  // namespace
 
 HeartbeatEnd RunHeartbeat(HeadlessFrontEnd& frontEnd, int freeRunTicks,
-                          std::optional<std::chrono::steady_clock::time_point> deadline) {
+                          std::optional<std::chrono::steady_clock::time_point> deadline, bool stopKeyNext) {
   int freeRunPolls = 0;
+  int busyTicks = 0;
   while (CmdTaskExists() && !frontEnd.closeRequested()) {
     ShowDeferredError(frontEnd);
     // A text waited on in key-wait state looks like a key wait: the task
@@ -47,6 +48,8 @@ HeartbeatEnd RunHeartbeat(HeadlessFrontEnd& frontEnd, int freeRunTicks,
     const bool textTaken = TakeStatusWord(frontEnd);
     if (CoreState != CoreBusy && !textTaken) {
       if (!TargetRunsFreely() || freeRunPolls++ == freeRunTicks) return HeartbeatEnd::Resting;
+    } else if (CoreState == CoreBusy && stopKeyNext && busyTicks++ == freeRunTicks) {
+      return HeartbeatEnd::StopKeyDue;
     }
     if (deadline && std::chrono::steady_clock::now() >= *deadline) return HeartbeatEnd::TimedOut;
     // While the target runs, let the board have the processor between polls.

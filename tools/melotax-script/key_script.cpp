@@ -63,6 +63,12 @@ std::optional<ScriptKey> KeyByName(std::string_view name) {
 
 }  // namespace
 
+bool StopsABusyCommand(const ScriptKey& key) {
+  constexpr std::uint16_t kEsc = 27;
+  constexpr std::uint16_t kCtrlC = 3;
+  return key.keyCode == 0 && (key.character == kEsc || key.character == kCtrlC);
+}
+
 std::vector<ScriptKey> ParseKeyScript(const std::string& text) {
   std::vector<ScriptKey> keys;
   for (std::size_t i = 0; i < text.size(); ++i) {

@@ -28,4 +28,7 @@ struct ScriptKey {
 
 std::vector<ScriptKey> ParseKeyScript(const std::string& text);
 
+// Esc and Ctrl+C: the keys a user types to stop a command that runs on.
+bool StopsABusyCommand(const ScriptKey& key);
+
 }  // namespace melotax

@@ -2,7 +2,7 @@
 // from the arguments, keys from standard input (see key_script.h); at the
 // end of the input the command pane's rows are printed.
 //
-//   melotax-script [--code] [--attrs] [--log] [--utf8] [--rows N] [--timeout S] [options...]
+//   melotax-script [--code] [--attrs] [--log] [--utf8] [--rows N] [--code-rows N] [--timeout S] [options...]
 //
 //   --code   also print the code pane (before the command pane)
 //   --attrs  follow each printed row with its attribute bytes in hex; with
@@ -18,6 +18,10 @@
 //            seconds: the panes are printed as they are and the exit status
 //            is 3 (without it a command is waited for as long as it takes)
 //   --code-rows N  rows of the code pane (default 14)
+//
+// Each key is followed by the task's work until it waits for the next key,
+// however long a command runs; only Esc and Ctrl+C, which stop a command,
+// are typed into one that is still busy after a while.
 //
 // Between the keys, {SHOW ...} and {OPEN ...} do what the window program's
 // list windows do (watch, locals, stack, back-trace, inspect; see
@@ -43,6 +47,7 @@
 #include <optional>
 #include <streambuf>
 #include <string>
+#include <vector>
 
 #include "access/target_link.h"
 #include "debug/install_debugger.h"
@@ -167,13 +172,18 @@ bool NamesLinkPort(const std::string& options) {
   return false;
 }
 
+// The boxes shown so far, on standard error, in the output's code page.
+void PrintBoxes(const HeadlessFrontEnd& frontEnd, bool utf8) {
+  for (const std::string& box : frontEnd.boxes()) std::cerr << (utf8 ? Convert(box, "UTF-8", "CP932") : box) << '\n';
+}
+
 // Opens the link and installs the debugger as the frame does before the task
 // starts: false after the failure box (printed on standard error), when the program ends.
-bool OpenLink(HeadlessFrontEnd& frontEnd) {
+bool OpenLink(HeadlessFrontEnd& frontEnd, bool utf8) {
   LinkEnvironment environment;
   environment.driver = vozuzo::directDriverTable();
   if (InstallDebugger(environment) != 0) {
-    for (const std::string& box : frontEnd.boxes()) std::cerr << box << '\n';
+    PrintBoxes(frontEnd, utf8);
     return false;
   }
   return true;
@@ -214,7 +224,7 @@ int Run(const Settings& settings) {
   OptionLine[n] = '\0';
 
   const bool withLink = NamesLinkPort(options);
-  if (withLink && !OpenLink(frontEnd)) return 1;
+  if (withLink && !OpenLink(frontEnd, settings.utf8)) return 1;
 
   CodeRows = static_cast<std::uint16_t>(settings.codeRows + kHiddenCodeRows);
   CmdRows = static_cast<std::uint16_t>(settings.rows);
@@ -224,7 +234,7 @@ int Run(const Settings& settings) {
   SetScreenSplit(kCommandWindowKind);
   // A start-up error (a missing or malformed configuration file) ends the program.
   if (ExitFlag & ExitClosing) {
-    for (const std::string& box : frontEnd.boxes()) std::cerr << box << '\n';
+    PrintBoxes(frontEnd, settings.utf8);
     DestroyCmdTask();
     if (withLink) CloseEmulator();
     return 255;
@@ -236,27 +246,29 @@ int Run(const Settings& settings) {
     return std::chrono::steady_clock::now() +
            std::chrono::duration_cast<std::chrono::steady_clock::duration>(*settings.timeout);
   };
-  bool timedOut = RunHeartbeat(frontEnd, kFreeRunTicks, deadline()) == HeartbeatEnd::TimedOut;
-
   std::string input(std::istreambuf_iterator<char>(std::cin), {});
   if (settings.utf8) input = Convert(input, "CP932", "UTF-8");
+  const std::vector<ScriptKey> keys = ParseKeyScript(input);
+  // Esc or Ctrl+C next in the script stops a command that runs on.
+  const auto stopKeyAt = [&keys](std::size_t i) { return i < keys.size() && StopsABusyCommand(keys[i]); };
+  bool timedOut = RunHeartbeat(frontEnd, kFreeRunTicks, deadline(), stopKeyAt(0)) == HeartbeatEnd::TimedOut;
   bool windowsShown = false;
-  for (const ScriptKey& key : ParseKeyScript(input)) {
+  for (std::size_t i = 0; i < keys.size(); ++i) {
     if (timedOut || frontEnd.closeRequested() || !CmdTaskExists()) break;
-    if (!key.window.empty()) {
-      if (const std::optional<std::string> lines = windows.Run(key.window)) {
+    if (!keys[i].window.empty()) {
+      if (const std::optional<std::string> lines = windows.Run(keys[i].window)) {
         std::cout << (settings.utf8 ? Convert(*lines, "UTF-8", "CP932") : *lines) << std::flush;
         windowsShown = windowsShown || !lines->empty();
         continue;
       }
-      const std::optional<CoreKey> core = RunFrontEndDirective(key.window, frontEnd);
+      const std::optional<CoreKey> core = RunFrontEndDirective(keys[i].window, frontEnd);
       if (!core) continue;
       SendKeyEvent(0, core->code, 0, core->windowKind);
     } else {
-      SendKeyEvent(key.character, key.keyCode, key.modifiers, kCommandWindowKind);
+      SendKeyEvent(keys[i].character, keys[i].keyCode, keys[i].modifiers, kCommandWindowKind);
     }
     StepCmdTask(frontEnd, false);
-    timedOut = RunHeartbeat(frontEnd, kFreeRunTicks, deadline()) == HeartbeatEnd::TimedOut;
+    timedOut = RunHeartbeat(frontEnd, kFreeRunTicks, deadline(), stopKeyAt(i + 1)) == HeartbeatEnd::TimedOut;
   }
   if (timedOut) std::cerr << "melotax-script: a command was still busy after the time-out\n";
 

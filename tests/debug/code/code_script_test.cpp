@@ -136,11 +136,11 @@ TEST_F(CodeScript, AssembledLinesAreWrittenAndListed) {
           "UX 80001040,80001040\n");
   EXPECT_EQ(From(out, ">A 80001000"),
             ">A 80001000\n"
-            "80001000 27bdffe8               ADDIU r29,r29,-18\n"
+            "80001000 27BDFFE8               ADDIU r29,r29,-18\n"
             "80001004                        loop:\n"
-            "80001004 8fa20008               LW v0,8(sp)   ; the saved value\n"
-            "80001008 ac620000               SW r2,(r3)\n"
-            "8000100c 1022fffd               BEQ r1,r2,loop\n"
+            "80001004 8FA20008               LW v0,8(sp)   ; the saved value\n"
+            "80001008 AC620000               SW r2,(r3)\n"
+            "8000100C 1022FFFD               BEQ r1,r2,loop\n"
             "80001010                        FROB r1?\n"
             "80001010                        DSLL r1,r2,32?\n"
             "80001010 08000401               J loop\n"
@@ -148,8 +148,8 @@ TEST_F(CodeScript, AssembledLinesAreWrittenAndListed) {
             ">A\n"
             "80001014                        DD 1,xyz?\n"
             "80001014 11223344               DD 11223344,55\n"
-            "8000101c                        ORG 80001040\n"
-            "80001040 0000000d               BREAK 5\n"
+            "8000101C                        ORG 80001040\n"
+            "80001040 0000000D               BREAK 5\n"
             "80001044                        .\n"
             ">UX 80001000,8000101C\n"
             "80001000 27BDFFE8    ADDIU      r29,r29,-18\n"
@@ -267,7 +267,7 @@ TEST_F(CodeScript, AWithoutAddressStartsWhereTheTargetStopped) {
   // U turns the view to disassembly, where T steps single instructions.
   const std::string out = Run("L " + DemoElf() + "\nU\nT\nT\nA\n\n");
   char prompt[16];
-  std::snprintf(prompt, sizeof prompt, "%08x", entry + 8);  // the prompt's address is in lower case
+  std::snprintf(prompt, sizeof prompt, "%08X", entry + 8);  // upper case, as every command prints hexadecimal
   EXPECT_EQ(From(out, ">A"), ">A\n" + std::string(prompt) + "\n>\n") << out;
 }
 

@@ -17,10 +17,13 @@
 #include "access/target_memory.h"
 #include "debug/install_memory_commands.h"
 #include "debug/install_paged_listings.h"
+#include "debug/install_run_control.h"
 #include "debug/memory/memory_dump.h"
 #include "debug/memory/port_commands.h"
+#include "debug/run/run_control.h"
 #include "kernel/codeview/code_view.h"
 #include "kernel/services/error_report.h"
+#include "kernel/services/string_table.h"
 #include "kernel/services/subsystem_hooks.h"
 #include "kernel/task/error_trap.h"
 #include "kernel/task/startup_options.h"
@@ -139,10 +142,12 @@ TEST_F(LinkedSession, ReadsOutsideTheMapGiveAllOnesAndTheMemoryError) {
   MemoryErrorCode = 0;
   EXPECT_EQ(ReadTarget16(0x10), 0xFFFFu);
   EXPECT_EQ(ReadTarget8(0x807FFFFF + 1), 0xFFu);
+  // Block transfers are not tested against the map: the board's bytes past
+  // its RAM read as 0xFF, and no memory error is left.
   std::uint8_t block[8] = {1, 2, 3, 4, 5, 6, 7, 8};
   MemoryErrorCode = 0;
   ReadTargetMemory(block, 0x807FFFFC, sizeof block);
-  EXPECT_EQ(MemoryErrorCode, kMemoryErrorOutsideMap);
+  EXPECT_EQ(MemoryErrorCode, 0);
   EXPECT_EQ(block[4], 0xFF);
   EXPECT_EQ(block[7], 0xFF);
   WriteTarget32(0x807FFFFC, 0x12345678);
@@ -210,6 +215,7 @@ TEST_F(LinkedSession, FillsGoToTheLinkInPieces) {
 }
 
 TEST_F(LinkedSession, ARunningTargetIsReadThroughTheCacheAndPausedForWrites) {
+  InstallRunControl();  // it pauses and resumes the run around the accesses
   Run("F 80001000,8000101F,0,1,2,3,4,5,6,7,8,9,0A,0B,0C,0D,0E,0F");
   WriteTarget32(0x80010000, 0x08004000);  // j 80010000
   WriteTarget32(0x80010004, 0);           // nop
@@ -245,11 +251,13 @@ TEST_F(LinkedSession, ARunningTargetIsReadThroughTheCacheAndPausedForWrites) {
   uint16_t running = 0;
   Emulator()->LumInfo(running);
   EXPECT_NE(running, 0) << "the target runs on after the accesses";
-  // A pause is no stop: the run's stop state and the IDE's view stay.
-  EXPECT_EQ(StepKind, 0);
-  EXPECT_EQ(ExceptionStop, 0);
+  EXPECT_EQ(TargetRunState, RunStateRunning);
+  // The pauses warned of the stopped CPU and took the running notice off this run.
+  EXPECT_EQ(DescribeErrorWord(ErrorWord).text, std::string(StringText(720)));
+  EXPECT_EQ(RunNotice, RunNoticeNotWanted);
   EXPECT_EQ(TargetBusy, 1);
-  EXPECT_TRUE(told.empty()) << told.size();
+  ASSERT_FALSE(told.empty());
+  EXPECT_EQ(told.back(), kIdeStatusRunning) << "the IDE last heard that the target runs";
   NotifyIdeStatus = [](int) {};
   BreakTarget();
   while (PollTargetStop() == 0) {
@@ -323,8 +331,12 @@ TEST_F(LinkedSession, StopsAreClassifiedWithTheirTexts) {
   runUntilStopped(0);  // into the BREAK instruction: an exception with its text
   EXPECT_EQ(LastStopCode, kStopCodeBase + 17);
   EXPECT_EQ(ExceptionStop, 1);
-  EXPECT_EQ(StepKind, kStepKindEnd);
+  EXPECT_EQ(StepKind, 0) << "a go runs no step loop to end";
   EXPECT_NE(std::string(LinkErrorText).find(" code="), std::string::npos) << LinkErrorText;
+  StepKind = kStepKindSourceLine;  // the same exception inside a source-line step ends it
+  runUntilStopped(1);
+  EXPECT_EQ(LastStopCode, kStopCodeBase + 17);
+  EXPECT_EQ(StepKind, kStepKindEnd);
   StepKind = 0;
 }
 

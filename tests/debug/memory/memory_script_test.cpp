@@ -161,16 +161,25 @@ TEST_F(MemoryScript, FillMoveSearchAndCompareWorkOnTargetMemory) {
             ">\n");
 }
 
-TEST_F(MemoryScript, OutsideTheMapReadsAreAllOnesAndWritesAreRefused) {
-  const std::string out =
-      Run("MAP\n"
-          "F 80004000,80004007,5A\n"
-          "D 0\n"
-          "E 90000000\n"
-          "M 80004000,80004003,90000000\n"
-          "C 80004000,80004003,90000000\n"
-          "D 807FFFF8,807FFFFF,16\n"
-          "H 10,3\n");
+// The commands test their start and end against the debugger's map, which
+// ends where the board's RAM goes on (16 MB of it): what they refuse, only the
+// map refused. The destination of M and the second range of C are not tested,
+// and block transfers go where they are told (the board has nothing at
+// 90000000: it reads as FF).
+TEST(MemoryScriptMap, OutsideTheMapReadsAreAllOnesAndWritesAreRefused) {
+  BoardSession board(false, {"--ram", "0,1000000"});
+  ASSERT_TRUE(board.started());
+  const std::string out = board
+                              .RunScript(
+                                  "MAP\n"
+                                  "F 80004000,80004007,5A\n"
+                                  "D 0\n"
+                                  "E 90000000\n"
+                                  "M 80004000,80004003,90000000\n"
+                                  "C 80004000,80004003,90000000\n"
+                                  "D 807FFFF8,807FFFFF,16\n"
+                                  "H 10,3\n")
+                              .output;
   EXPECT_EQ(From(out, ">MAP"),
             ">MAP\n"
             "MAP: [ 0] 80000000 - 807FFFFF\n"
@@ -181,7 +190,6 @@ TEST_F(MemoryScript, OutsideTheMapReadsAreAllOnesAndWritesAreRefused) {
             ">E 90000000\n"
             "バス／アドレス／マップエラー\n"
             ">M 80004000,80004003,90000000\n"
-            "バス／アドレス／マップエラー\n"
             ">C 80004000,80004003,90000000\n"
             " Ｃｏｍｐａｒｅ 開始\n"
             "80004000  5A  FF  90000000\n"
@@ -189,7 +197,6 @@ TEST_F(MemoryScript, OutsideTheMapReadsAreAllOnesAndWritesAreRefused) {
             "80004002  5A  FF  90000002\n"
             "80004003  5A  FF  90000003\n"
             " Ｃｏｍｐａｒｅ 終了\n"
-            "バス／アドレス／マップエラー\n"
             ">D 807FFFF8,807FFFFF,16\n"
             "807FFFF8  00 00 00 00 00 00 00 00 ????\n"
             ">H 10,3\n"
@@ -257,6 +264,17 @@ TEST(MemoryScriptConfig, AMissingOrMalformedConfigurationEndsTheProgram) {
   const ScriptRun unread = missing.RunScript("D 80000000\n");
   EXPECT_EQ(unread.output, "");
   EXPECT_EQ(unread.status, 255);
+}
+
+// A board that answers later than a probe waits: its answers are late, which
+// is no monitor answering (14), never another kind of board (15).
+TEST(MemoryScriptConfig, ASlowBoardIsNoMonitorRatherThanAnotherBoard) {
+  BoardSession slow(false, {"--latency", "700"});
+  ASSERT_TRUE(slow.started());
+  const ScriptRun run = slow.RunScript("D 80000000\n", {.log = true});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.output.find("モニタプログラムに接続できません"), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("LUMボードの種類が違います"), std::string::npos) << run.output;
 }
 
 TEST(MemoryScriptConfig, ANoBoardEndsTheProgramBeforeTheTaskStarts) {

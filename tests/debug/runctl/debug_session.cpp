@@ -1,6 +1,7 @@
 #include "tests/debug/runctl/debug_session.h"
 
 #include <chrono>
+#include <utility>
 
 #include "access/install_link_access.h"
 #include "access/register_image.h"
@@ -72,8 +73,8 @@ void DebugSession::StartTask() {
 
 void DebugSession::Start() { StartTask(); }
 
-bool DebugSession::StartOnBoard(bool littleEndian, const std::string& elfPath) {
-  board_ = std::make_unique<test::BoardSession>(littleEndian);
+bool DebugSession::StartOnBoard(bool littleEndian, const std::string& elfPath, std::vector<std::string> boardOptions) {
+  board_ = std::make_unique<test::BoardSession>(littleEndian, std::move(boardOptions));
   if (!board_->started()) {
     failure_ = "the board did not start";
     return false;

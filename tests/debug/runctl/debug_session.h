@@ -20,8 +20,8 @@
 namespace melotax {
 
 // Its clock moves with real time as well as with the heartbeat's steps: the
-// board runs in real time, so the waits of run control (the hang check, the
-// watch after a start) must be measured in it.
+// board runs in real time, so the waits of run control that go by the GUI's
+// clock (the watch after a start) must be measured in it.
 class RealTimeFrontEnd final : public HeadlessFrontEnd {
  public:
   std::uint32_t Ticks() override {
@@ -48,9 +48,10 @@ class DebugSession {
 
   // Without a board: the task alone (no link is open).
   void Start();
-  // With the board in the given byte order and the ELF program loaded by L;
-  // false (with the reason in failure()) when the board or the load failed.
-  bool StartOnBoard(bool littleEndian, const std::string& elfPath);
+  // With the board in the given byte order (and its own options) and the ELF
+  // program loaded by L; false (with the reason in failure()) when the board
+  // or the load failed.
+  bool StartOnBoard(bool littleEndian, const std::string& elfPath, std::vector<std::string> boardOptions = {});
 
   // Keys in melotax-script's notation; each is followed by heartbeat steps
   // while the task is busy, at most busyTicks of them, and by idle rounds

@@ -1,7 +1,10 @@
 // Breakpoints, G, T and P against the simulated board running the demo
 // programs, in both byte orders.
+#include <cstdio>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -18,6 +21,7 @@
 #include "kernel/task/handoff.h"
 #include "tests/debug/runctl/debug_session.h"
 #include "tests/support/board_fixture.h"
+#include "tests/support/file_text.h"
 #include "tests/support/program_paths.h"
 
 namespace melotax {
@@ -32,9 +36,11 @@ std::string BreakNumberStatus(int number) { return std::string(StringText(111)) 
 
 class BoardRun : public ::testing::TestWithParam<bool> {
  protected:
-  // The MIPS program of that name in the parameter's byte order.
-  void Load(const std::string& program) {
-    if (!session.StartOnBoard(GetParam(), test::MipsProgram(program, GetParam()))) FAIL() << session.failure();
+  // The MIPS program of that name in the parameter's byte order, on a board
+  // with these options.
+  void Load(const std::string& program, std::vector<std::string> boardOptions = {}) {
+    if (!session.StartOnBoard(GetParam(), test::MipsProgram(program, GetParam()), std::move(boardOptions)))
+      FAIL() << session.failure();
   }
   void LoadDemo() { Load("demo"); }
   std::uint32_t Symbol(const char* name) {
@@ -284,6 +290,75 @@ TEST_P(BoardRun, StopKeyTurnsTheMarkOfAFreeRunIntoAStopRequest) {
   EXPECT_EQ(TargetRunState, RunStateStopped);
   EXPECT_EQ(StopRequestCode, StopNone) << "the stop is taken";
   EXPECT_NE(session.TakeOutput().find("\n\t"), std::string::npos);
+}
+
+// A write to a free run pauses it, with the warning that the CPU stopped and
+// no running notice for the rest of the run, and lets it go on.
+TEST_P(BoardRun, AWriteToAFreeRunPausesItWithTheCpuStopWarning) {
+  Load("spin");
+  session.SetIdleLimit(std::chrono::milliseconds(0));
+  session.Type("SYSC OFF\nG\n");
+  ASSERT_EQ(TargetRunState, RunStateRunning);
+  session.Type("EB 80060000,5A\n");
+  EXPECT_EQ(TargetRunState, RunStateRunning);
+  EXPECT_EQ(DescribeErrorWord(ErrorWord).text, std::string(StringText(720)));
+  EXPECT_EQ(RunNotice, RunNoticeNotWanted);
+  std::uint16_t running = 0;
+  Emulator()->LumInfo(running);
+  EXPECT_NE(running, 0) << "the program runs on";
+  session.Type("ESC");
+  session.SetIdleLimit(std::chrono::milliseconds(5000));
+  session.Type("\n");
+  ASSERT_EQ(TargetRunState, RunStateStopped);
+  EXPECT_EQ(session.ReadWord(0x80060000) >> (GetParam() ? 0 : 24) & 0xFF, 0x5Au);
+}
+
+// A board that takes no notice of the break: the pause's polls reset it
+// after their grace, and the write is made all the same (the run then goes on
+// from the reset).
+TEST_P(BoardRun, APauseResetsATargetThatDoesNotHaltAndStillMakesTheAccess) {
+  Load("spin", {"--ignore-break"});
+  session.SetIdleLimit(std::chrono::milliseconds(0));
+  session.Type("SYSC OFF\nG\n");
+  ASSERT_EQ(TargetRunState, RunStateRunning);
+  session.Type("EB 80060000,5A\n");
+  EXPECT_EQ(TargetRunState, RunStateRunning);
+  EXPECT_EQ(ErrorFlag, 0);
+  std::uint16_t running = 0;
+  Emulator()->LumInfo(running);
+  EXPECT_NE(running, 0) << "the program runs again";
+  // Stopping it takes the reset as well.
+  session.Type("ESC");
+  session.SetIdleLimit(std::chrono::milliseconds(10000));
+  session.Type("\n");
+  ASSERT_EQ(TargetRunState, RunStateStopped);
+  EXPECT_EQ(session.ReadWord(0x80060000) >> (GetParam() ? 0 : 24) & 0xFF, 0x5Au);
+}
+
+// While the program is being ended (the exit question is open) a free run is
+// no longer polled: its stop waits on the link, and is taken once the
+// question is cancelled. The board's log tells when the program has ended.
+TEST_P(BoardRun, AFreeRunIsNotPolledWhileTheProgramIsBeingEnded) {
+  const std::string log = ::testing::TempDir() + "board-ending-" + (GetParam() ? "el" : "eb") + ".log";
+  std::remove(log.c_str());
+  Load("long_run", {"--log", log});
+  session.SetIdleLimit(std::chrono::milliseconds(0));
+  session.Type("ED long_run_count,989680\nSYSC OFF\nG\n");  // ten million rounds
+  ASSERT_EQ(TargetRunState, RunStateRunning);
+  BeginProgramEnding();
+  session.SetIdleLimit(std::chrono::milliseconds(50));
+  for (int round = 0; round < 600 && test::FileText(log).find("(BREAK)") == std::string::npos; ++round)
+    session.IdleWhileRunning();
+  ASSERT_NE(test::FileText(log).find("(BREAK)"), std::string::npos) << "the program did not end";
+  session.IdleWhileRunning();
+  EXPECT_EQ(TargetRunState, RunStateRunning) << "the stop was taken while the program was being ended";
+  EXPECT_EQ(Emulator()->monitor().linkState(), kLinkRunning);
+  CancelProgramEnding();
+  EXPECT_EQ(StopRequestCode, StopFreeRunWaiting) << "the mark of the free run comes back";
+  session.SetIdleLimit(std::chrono::milliseconds(5000));
+  session.IdleWhileRunning();
+  EXPECT_EQ(TargetRunState, RunStateStopped);
+  EXPECT_EQ(session.Pc(), Symbol("kit_exit"));
 }
 
 TEST_P(BoardRun, InitAfterALoadReadsTheConfigurationFileFoundAtStartUp) {

@@ -187,6 +187,36 @@ TEST_P(DebuggerScript, TheStopReportPrintsTheRegisters) {
   EXPECT_LT(registers, out.CommandPane().find("\nmain:   ADDIU   r29,r29,-28\n")) << out.CommandPane();
 }
 
+// The banner prints the monitor's whole version reply: product, ROM version
+// and the board's details.
+TEST_P(DebuggerScript, TheBannerShowsTheMonitorsWholeVersion) {
+  const std::string out = board().RunScript("").output;
+  const std::string order = LittleEndian() ? "little-endian" : "big-endian";
+  EXPECT_EQ(
+      out.rfind(" MELOTAX  VR4300 source-level debugger\nVR4300 simulated board\nROM: MELOTAX board monitor 1.0 (" +
+                    order + ", 8192 KB RAM at 00000000)\n",
+                0),
+      0u)
+      << out;
+}
+
+// The stop report's disassembly line carries the same symbol notes as every
+// other listing: the call in the counter's main names the function it calls.
+TEST_P(DebuggerScript, TheStopReportNotesTheSymbolOfACallTarget) {
+  const ScriptRun out = Run("BP main+18\nG,/W\nUX main+18,main+18\n", MipsProgram("counter", LittleEndian()));
+  const std::string pane = out.CommandPane();
+  const std::size_t go = pane.find(">G,/W\n");
+  ASSERT_NE(go, std::string::npos) << pane;
+  const std::size_t call = pane.find("JAL", go);
+  ASSERT_NE(call, std::string::npos) << pane;
+  const std::string report = pane.substr(call, pane.find('\n', call) - call);
+  EXPECT_NE(report.find(" orvan_puts"), std::string::npos) << pane;
+  // UX lists the same instruction with the same note.
+  const std::size_t listed = pane.find("JAL", pane.find(">UX main+18"));
+  ASSERT_NE(listed, std::string::npos) << pane;
+  EXPECT_NE(pane.substr(listed, pane.find('\n', listed) - listed).find(" orvan_puts"), std::string::npos) << pane;
+}
+
 INSTANTIATE_TEST_SUITE_P(ByteOrders, DebuggerScript, ::testing::Bool(), ByteOrderName);
 
 }  // namespace

@@ -81,6 +81,20 @@ TEST_P(SystemCallScript, AUserBreakpointAtTheEntryStopsAfterTheCallIsServed) {
   EXPECT_NE(reply.find("\norvan_syscall:  NOP\n"), std::string::npos) << reply;
 }
 
+// The map guards the commands, not the load: a program below the MAP lines
+// loads and runs, while D and the disassembly of its code are refused.
+TEST_P(SystemCallScript, AProgramOutsideTheMapLinesLoadsAndRuns) {
+  std::ofstream(board().DebuggerConfig(), std::ios::binary)
+      << "MAP 80100000,807FFFFF\r\nINIT_PC 80010000\r\nINIT_SP 8007FFF0\r\n";
+  const std::string out = Run("L " + Demo() + "\nG,/W\nD 80010000\n");
+  EXPECT_NE(out.find("\nComplete\n"), std::string::npos) << out;
+  const std::string reply = Reply(out, "G,/W");
+  EXPECT_EQ(reply.rfind(kDemoConsoleText, 0), 0u) << reply;
+  // The stop at the end; its instruction lies outside the map too.
+  EXPECT_NE(reply.find("\nkit_exit:       ???\n"), std::string::npos) << reply;
+  EXPECT_EQ(Reply(out, "D 80010000"), "バス／アドレス／マップエラー\n") << out;
+}
+
 // The file program asks for a key, which is not waiting (0, at once), reads
 // in.txt (5000 bytes into a 10000-byte buffer: two transfers), writes it
 // upper-cased to out.txt, appends, and is refused an exclusive create of an
