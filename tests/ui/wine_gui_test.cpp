@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 
 #include "tests/ui/wine_gui_fixture.h"
 
@@ -128,13 +129,26 @@ TEST_F(WineGui, MouseSelectionCopiesAWordOrWholeRows) {
   StartFirst();
   int banner = CommandRowOf(kBanner);
   ASSERT_GE(banner, 0);
-  // Within one row the selection widens to the word under it.
-  Drag(CommandCell(2, banner), CommandCell(4, banner));
   std::string text;
-  EXPECT_TRUE(WaitFor([&] { return (text = Clipboard()) == "MELOTAX"; }, 10s)) << text;
+  // A press that comes while the window is still taking its activation is
+  // ignored (as on Windows), and on a loaded machine that can outlast the
+  // drag's pause: the drag is made again until its copy arrives.
+  auto dragCopies = [&](std::pair<int, int> from, std::pair<int, int> to, const std::function<bool()>& copied) {
+    return WaitFor(
+        [&] {
+          Drag(from, to);
+          return WaitFor(copied, 3s);
+        },
+        40s);
+  };
+  // Within one row the selection widens to the word under it.
+  EXPECT_TRUE(dragCopies(CommandCell(2, banner), CommandCell(4, banner), [&] {
+    return (text = Clipboard()) == "MELOTAX";
+  })) << text;
   // Across rows whole rows are taken, each ended by a line break.
-  Drag(CommandCell(3, banner), CommandCell(0, banner + 1));
-  EXPECT_TRUE(WaitFor([&] { return (text = Clipboard()).rfind(kBanner + "\n", 0) == 0; }, 10s)) << text;
+  EXPECT_TRUE(dragCopies(CommandCell(3, banner), CommandCell(0, banner + 1), [&] {
+    return (text = Clipboard()).rfind(kBanner + "\n", 0) == 0;
+  })) << text;
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2) << text;
 }
 
