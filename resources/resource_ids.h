@@ -5,6 +5,7 @@
 #define IDR_MAINMENU 100
 #define IDI_MELOTAX 100
 #define IDR_WINDOW_BASE 4096 /* menu and icon of window kind k: 4096 + k */
+#define IDR_MEMOMENU 4103    /* the memo window's: two Edit-group pop-ups, then its own */
 
 #define IDD_LOADPROGRESS 200 /* the load progress dialog: its bar and its text */
 #define IDC_PROGRESSBAR 101
@@ -27,6 +28,10 @@
 #define CM_STOP 416
 #define CM_BREAKPOINT 417
 #define CM_HINT 419
+#define CM_TOOLBARPOSITION 420
+#define CM_WINDOWBARPOSITION 421
+#define CM_WATCH 422
+#define CM_INSPECT 423
 #define CM_USERLAYOUT1 424
 #define CM_USERLAYOUT2 425
 #define CM_USERLAYOUT3 426
@@ -47,7 +52,20 @@
 #define CM_CPUSETUP 513
 #define CM_CACHEFLUSH 518
 #define CM_ABOUT 530
+#define CM_WATCHWINDOW 531
+#define CM_MEMORYWINDOW 532
+#define CM_REGISTERWINDOW 533
+#define CM_STACKWINDOW 534
+#define CM_LOCALWINDOW 535
+#define CM_BACKTRACEWINDOW 536
+#define CM_BREAKWINDOW 537
+#define CM_MEMOWINDOW 538
+#define CM_HISTORYWINDOW 539
+#define CM_COMMANDWINDOW 541
+#define CM_CODEWINDOW 542
+#define CM_CODE1WINDOW 543
 #define CM_EXIT 24310
+#define CM_FILESAVE 24333
 #define CM_CASCADECHILDREN 24361
 #define CM_TILECHILDREN 24362
 #define CM_ARRANGEICONS 24364

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "kernel/macro/arguments.h"
 
@@ -10,6 +11,18 @@ namespace melotax {
 
 // The first byte of a double-byte character of the system's code page.
 constexpr bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+
+// The length of the longest start of a text that fits in `maximum` bytes
+// and does not end inside a double-byte character.
+constexpr std::size_t WholeCharacterPrefix(std::string_view text, std::size_t maximum) {
+  std::size_t n = 0;
+  while (n < text.size()) {
+    std::size_t width = IsLeadByte(static_cast<unsigned char>(text[n])) ? 2 : 1;
+    if (n + width > maximum || n + width > text.size()) break;
+    n += width;
+  }
+  return n;
+}
 
 // Difference of the first unequal bytes (unsigned), 0 for equal texts.
 inline int StrCompare(const char* a, const char* b) { return StrCmp(a, b); }

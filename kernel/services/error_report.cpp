@@ -24,6 +24,9 @@ std::uint16_t ErrorWord = 0;
 std::uint16_t NoBeepOnce = 0;
 std::uint16_t FunctionKeyRunActive = 0;
 std::uint16_t ExitFlag = 0;
+std::uint16_t SetupToolRequested = 0;
+
+void SetRunSetupOnExit(std::uint16_t requested) { SetupToolRequested = requested; }
 
 namespace {
 

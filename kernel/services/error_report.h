@@ -142,6 +142,11 @@ enum : std::uint16_t {
 };
 extern std::uint16_t ExitFlag;
 
+// 1 when the environment set-up tool is to start as the program ends (the
+// set-up command, or OK in a start-up error box).
+extern std::uint16_t SetupToolRequested;
+void SetRunSetupOnExit(std::uint16_t requested);
+
 // DeferredError lives in KeyEvent (handoff.h): KeyEvent.deferredError.
 // The value CmdError leaves there for message id: id + 1, except the link error
 // text, which leaves ErrorWordLinkText (id + 1 would wrap to "no error").

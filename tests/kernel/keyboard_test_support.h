@@ -3,7 +3,6 @@
 // task that does nothing but edit lines.
 #pragma once
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -17,36 +16,11 @@
 #include "kernel/task/command_task.h"
 #include "kernel/task/handoff.h"
 #include "kernel/task/headless_front_end.h"
+#include "tests/support/scratch_directory.h"
 
 namespace melotax {
 
-// Runs the test inside a fresh directory of its own (files the kernel
-// writes to the current directory stay there), and removes it afterwards.
-class ScratchDirectory {
- public:
-  ScratchDirectory() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    path_ = std::filesystem::temp_directory_path() /
-            ("melotax_kbd_" + std::string(info->test_suite_name()) + "_" + info->name());
-    std::filesystem::remove_all(path_);
-    std::filesystem::create_directories(path_);
-    previous_ = std::filesystem::current_path();
-    std::filesystem::current_path(path_);
-  }
-  ~ScratchDirectory() {
-    std::filesystem::current_path(previous_);
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  ScratchDirectory(const ScratchDirectory&) = delete;
-  ScratchDirectory& operator=(const ScratchDirectory&) = delete;
-
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-  std::filesystem::path previous_;
-};
+using test::ScratchDirectory;
 
 struct TestKey {
   std::uint16_t character = 0;

@@ -12,6 +12,8 @@ std::string ProjectPath(const std::string& relative) { return std::string(MELOTA
 
 std::string BoardConfigPath() { return ProjectPath("VKDVR4300X.CFG"); }
 
+std::string ShippedProjectFilePath() { return ProjectPath("VKDVR4300X.WPJ"); }
+
 std::string MipsProgram(const std::string& name, bool littleEndian) {
   for (const MipsProgramFiles& program : MipsProgramTable())
     if (name == program.name) return littleEndian ? program.littleEndian : program.bigEndian;

@@ -13,6 +13,10 @@ std::string ProjectPath(const std::string& relative);
 // map is the board's default RAM seen through kseg0 and kseg1.
 std::string BoardConfigPath();
 
+// The project file the project ships (VKDVR4300X.WPJ): the debugger's
+// window layout, which it needs in the folder it starts in.
+std::string ShippedProjectFilePath();
+
 // The built ELF file of a MIPS program of the tests ("demo", "spin", "counter",
 // "files", "shapes", "kit_calls", "values", "long_run", the call chains "calls"
 // and "calls-o2", "gallery", "hostile", "long_write") in one byte order; a test

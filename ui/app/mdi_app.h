@@ -1,8 +1,11 @@
 #pragma once
-// The application object: builds the MDI client, the frame and its bars.
+// The application object: builds the MDI client, the frame and its bars, and
+// answers the commands that act for the whole program, whichever window is
+// active.
 #include <memory>
 
-#include "ui/framework/message_bar.h"
+#include "ui/bars/qv_status_bar.h"
+#include "ui/framework/gadget_window.h"
 #include "ui/zv/zv_wrappers.h"
 
 namespace melotax {
@@ -19,20 +22,68 @@ class TMDIApp : public ZvWinApp {
   } LoadDialogData;
   // 1: a bar hint shows while a button is pressed; 2: when the pointer enters it.
   std::uint16_t HintMode = 2;
+  // 1: the bar stands at the frame's left side; 0: along its top.
   std::uint16_t ToolBarSide = 0;
   std::uint16_t WindowBarSide = 0;
 
   bool Find(win::Message& m) override;
   bool FindEnabler(win::CommandEnabler& ce) override;
 
+  // The bars' present state into the layout's bar keys, for the project file.
+  void StoreBarLayout() const;
+  void CmHint();
+
  protected:
   void InitMainWindow() override;
 
  private:
   static const win::ResponseTable<TMDIApp>& Responses();
+  win::MdiFrame& Frame() const;
+  void ToggleBarLocation(int bar);
+
   void CmExit();
+  // Run keys to the command task.
+  void CmGo();
+  void CmCome();
+  void CmTrace();
+  void CmStep();
+  void CmReturn();
+  void CmStop();
+  void CmBreakpoint();
+  void CeGo(win::CommandEnabler& ce);
+  void CeCodeWindowRun(win::CommandEnabler& ce);
+  void CeStop(win::CommandEnabler& ce);
+  // Bars, layouts and windows.
+  void CeHint(win::CommandEnabler& ce);
+  void CmToolBarPosition() { ToggleBarLocation(0); }
+  void CmWindowBarPosition() { ToggleBarLocation(1); }
+  void CmWindowResize();
+  void CeWindowResize(win::CommandEnabler& ce);
+  void CmUserLayout1();
+  void CmUserLayout2();
+  void CmUserLayout3();
+  void CmSaveUserLayout1();
+  void CmSaveUserLayout2();
+  void CmSaveUserLayout3();
+  void CmCodeWindow();
+  void CmCode1Window();
+  void CmCommandWindow();
+  void CmWatchWindow();
+  void CmMemoryWindow();
+  void CmRegisterWindow();
+  void CmStackWindow();
+  void CmLocalWindow();
+  void CmBackTraceWindow();
+  void CmBreakWindow();
+  void CmMemoWindow();
+  void CmHistoryWindow();
+  void CeWindowKind(win::CommandEnabler& ce);
+  void CmEnvironmentSetup();
+
   std::unique_ptr<ZvMDIClient> client_;
-  std::unique_ptr<win::MessageBar> statusBar_;
+  std::unique_ptr<win::GadgetWindow> toolBar_;
+  std::unique_ptr<win::GadgetWindow> windowBar_;
+  std::unique_ptr<ui::TQVStatusBar> statusBar_;
 };
 
 }  // namespace melotax

@@ -15,6 +15,7 @@
 #include "ui/app/message_box.h"
 #include "ui/app/startup_options.h"
 #include "ui/app/windows_host.h"
+#include "ui/framework/file_bytes.h"
 #include "ui/framework/text_codec.h"
 
 namespace melotax {
@@ -26,22 +27,8 @@ namespace {
 constexpr char kAlreadyRunning[] =
     "\x82\xb7\x82\xc5\x82\xc9MELOTAX\x82\xaa\x8b\x4e\x93\xae\x82\xb5\x82\xc4\x82\xa2\x82\xdc\x82\xb7";  // すでにMELOTAXが起動しています
 constexpr char kOptionErrorCaption[] = "OPTION ERROR";
+constexpr std::size_t kOptionFileLimit = std::size_t{1} << 24;
 
-bool ReadWholeFile(const std::string& name, std::string& out) {
-  HANDLE file = CreateFileW(win::Widen(name).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  LARGE_INTEGER size{};
-  bool ok = GetFileSizeEx(file, &size) && size.QuadPart < (1 << 24);
-  if (ok) {
-    out.resize(static_cast<size_t>(size.QuadPart));
-    DWORD read = 0;
-    ok = out.empty() ||
-         (ReadFile(file, out.data(), static_cast<DWORD>(out.size()), &read, nullptr) && read == out.size());
-  }
-  CloseHandle(file);
-  return ok;
-}
 }  // namespace
 
 // The option text is bounded by its buffer; what does not fit is left out.
@@ -54,7 +41,7 @@ void AppendOptionText(const std::string& text) {
 
 void ReadCommandFile(const std::string& name) {
   std::string bytes;
-  if (!ReadWholeFile(name, bytes)) {
+  if (!win::ReadWholeFile(name, bytes, kOptionFileLimit)) {
     ShowMessageBox(nullptr, "Can't Open " + name, ErrorCaption, MB_ICONSTOP | MB_TASKMODAL);
     return;
   }

@@ -5,6 +5,7 @@
 #include "ui/console/text_screen_window.h"
 #include "ui/frame/frame_state.h"
 #include "ui/frame/main_frame.h"
+#include "ui/frame/project_layout.h"
 #include "ui/framework/clipboard.h"
 #include "ui/framework/frame_window.h"
 #include "ui/framework/strings.h"
@@ -142,6 +143,10 @@ void DispatchGuiRequest(TMainWindow& window) {
       core.ClearRequest();
       if (MainFrame) MainFrame->CloseWindow();
       break;
+    case GuiRequestCode::ReloadLayout:
+      core.ClearRequest();
+      ReadProjectSection(kLayoutRead | static_cast<unsigned>(ProjectSection::Sys));
+      break;
     case GuiRequestCode::ScrollPane:  // scrolled by RepaintDirtyWindows
     case GuiRequestCode::None:
       break;
@@ -149,8 +154,8 @@ void DispatchGuiRequest(TMainWindow& window) {
     // module dialog, the break window (its lines reset), the watch window
     // (its lines reset, then re-activation), the command history dialog, the
     // command window's paste, the option dialog, the code window's
-    // jump-to-line dialog, the project file's layout reader, the code
-    // window's PC position command and the history window.
+    // jump-to-line dialog, the code window's PC position command and the
+    // history window.
     case GuiRequestCode::OpenInspect:
     case GuiRequestCode::SelectSourceFile:
     case GuiRequestCode::RefreshBreakWindow:
@@ -159,7 +164,6 @@ void DispatchGuiRequest(TMainWindow& window) {
     case GuiRequestCode::Paste:
     case GuiRequestCode::OptionsDialog:
     case GuiRequestCode::GoToLineDialog:
-    case GuiRequestCode::ReloadLayout:
     case GuiRequestCode::ShowPc:
     case GuiRequestCode::RefreshHistory:
       break;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "debug/registers/register_commands.h"
 #include "kernel/input/key_hooks.h"
 #include "kernel/input/key_input.h"
 #include "kernel/screen/pane_scrolling.h"
@@ -101,13 +102,14 @@ class KernelCore : public CommandCore {
   bool RequireTargetStopped() override { return melotax::RequireTargetStopped() != 0; }
   void TypeAheadKeys(const std::string& keys) override { SetTypeAhead(keys.c_str()); }
   void SetClickCell(std::uint16_t column, std::uint16_t row) override { ClickCell = {column, row}; }
-  std::string TakeStatusText() override {
+  StatusText TakeStatusText() override {
     if (ErrorWord == 0) return {};
-    std::string text = DescribeErrorWord(ErrorWord).text;
+    ErrorWordDisplay display = DescribeErrorWord(ErrorWord);
     ErrorWord = 0;
-    text.erase(0, std::min(text.size(), text.find_first_not_of(" \n")));
-    return text;
+    display.text.erase(0, std::min(display.text.size(), display.text.find_first_not_of(" \n")));
+    return {display.text, display.quiet};
   }
+  std::uint32_t CurrentPc() const override { return GetCurrentPC(); }
   void ShowStatusMessage(std::uint16_t stringId) override {
     SetError(static_cast<std::uint16_t>(stringId - 720), ErrorKind::Hint);
   }

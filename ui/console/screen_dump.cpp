@@ -8,6 +8,7 @@
 
 #include "ui/console/command_core.h"
 #include "ui/console/text_screen_window.h"
+#include "ui/frame/frame_dump.h"
 #include "ui/framework/text_codec.h"
 
 namespace melotax::ui {
@@ -105,6 +106,7 @@ void DumpScreenForTests() {
   WriteWhole(DumpPath() + L".cells", CommandGrid());
   WriteWhole(DumpPath() + L".bars", bars);
   WriteWhole(DumpPath() + L".windows", WindowsDump());
+  WriteWhole(DumpPath() + L".frame", FrameDump());
   WriteWhole(DumpPath(), text);
 }
 

@@ -1,15 +1,16 @@
 #include "ui/console/text_screen_window.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "kernel/input/key_maps.h"
 #include "kernel/screen/text_screen.h"
 #include "kernel/services/byte_primitives.h"
 #include "resources/resource_ids.h"
 #include "ui/app/message_box.h"
+#include "ui/bars/qv_status_bar.h"
 #include "ui/console/screen_dump.h"
 #include "ui/frame/frame_state.h"
-#include "ui/framework/message_bar.h"
 #include "ui/framework/text_codec.h"
 
 namespace melotax::ui {
@@ -419,8 +420,13 @@ void TMainWindow::EvTimer(win::Message& m) {
   }
   HeartbeatWindow().ProcessKey();
   // The status line takes what the task reported (a stop's break number or
-  // cause waits for it).
-  if (std::string status = core.TakeStatusText(); !status.empty() && StatusLine) StatusLine->SetText(status);
+  // cause waits for it), and the PC pane the PC.
+  if (!StatusBar) return;
+  if (StatusText status = core.TakeStatusText(); !status.text.empty())
+    StatusBar->SetStatusText(status.text, status.quiet ? kStatusQuiet : kStatusError);
+  char pc[9];
+  std::snprintf(pc, sizeof pc, "%08X", static_cast<unsigned>(core.CurrentPc()));
+  StatusBar->SetPcText(pc);
 }
 
 // The window the heartbeat steps the task for: the console window with the

@@ -9,7 +9,6 @@
 
 namespace melotax::win {
 class FrameWindow;
-class MessageBar;
 }  // namespace melotax::win
 
 namespace melotax::ui {
@@ -19,8 +18,6 @@ extern win::FrameWindow* MainFrame;
 extern HINSTANCE AppInstance;
 // The help file beside the program.
 extern std::string HelpPath;
-// The frame's status line (none before the application made it).
-extern win::MessageBar* StatusLine;
 // 1 once the first paint has created the windows.
 extern std::uint16_t WindowsCreated;
 // The first code window (kind 11), whose heartbeat the IDE link's wake-ups step.

@@ -2,19 +2,27 @@
 
 #include <algorithm>
 
+#include "kernel/macro/arguments.h"
+#include "kernel/task/cmd_task_main.h"
 #include "kernel/task/startup_options.h"
 #include "resources/resource_ids.h"
 #include "ui/app/app_state.h"
-#include "ui/app/emulator_start.h"
+#include "ui/app/mdi_app.h"
 #include "ui/app/message_box.h"
+#include "ui/app/setup_tool.h"
 #include "ui/console/screen_dump.h"
 #include "ui/console/text_screen_window.h"
 #include "ui/frame/frame_state.h"
+#include "ui/frame/mdi_client.h"
+#include "ui/frame/project_layout.h"
 #include "ui/frame/stacking_order.h"
 #include "ui/framework/strings.h"
 #include "ui/framework/text_codec.h"
 #include "ui/ide/ide_link.h"
 #include "ui/ide/server_registry.h"
+#include "ui/project/layout_options.h"
+#include "ui/project/project_file.h"
+#include "ui/windows/memo_window.h"
 
 namespace melotax::ui {
 
@@ -23,13 +31,16 @@ HINSTANCE AppInstance = nullptr;
 std::string HelpPath;
 std::uint16_t WindowsCreated = 0;
 HWND CodeWindowHandle = nullptr;
-win::MessageBar* StatusLine = nullptr;
 
 HWND MainFrameHandle() { return MainFrame ? MainFrame->Handle() : nullptr; }
 
 namespace {
 constexpr char kHelpFile[] = "VKDVR4300X.HLP";
 constexpr UINT kEndQuestion = 803;
+constexpr UINT kExitQuestion = 1023;
+constexpr char kExitCaption[] = "Exit MELOTAX";
+constexpr UINT kSetupToolFailed = 2391;
+constexpr int kMemoEditPopups = 2;
 constexpr UINT kTitleBase = 950;
 constexpr UINT kHeartbeatTimer = 1;
 constexpr UINT kHeartbeatMs = 55;
@@ -38,7 +49,7 @@ constexpr int kEndSteps = 10;
 // The twelve stacked windows in kind order (the inspect window, 9, is made on demand).
 constexpr int kStackedKinds[kStackedWindows] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 12};
 
-bool HasWindowClass(int kind) { return kind == kCommandKind || kind == kCodeKind || kind == kCode1Kind; }
+bool IsConsoleKind(int kind) { return kind == kCommandKind || kind == kCodeKind || kind == kCode1Kind; }
 
 // The start-up box: the task's message and the question whether to end.
 bool AskEndAfterStartupError(std::string text, HWND owner) {
@@ -47,7 +58,11 @@ bool AskEndAfterStartupError(std::string text, HWND owner) {
   text.append("\n").append(win::LoadResourceString(kEndQuestion));
   UINT buttons = (ExitFlag & ExitClosing) ? MB_OK : (MB_OKCANCEL | MB_DEFBUTTON2);
   ExitFlag = 0;
-  return ShowMessageBox(owner, text, ErrorCaption, buttons | MB_ICONSTOP | MB_TASKMODAL) == IDOK;
+  SetRunSetupOnExit(0);
+  if (ShowMessageBox(owner, text, ErrorCaption, buttons | MB_ICONSTOP | MB_TASKMODAL) != IDOK) return false;
+  // Ending here offers the environment set-up tool (with -Q).
+  SetRunSetupOnExit(1);
+  return true;
 }
 }  // namespace
 
@@ -74,16 +89,26 @@ QV_Frame::QV_Frame(const std::string& caption, UINT menuResource, win::MdiClient
     : ZvMDIFrame(caption, menuResource, client) {
   HelpPath = ProgramDirectory + kHelpFile;
   AppInstance = win::Application::Instance();
-  // The frame record's placement (the default one until a layout is read).
+  Attr().x = 0;
+  Attr().y = 50;
+  Attr().w = 1000;
+  Attr().h = 700;
+  WindowsCreated = 0;
+  // The options first, so that the link opens with them; the %SYS read opens it.
+  FixProjectFilePath();
+  ReadProjectSection(static_cast<unsigned>(ProjectSection::Opt));
+  if (!ExitFlag) ReadProjectSection(static_cast<unsigned>(ProjectSection::Sys));
+  if (ExitFlag) return;
+  // The frame record's placement.
   const WindowSettings& frame = WindowSettingsTable()[kFrameRecord];
-  RECT r = frame.rect;
-  if (frame.showState == 1) win::Application::Current()->SetShowCommand(SW_SHOWMINIMIZED);
-  if (frame.showState == 2) {
+  LayoutRect r = frame.rect;
+  if (frame.showState == kShowIconic) win::Application::Current()->SetShowCommand(SW_SHOWMINIMIZED);
+  if (frame.showState == kShowMaximized) {
     // While maximised the layout keeps the restored left and right edges in
     // the first two colour fields.
     win::Application::Current()->SetShowCommand(SW_SHOWMAXIMIZED);
-    r.left = static_cast<LONG>(frame.background);
-    r.right = static_cast<LONG>(frame.text);
+    r.left = static_cast<std::int32_t>(frame.background);
+    r.right = static_cast<std::int32_t>(frame.text);
   }
   int cx = GetSystemMetrics(SM_CXSCREEN), cy = GetSystemMetrics(SM_CYSCREEN);
   int h = GetSystemMetrics(SM_CYSIZE);
@@ -92,10 +117,8 @@ QV_Frame::QV_Frame(const std::string& caption, UINT menuResource, win::MdiClient
   if (top < 0 || top > cy - 2 * h) top = 0;
   Attr().x = left;
   Attr().y = top;
-  Attr().w = std::min<int>(r.right - r.left, cx);
-  Attr().h = std::min<int>(r.bottom - r.top, cy);
-  WindowsCreated = 0;
-  if (!StartEmulatorLink()) ExitFlag = ExitClosing;
+  Attr().w = std::min<int>(r.Width(), cx);
+  Attr().h = std::min<int>(r.Height(), cy);
 }
 
 QV_Frame::~QV_Frame() {
@@ -116,8 +139,8 @@ void PresizePanes(CommandCore& core) {
     const WindowSettings& s = WindowSettingsTable()[kind];
     win::Font font(FontDescription(s));
     SIZE cell = CellSize(font.Get());
-    int rows = std::clamp<int>((s.rect.bottom - s.rect.top - frameHeight) / cell.cy, 1, 78);
-    int columns = std::clamp<int>((s.rect.right - s.rect.left) / cell.cx, 1, 200);
+    int rows = std::clamp<int>((s.rect.Height() - frameHeight) / cell.cy, 1, 78);
+    int columns = std::clamp<int>(s.rect.Width() / cell.cx, 1, 200);
     core.SetPaneSize(kind, static_cast<std::uint16_t>(columns), static_cast<std::uint16_t>(rows));
   }
 }
@@ -164,13 +187,18 @@ void QV_Frame::CreateWindows() {
   // From z-order 1 up, so that the window with z-order 12 ends on top and active.
   for (int slot : slots) {
     int kind = kStackedKinds[slot];
-    if (!HasWindowClass(kind)) continue;
-    auto window = std::make_unique<TMainWindow>(Client(), win::LoadResourceString(kTitleBase + kind),
-                                                static_cast<std::uint16_t>(kind));
+    std::unique_ptr<TQVWindow> window;
+    if (IsConsoleKind(kind))
+      window = std::make_unique<TMainWindow>(Client(), win::LoadResourceString(kTitleBase + kind),
+                                             static_cast<std::uint16_t>(kind));
+    else if (kind == kMemoKind)
+      window = MakeMemoWindow(Client());
+    else
+      continue;
     WindowTable[kind] = window.get();
     if (!window->Create()) continue;
     window->SetIcon(IDR_WINDOW_BASE + kind);
-    window->SetMenuDescriptor(IDR_WINDOW_BASE + kind);
+    window->SetMenuDescriptor(IDR_WINDOW_BASE + kind, kind == kMemoKind ? kMemoEditPopups : 0);
     windows_.push_back(std::move(window));
   }
   auto* code = static_cast<TMainWindow*>(WindowTable[kCodeKind]);
@@ -204,6 +232,21 @@ void QV_Frame::EvPaint(win::Message& m) {
     WindowsCreated = 1;
     // Programs of the session find the debugger in the server registry.
     RegisterServerWindow(Handle(), kDebuggerServerId);
+    RescaleWindowLayout(Client());
+    // The trace history is off: its window stays out of sight.
+    HistoryFlags |= kTraceHistoryOff;
+    if (TQVWindow* history = WindowTable[kHistoryKind]; history && history->Handle()) {
+      history->Show(SW_MINIMIZE);
+      history->Show(SW_HIDE);
+    }
+    for (ProjectSection s : {ProjectSection::Brk, ProjectSection::Dir, ProjectSection::Prj})
+      ReadProjectSection(static_cast<unsigned>(s));
+    if (DecimalRadixSetting & 1) Radix = 10;
+    // The hint mode the layout asks for, through the hint command's toggle.
+    if (auto* app = dynamic_cast<TMDIApp*>(win::Application::Current())) {
+      app->HintMode = HintSetting == 0 ? 1 : 2;
+      app->CmHint();
+    }
     HbpRecord = std::make_unique<HBPdat>();
     DumpScreenForTests();
   }
@@ -224,7 +267,7 @@ void QV_Frame::EvSize(win::Message& m) {
     ShowScrollBar(Client().Handle(), SB_HORZ, TRUE);
   else if (widthChanged)
     ShowScrollBar(Client().Handle(), SB_VERT, TRUE);
-  WindowSettingsTable()[kClientRecord].rect = after;
+  if (WindowsCreated) RescaleWindowLayout(Client());
 }
 
 void QV_Frame::EvInitMenuPopup(win::Message& m) {
@@ -257,6 +300,21 @@ void QV_Frame::EvCommDlgHelp(win::Message& m) {
   m.result = 0;
 }
 
+bool QV_Frame::CanClose() {
+  if (WindowsCreated && !ExitFlag) {
+    StopRequestCode = StopClosing;
+    if (ShowMessageBox(Handle(), win::LoadResourceString(kExitQuestion), kExitCaption,
+                       MB_OKCANCEL | MB_ICONINFORMATION | MB_TASKMODAL) != IDOK) {
+      StopRequestCode = StopNone;
+      return false;
+    }
+    SaveProjectAtExit();
+  }
+  CmdExitHook();
+  // The windows are asked too: the memo saves its text there.
+  return ZvMDIFrame::CanClose();
+}
+
 void QV_Frame::EvDestroy(win::Message& m) {
   UnregisterServerWindow(Handle(), kDebuggerServerId);
   UnloadIdeLink();
@@ -264,20 +322,31 @@ void QV_Frame::EvDestroy(win::Message& m) {
     KillTimer(WindowTable[kCodeKind]->Handle(), kHeartbeatTimer);
   CodeWindowHandle = nullptr;
   EndTask();
+  StartSetupTool();
   ZvMDIFrame::Find(m);
+}
+
+void QV_Frame::StartSetupTool() const {
+  bool started = true;
+  // After a start-up error only with -Q, and then without the edition.
+  if (SetupAtExitFlag && SetupToolRequested && ExitFlag) started = RunSetupTool(false);
+  if (SetupToolRequested && !ExitFlag) started = RunSetupTool(true) && started;
+  if (!started)
+    ShowMessageBox(Handle(), win::LoadResourceString(kSetupToolFailed), ErrorCaption, MB_ICONSTOP | MB_TASKMODAL);
 }
 
 void QV_Frame::EndTask() {
   CommandCore& core = Core();
   // Unless an error ended the program, the task gets the end code (it saves
-  // its settings); a few steps, its requests no longer served.
-  if (!(ExitFlag & ExitClosing) && core.State() != CoreEnded) {
-    core.SetKeyCode(KeyEndTask);
-    for (int step = 0; step < kEndSteps && core.TaskExists() && core.State() != CoreEnded; ++step) {
+  // its settings and asks to close); a few steps, its requests no longer served.
+  if (!core.DeferredError() && !ExitFlag) {
+    for (int step = 0; step < kEndSteps && core.TaskExists(); ++step) {
+      if (core.RequestCode() == GuiRequestCode::CloseFrame) break;
+      core.SetKeyCode(KeyEndTask);
       core.SwitchToTask();
-      core.ClearRequest();
     }
   }
+  core.ClearRequest();
   core.DestroyTask();
 }
 

@@ -9,7 +9,7 @@
 
 namespace melotax::ui {
 
-class TMainWindow;
+class TQVWindow;
 
 // Help on the program's help file at a context number, owned by the frame.
 void ShowHelpContext(unsigned context);
@@ -19,6 +19,9 @@ class QV_Frame : public ZvMDIFrame {
   QV_Frame(const std::string& caption, UINT menuResource, win::MdiClient& client);
   ~QV_Frame() override;
   bool Find(win::Message& m) override;
+  // Asks whether to end (unless start-up failed), saves the project file and
+  // closes the target, then asks the windows.
+  bool CanClose() override;
 
   // Kept from the first paint to the frame's end.
   std::unique_ptr<HBPdat> HbpRecord;
@@ -35,13 +38,15 @@ class QV_Frame : public ZvMDIFrame {
   // The program named on the command line, loaded by the task at the first paint.
   void LoadProgramAtStart();
   void EndTask();
+  // The environment set-up tool, when it was asked for, as the program ends.
+  void StartSetupTool() const;
   void EvPaint(win::Message& m);
   void EvSize(win::Message& m);
   void EvDestroy(win::Message& m);
   void EvInitMenuPopup(win::Message& m);
   void EvCommDlgHelp(win::Message& m);
 
-  std::vector<std::unique_ptr<TMainWindow>> windows_;
+  std::vector<std::unique_ptr<TQVWindow>> windows_;
   bool firstPaintBegun_ = false;
 };
 

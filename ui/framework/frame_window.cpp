@@ -13,6 +13,7 @@ constexpr UINT kFirstSystemId = 0xFF00;
 const ResponseTable<FrameWindow>& FrameWindow::Responses() {
   static const auto table = ResponseTable<FrameWindow>()
                                 .On(WM_DESTROY, &FrameWindow::EvDestroy)
+                                .On(WM_CLOSE, &FrameWindow::EvClose)
                                 .On(WM_INITMENUPOPUP, &FrameWindow::EvInitMenuPopup);
   return table;
 }
@@ -77,6 +78,8 @@ void FrameWindow::EvInitMenuPopup(Message& m) {
   if (!HIWORD(m.lParam)) EnableMenuItems(reinterpret_cast<HMENU>(m.wParam));
   m.result = DefaultProcessing(m);
 }
+
+void FrameWindow::EvClose(Message&) { CloseWindow(); }
 
 void FrameWindow::EvDestroy(Message& m) {
   m.result = DefaultProcessing(m);

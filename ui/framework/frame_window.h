@@ -26,6 +26,8 @@ class FrameWindow : public Window {
  protected:
   const wchar_t* ClassName() const override { return L"MelotaxFrame"; }
   void EvDestroy(Message& m);
+  // The system menu's close and Alt+F4 ask CanClose like every other close.
+  void EvClose(Message& m);
   HBRUSH ClassBackground() const override { return reinterpret_cast<HBRUSH>(COLOR_APPWORKSPACE + 1); }
   bool RouteCommand(Message& m) override;
   // The windows a command visits before the application, in order.

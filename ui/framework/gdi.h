@@ -49,6 +49,7 @@ class Font : public GdiObject<HFONT> {
  public:
   Font() = default;
   explicit Font(const LOGFONTW& description) : GdiObject(CreateFontIndirectW(&description)) {}
+  explicit Font(HFONT handle) : GdiObject(handle) {}
 };
 
 // A device context; selections made through it are undone when it goes, and

@@ -1,13 +1,17 @@
 #include "ui/framework/mdi.h"
 
+#include <algorithm>
+
 #include "ui/framework/application.h"
-#include "ui/framework/message_bar.h"
+#include "ui/framework/gadget_window.h"
 #include "ui/framework/strings.h"
 
 namespace melotax::win {
 
 namespace {
 constexpr UINT kFirstChildId = 0xFF00;
+// The frame's Edit group: Edit and Search, after File.
+constexpr int kEditGroupPopups = 2;
 constexpr UINT kCmCascade = 24361, kCmTile = 24362, kCmArrangeIcons = 24364;
 }  // namespace
 
@@ -36,6 +40,15 @@ MdiChild* MdiClient::ActiveChild() const {
   return dynamic_cast<MdiChild*>(Window::FromHandle(active));
 }
 
+std::vector<MdiChild*> MdiClient::Children() const {
+  std::vector<MdiChild*> children;
+  for (HWND h = Handle() ? GetWindow(Handle(), GW_CHILD) : nullptr; h; h = GetWindow(h, GW_HWNDNEXT))
+    if (auto* child = dynamic_cast<MdiChild*>(Window::FromHandle(h))) children.push_back(child);
+  return children;
+}
+
+bool MdiClient::PreProcessMessage(MSG& msg) { return Handle() && TranslateMDISysAccel(Handle(), &msg); }
+
 // --- frame ----------------------------------------------------------------
 
 const ResponseTable<MdiFrame>& MdiFrame::Responses() {
@@ -54,9 +67,10 @@ MdiFrame::MdiFrame(const std::string& title, UINT menuResource, MdiClient& clien
 void MdiFrame::SetupWindow() {
   FrameWindow::SetupWindow();
   client_.SetWindowMenu(WindowPopup());
-  client_.Create();
+  // The client shows scroll bars only once its children need them.
+  if (client_.Create()) ShowScrollBar(client_.Handle(), SB_BOTH, FALSE);
   for (auto& b : bars_)
-    if (b.bar->Parent() == this && !b.bar->Handle()) b.bar->Create();
+    if (b.bar->Parent() == this && !b.bar->Handle() && b.bar->Create() && !b.shown) b.bar->Show(SW_HIDE);
 }
 
 HMENU MdiFrame::WindowPopup() const {
@@ -68,12 +82,22 @@ HMENU MdiFrame::WindowPopup() const {
   return count >= 3 ? GetSubMenu(bar, count - 3) : nullptr;
 }
 
-void MdiFrame::Insert(Window& bar, DockSide side, UINT toggleCommand) {
-  bars_.push_back({&bar, side, toggleCommand, true});
+void MdiFrame::Insert(Window& bar, DockSide side, UINT toggleCommand, bool shown) {
+  bars_.push_back({&bar, side, toggleCommand, shown});
   if (Handle()) {
-    if (!bar.Handle()) bar.Create();
+    if (!bar.Handle() && bar.Create() && !shown) bar.Show(SW_HIDE);
     Relayout();
   }
+}
+
+void MdiFrame::MoveBar(Window& bar, DockSide side) {
+  auto it = std::find_if(bars_.begin(), bars_.end(), [&](const DockedBar& b) { return b.bar == &bar; });
+  if (it == bars_.end()) return;
+  DockedBar moved = *it;
+  moved.side = side;
+  bars_.erase(it);
+  bars_.push_back(moved);
+  Relayout();
 }
 
 MdiFrame::DockedBar* MdiFrame::BarOf(UINT toggleCommand) {
@@ -127,33 +151,46 @@ void MdiFrame::EvSize(Message& m) {
   if (m.wParam != SIZE_MINIMIZED) Relayout();
 }
 
-void MdiFrame::MergeChildMenu(HMENU childMenu) {
+void MdiFrame::MergeChildMenu(HMENU childMenu, int editPopups) {
   HMENU bar = MenuBar();
   if (!bar) return;
-  for (HMENU popup : mergedPopups_) {
+  auto positionOf = [bar](HMENU popup) {
     int count = GetMenuItemCount(bar);
     for (int i = 0; i < count; ++i)
-      if (GetSubMenu(bar, i) == popup) {
-        RemoveMenu(bar, static_cast<UINT>(i), MF_BYPOSITION);
-        break;
-      }
-  }
+      if (GetSubMenu(bar, i) == popup) return i;
+    return -1;
+  };
+  for (HMENU popup : mergedPopups_)
+    if (int at = positionOf(popup); at >= 0) RemoveMenu(bar, static_cast<UINT>(at), MF_BYPOSITION);
   mergedPopups_.clear();
+  // The frame's own Edit group comes back after the File pop-up.
+  UINT editAt = 1;
+  for (auto& [popup, text] : replacedPopups_)
+    InsertMenuW(bar, editAt++, MF_BYPOSITION | MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(popup), text.c_str());
+  replacedPopups_.clear();
   if (childMenu) {
-    HMENU windowPopup = WindowPopup();
-    int count = GetMenuItemCount(bar);
-    int at = 0;
-    while (at < count && GetSubMenu(bar, at) != windowPopup) ++at;
-    int n = GetMenuItemCount(childMenu);
-    for (int i = 0; i < n; ++i) {
+    auto insert = [&](int childIndex, UINT at) {
       wchar_t text[128] = {};
-      GetMenuStringW(childMenu, static_cast<UINT>(i), text, 127, MF_BYPOSITION);
-      HMENU popup = GetSubMenu(childMenu, i);
-      if (!popup) continue;
-      InsertMenuW(bar, static_cast<UINT>(at++), MF_BYPOSITION | MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(popup),
-                  text);
+      GetMenuStringW(childMenu, static_cast<UINT>(childIndex), text, 127, MF_BYPOSITION);
+      HMENU popup = GetSubMenu(childMenu, childIndex);
+      if (!popup) return;
+      InsertMenuW(bar, at, MF_BYPOSITION | MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(popup), text);
       mergedPopups_.push_back(popup);
+    };
+    int n = GetMenuItemCount(childMenu);
+    int edit = std::min(editPopups, n);
+    if (edit > 0) {
+      // The Edit group: the frame's Edit and Search pop-ups.
+      for (int i = 0; i < kEditGroupPopups; ++i) {
+        wchar_t text[128] = {};
+        GetMenuStringW(bar, 1, text, 127, MF_BYPOSITION);
+        replacedPopups_.emplace_back(GetSubMenu(bar, 1), text);
+        RemoveMenu(bar, 1, MF_BYPOSITION);
+      }
+      for (int i = 0; i < edit; ++i) insert(i, static_cast<UINT>(1 + i));
     }
+    UINT at = static_cast<UINT>(positionOf(WindowPopup()));
+    for (int i = edit; i < n; ++i) insert(i, at++);
   }
   if (Handle()) DrawMenuBar(Handle());
 }
@@ -179,21 +216,20 @@ void MdiFrame::EvMenuSelect(Message& m) {
     UINT flags = HIWORD(m.wParam);
     bool closed = flags == 0xFFFF && !m.lParam;
     std::string hint;
-    if (!closed && !(flags & (MF_POPUP | MF_SEPARATOR | MF_SYSMENU))) {
-      // The command's string holds the long hint, a line feed and a short label.
-      hint = LoadResourceString(LOWORD(m.wParam));
-      hint = hint.substr(0, hint.find('\n'));
-    }
-    hintBar_->SetText(hint);
+    if (!closed && !(flags & (MF_POPUP | MF_SEPARATOR | MF_SYSMENU))) hint = LoadResourceString(LOWORD(m.wParam));
+    hintBar_->SetHintText(hint);
   }
   m.result = DefaultProcessing(m);
 }
 
 bool MdiFrame::PreProcessMessage(MSG& msg) {
-  // Ctrl+Tab is left to the windows, which have their own window order.
-  bool ctrlTab = msg.message == WM_KEYDOWN && msg.wParam == VK_TAB && GetKeyState(VK_CONTROL) < 0;
-  if (!ctrlTab && client_.Handle() && TranslateMDISysAccel(client_.Handle(), &msg)) return true;
-  return FrameWindow::PreProcessMessage(msg);
+  return client_.PreProcessMessage(msg) || FrameWindow::PreProcessMessage(msg);
+}
+
+bool MdiFrame::CanClose() {
+  bool all = true;
+  for (MdiChild* child : client_.Children()) all = child->CanClose() && all;
+  return all;
 }
 
 void MdiFrame::IdleAction() {
@@ -241,14 +277,17 @@ LRESULT MdiFrame::DefaultProcessing(Message& m) {
 const ResponseTable<MdiChild>& MdiChild::Responses() {
   static const auto table = ResponseTable<MdiChild>()
                                 .On(WM_MDIACTIVATE, &MdiChild::EvMdiActivate)
-                                .On(WM_INITMENUPOPUP, &MdiChild::EvInitMenuPopup);
+                                .On(WM_INITMENUPOPUP, &MdiChild::EvInitMenuPopup)
+                                .On(WM_SETFOCUS, &MdiChild::EvSetFocus);
   return table;
 }
 
-MdiChild::MdiChild(MdiClient& client, const std::string& title) : Window(&client), client_(client) {
+MdiChild::MdiChild(MdiClient& client, const std::string& title, Window* clientWindow)
+    : Window(&client), client_(client), clientWindow_(clientWindow) {
   Attr().title = title;
   Attr().style = WS_CHILD | WS_OVERLAPPEDWINDOW | WS_CLIPSIBLINGS | WS_VISIBLE;
   Attr().exStyle = WS_EX_MDICHILD;
+  if (clientWindow_) clientWindow_->SetParentWindow(this);
 }
 
 MdiChild::~MdiChild() {
@@ -263,16 +302,22 @@ MdiChild::~MdiChild() {
   if (icon_) DestroyIcon(icon_);
 }
 
-void MdiChild::SetMenuDescriptor(UINT menuResource) {
+void MdiChild::SetupWindow() {
+  Window::SetupWindow();
+  if (clientWindow_ && !clientWindow_->Handle()) clientWindow_->Create();
+}
+
+void MdiChild::SetMenuDescriptor(UINT menuResource, int editPopups) {
   auto* frame = dynamic_cast<MdiFrame*>(client_.Parent());
   if (menu_) {
     if (frame) frame->ForgetChildMenu(menu_);
     DestroyMenu(menu_);
   }
   menu_ = LoadMenuW(Application::Instance(), MAKEINTRESOURCEW(menuResource));
+  editPopups_ = editPopups;
   // A child that is active already (it was activated as it was made) shows
   // its menu at once.
-  if (frame && Handle() && client_.ActiveChild() == this) frame->MergeChildMenu(menu_);
+  if (frame && Handle() && client_.ActiveChild() == this) frame->MergeChildMenu(menu_, editPopups_);
 }
 
 void MdiChild::SetIcon(UINT iconResource) {
@@ -283,13 +328,23 @@ void MdiChild::SetIcon(UINT iconResource) {
   }
 }
 
-bool MdiChild::Find(Message& m) { return Responses().Dispatch(*this, m) || Window::Find(m); }
+// Commands and their enablers try the client window first.
+bool MdiChild::Find(Message& m) {
+  if (IsCommand(m) && clientWindow_ && clientWindow_->Find(m)) return true;
+  return Responses().Dispatch(*this, m) || Window::Find(m);
+}
+
+bool MdiChild::FindEnabler(CommandEnabler& ce) {
+  return (clientWindow_ && clientWindow_->FindEnabler(ce)) || Window::FindEnabler(ce);
+}
+
+bool MdiChild::CanClose() { return !clientWindow_ || clientWindow_->CanClose(); }
 
 void MdiChild::EvMdiActivate(Message& m) {
   bool activated = reinterpret_cast<HWND>(m.lParam) == Handle();
   if (auto* frame = dynamic_cast<MdiFrame*>(client_.Parent())) {
     if (activated)
-      frame->MergeChildMenu(menu_);
+      frame->MergeChildMenu(menu_, editPopups_);
     else if (!m.lParam)
       frame->MergeChildMenu(nullptr);
   }
@@ -302,6 +357,17 @@ void MdiChild::EvInitMenuPopup(Message& m) {
   m.result = DefaultProcessing(m);
 }
 
-LRESULT MdiChild::DefaultProcessing(Message& m) { return DefMDIChildProcW(m.window, m.id, m.wParam, m.lParam); }
+void MdiChild::EvSetFocus(Message& m) {
+  if (clientWindow_ && clientWindow_->Handle())
+    SetFocus(clientWindow_->Handle());
+  else
+    m.result = DefaultProcessing(m);
+}
+
+LRESULT MdiChild::DefaultProcessing(Message& m) {
+  if (m.id == WM_SIZE && clientWindow_ && clientWindow_->Handle() && m.wParam != SIZE_MINIMIZED)
+    MoveWindow(clientWindow_->Handle(), 0, 0, LOWORD(m.lParam), HIWORD(m.lParam), TRUE);
+  return DefMDIChildProcW(m.window, m.id, m.wParam, m.lParam);
+}
 
 }  // namespace melotax::win

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 
+#include "kernel/services/byte_primitives.h"
 #include "resources/resource_ids.h"
 #include "ui/console/screen_dump.h"
 #include "ui/console/text_screen_window.h"
+#include "ui/frame/project_layout.h"
 #include "ui/framework/text_codec.h"
+#include "ui/project/layout_options.h"
 
 namespace melotax::ui {
 
@@ -54,7 +57,8 @@ const win::ResponseTable<TQVWindow>& TQVWindow::Responses() {
   return table;
 }
 
-TQVWindow::TQVWindow(win::MdiClient& parent, const std::string& title) : ZvMDIChild(parent, title) {}
+TQVWindow::TQVWindow(win::MdiClient& parent, const std::string& title, win::Window* clientWindow)
+    : ZvMDIChild(parent, title, clientWindow) {}
 
 TQVWindow::~TQVWindow() {
   if (Kind < kWindowKinds && WindowTable[Kind] == this) WindowTable[Kind] = nullptr;
@@ -68,11 +72,11 @@ bool TQVWindow::FindEnabler(win::CommandEnabler& ce) {
 void TQVWindow::ApplySettings(int mode) {
   Settings = &WindowSettingsTable()[Kind];
   if (mode == 0 && Kind != kInspectKind) {
-    const RECT& r = Settings->rect;
+    const LayoutRect& r = Settings->rect;
     Attr().x = r.left;
     Attr().y = r.top;
-    Attr().w = r.right - r.left;
-    Attr().h = r.bottom - r.top;
+    Attr().w = r.Width();
+    Attr().h = r.Height();
     if (Settings->showState == 1) Attr().style |= WS_MINIMIZE;
     if (Settings->showState == 2) Attr().style |= WS_MAXIMIZE;
   } else if (mode == 1) {
@@ -94,18 +98,18 @@ void TQVWindow::ApplySettings(int mode) {
 void TQVWindow::PlaceFromSettings() {
   if (IsIconic()) return;
   BringToTop();
-  const RECT& r = Settings->rect;
-  if (Settings->showState == 2) {
+  const LayoutRect r = Settings->rect;
+  if (Settings->showState == kShowMaximized) {
     Client().Send(WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(Handle()));
   } else if (!ProportionalResize) {
-    MoveWindow(Handle(), r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
+    MoveWindow(Handle(), r.left, r.top, r.Width(), r.Height(), TRUE);
   }
   // The grid follows the new client size; proportional re-layout does the rest.
   RECT client = ClientRect();
   win::Message m{Handle(), WM_SIZE, kInternalSize, MAKELPARAM(client.right, client.bottom)};
   EvSize(m);
-  if (ProportionalResize && Settings->showState != 2) return;
-  RECT area{0, 0, r.right - r.left, r.bottom - r.top};
+  if (ProportionalResize && Settings->showState != kShowMaximized) return;
+  RECT area{0, 0, r.Width(), r.Height()};
   InvalidateRect(Handle(), &area, TRUE);
   UpdateWindow(Handle());
 }
@@ -145,7 +149,9 @@ void TQVWindow::BuildFont(LOGFONTW lf) {
 
 void TQVWindow::SetFont(const LOGFONTW& description) {
   BuildFont(description);
-  Settings->faceName = win::Narrow(description.lfFaceName);
+  // The record keeps at most 31 bytes, never half a double-byte character.
+  std::string face = win::Narrow(description.lfFaceName);
+  Settings->faceName = face.substr(0, WholeCharacterPrefix(face, kFaceNameMax));
   Settings->fontHeight = description.lfHeight;
   Settings->fontWidth = description.lfWidth;
   Settings->fontWeight = description.lfWeight;
@@ -173,28 +179,27 @@ void TQVWindow::SetFont(const LOGFONTW& description) {
 void TQVWindow::SavePlacement() {
   if (!Settings || !Handle()) return;
   Iconic = IsIconic() ? 1 : 0;
-  std::uint8_t state = Iconic ? 1 : (IsMaximized() ? 2 : 0);
-  if (state == 0) {
-    RECT r{};
-    GetWindowRect(Handle(), &r);
-    MapWindowPoints(nullptr, Client().Handle(), reinterpret_cast<POINT*>(&r), 2);
-    if (Settings->showState == 0 && !(Settings->flags & 1)) {
-      if (Settings->flags) {  // after a move only the position changes
-        LONG w = Settings->rect.right - Settings->rect.left, h = Settings->rect.bottom - Settings->rect.top;
-        Settings->rect = {r.left, r.top, r.left + w, r.top + h};
-      } else {
-        Settings->rect = r;
-      }
-    } else if (Settings->showState != 0 && Kind != kInspectKind) {
-      // Just restored: a rectangle outside the client comes back in view.
-      const RECT& c = WindowSettingsTable()[kClientRecord].rect;
-      LONG cw = c.right - c.left, ch = c.bottom - c.top;
-      RECT& s = Settings->rect;
-      if (!(s.left < cw && s.right > 0 && s.top < ch && s.bottom > 0)) {
-        s = {0, 0, cw / 2, ch / 2};
-        MoveWindow(Handle(), s.left, s.top, s.right, s.bottom, TRUE);
-        InvalidateAll();
-      }
+  std::uint8_t state = Iconic ? kShowIconic : (IsMaximized() ? kShowMaximized : kShowNormal);
+  if (state == kShowNormal) {
+    RECT w{};
+    GetWindowRect(Handle(), &w);
+    MapWindowPoints(nullptr, Client().Handle(), reinterpret_cast<POINT*>(&w), 2);
+    LayoutRect& s = Settings->rect;
+    if (Settings->showState == kShowNormal && !(Settings->flags & 1)) {
+      if (Settings->flags)  // after a move only the position changes
+        s = {w.left, w.top, w.left + s.Width(), w.top + s.Height()};
+      else
+        s = FromRect(w);
+    } else if (Settings->showState != kShowNormal && Kind != kInspectKind) {
+      // Just restored, or asked to re-place itself: the window goes to its
+      // record's rectangle, one outside the client coming back in view.
+      const LayoutRect& c = WindowSettingsTable()[kClientRecord].rect;
+      if (!(s.left < c.Width() && s.right > 0 && s.top < c.Height() && s.bottom > 0))
+        s = {0, 0, c.Width() / 2, c.Height() / 2};
+      // The state first, so that the moves this causes store the rectangle as it is.
+      Settings->showState = state;
+      MoveWindow(Handle(), s.left, s.top, s.Width(), s.Height(), TRUE);
+      InvalidateAll();
     }
     Settings->flags = static_cast<std::uint8_t>(ProportionalResize);
   }
@@ -227,8 +232,12 @@ void TQVWindow::EvKeyDown(win::Message& m) {
     for (const SwitchKey& s : kSwitchKeys)
       if (s.key == key) ActivateWindowKind(s.kind);
     StatusHintKind = kWindowSwitchHint | kHintRequest;
-  } else if (KeyModifiers == 16 && key == VK_TAB) {
+  } else if (KeyModifiers == ModCtrl && key == VK_TAB) {
     NextWindowKind(false);
+    KeyModifiers = kWindowSwitchModifiers;
+  } else if (KeyModifiers == ModCtrl && key >= '0' && key <= '3') {
+    // The layout of %SYS or a user layout, read again.
+    ReadProjectSection(kLayoutRead | (key - '0'));
     KeyModifiers = kWindowSwitchModifiers;
   }
 }

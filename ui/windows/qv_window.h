@@ -16,6 +16,10 @@ inline constexpr int kRowBufferBytes = 512;
 extern char LineBuffer[kRowBufferBytes];
 extern std::uint8_t AttrBuffer[kRowBufferBytes];
 
+// A record's rectangle on the Win32 side and back.
+inline RECT ToRect(const LayoutRect& r) { return {r.left, r.top, r.right, r.bottom}; }
+inline LayoutRect FromRect(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
+
 // The font a settings record describes (fixed pitch forced on), and the cell
 // of a font: average character width by height.
 LOGFONTW FontDescription(const WindowSettings& settings);
@@ -23,7 +27,8 @@ SIZE CellSize(HFONT font);
 
 class TQVWindow : public ZvMDIChild {
  public:
-  TQVWindow(win::MdiClient& parent, const std::string& title);
+  // A client window (the memo's edit control) fills the window's client area.
+  TQVWindow(win::MdiClient& parent, const std::string& title, win::Window* clientWindow = nullptr);
   ~TQVWindow() override;
 
   std::uint16_t Kind = 0;

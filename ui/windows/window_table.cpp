@@ -10,7 +10,6 @@ namespace melotax::ui {
 std::array<TQVWindow*, kWindowKinds> WindowTable{};
 std::uint16_t ActiveKind = kCommandKind;
 std::uint16_t StatusHintKind = 0;
-std::uint16_t ProportionalResize = 0;
 std::uint32_t WindowsClosing = 0;
 TMainWindow* ActiveCodeWindow = nullptr;
 std::uint32_t TickCount = 0;
@@ -57,6 +56,11 @@ void ToggleMaximize() {
 void RefreshWindowList(const std::uint8_t* kinds) {
   for (; *kinds != 0xFF; ++kinds)
     if (TQVWindow* w = *kinds < kWindowKinds ? WindowTable[*kinds] : nullptr) w->Refresh();
+}
+
+void PostCoreKey(std::uint16_t code) {
+  PostRunKey(code, ActiveCodeWindow ? ActiveCodeWindow->Kind : std::uint16_t{kCommandKind});
+  if (ActiveCodeWindow && ActiveCodeWindow->Handle()) ActiveCodeWindow->Post(WM_TIMER, 0, 0);
 }
 
 std::uint16_t GetShiftState() {

@@ -9,34 +9,19 @@
 #include <string>
 #include <vector>
 
+#include "ui/windows/window_kinds.h"
+
 namespace melotax::ui {
 
 class TQVWindow;
 class TMainWindow;
 
-enum WindowKind : std::uint16_t {
-  kWatchKind = 0,
-  kMemoryKind,
-  kRegisterKind,
-  kStackKind,
-  kLocalKind,
-  kBacktraceKind,
-  kBreakKind,
-  kMemoKind,
-  kHistoryKind,
-  kInspectKind,
-  kCommandKind,
-  kCodeKind,
-  kCode1Kind
-};
-inline constexpr int kWindowKinds = 13;
 inline constexpr std::uint16_t kHintRequest = 0x4000;  // StatusHintKind: a hint is asked for
 inline constexpr std::uint16_t kWindowSwitchHint = 13;
 
 extern std::array<TQVWindow*, kWindowKinds> WindowTable;
 extern std::uint16_t ActiveKind;
 extern std::uint16_t StatusHintKind;
-extern std::uint16_t ProportionalResize;
 extern std::uint32_t WindowsClosing;
 // The code window that shows the code pane live.
 extern TMainWindow* ActiveCodeWindow;
@@ -90,6 +75,9 @@ void ToggleMaximize();
 void RefreshWindowList(const std::uint8_t* kinds);
 // Escapes a busy task for at most ten seconds.
 void AbortBusyCore();
+// Hands a run key (or, with bit 15 set, a core command code) to the command
+// task and wakes it through the live code window.
+void PostCoreKey(std::uint16_t code);
 // Modifier bits of the live keyboard: 1 Shift, 8 Alt, 16 Ctrl.
 std::uint16_t GetShiftState();
 

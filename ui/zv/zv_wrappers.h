@@ -2,6 +2,7 @@
 // The thin layer between the window framework and the program's windows:
 // each wrapper passes its constructor arguments through and adds nothing.
 #include "ui/framework/application.h"
+#include "ui/framework/edit_file.h"
 #include "ui/framework/mdi.h"
 
 namespace melotax {
@@ -30,8 +31,15 @@ class ZvMDIFrame : public win::MdiFrame {
 
 class ZvMDIChild : public win::MdiChild {
  public:
-  ZvMDIChild(win::MdiClient& parent, const std::string& caption) : MdiChild(parent, caption) {}
+  ZvMDIChild(win::MdiClient& parent, const std::string& caption, win::Window* clientWindow = nullptr)
+      : MdiChild(parent, caption, clientWindow) {}
   ~ZvMDIChild() override = default;
+};
+
+class ZvEditFile : public win::EditFile {
+ public:
+  ZvEditFile(win::Window* parent, int id, const std::string& fileName) : EditFile(parent, id, fileName) {}
+  ~ZvEditFile() override = default;
 };
 
 }  // namespace melotax

@@ -4,13 +4,14 @@
 
 #include <cstdio>
 #include <cwchar>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "ui/app/version_info.h"
-#include "ui/framework/button_bar.h"
 #include "ui/framework/dialog.h"
 #include "ui/framework/frame_window.h"
+#include "ui/framework/gadget_window.h"
 #include "ui/framework/text_codec.h"
 #include "ui/ide/server_registry.h"
 
@@ -108,21 +109,49 @@ void VersionTextsComeFromTheProgramsOwnResource() {
   Check(version.GetLegalCopyright(text) && text == "(C) checks", "legal notice");
 }
 
-void ButtonBarsEnableAtIdleAndSendCommandsToTheFrame() {
-  OwnFrame frame;
-  melotax::win::ButtonBar bar(frame, false);
-  bar.AddButton(600, "a");
-  bar.AddButton(602, "b");
-  bar.AddButton(699, "c");
-  Check(frame.Create() && bar.Create(), "frame and bar created");
-  bar.IdleAction();
-  Check(IsWindowEnabled(bar.Button(600)), "a handled command's button is enabled");
-  Check(!IsWindowEnabled(bar.Button(602)), "an enabler greys its button");
-  Check(!IsWindowEnabled(bar.Button(699)), "a button nobody handles is greyed");
-  SendMessageW(bar.Button(600), BM_CLICK, 0, 0);
+// Clicks a gadget: the left button down and up in its middle.
+void Click(const melotax::win::GadgetWindow& bar, const melotax::win::Gadget& gadget) {
+  const RECT& r = gadget.Bounds();
+  LPARAM at = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  SendMessageW(bar.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+  SendMessageW(bar.Handle(), WM_LBUTTONUP, 0, at);
   MSG msg;
   while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+}
+
+// Where the bar's hints go.
+class HintBar : public melotax::win::StatusBar {
+ public:
+  explicit HintBar(melotax::win::FrameWindow& frame)
+      : StatusBar(frame, melotax::win::Font(static_cast<HFONT>(GetStockObject(SYSTEM_FIXED_FONT)))) {}
+};
+
+void ButtonBarsEnableAtIdleAndSendCommandsToTheFrame() {
+  OwnFrame frame;
+  melotax::win::GadgetWindow bar(frame, melotax::win::BarDirection::Horizontal, melotax::win::Font());
+  HintBar hints(frame);
+  bar.SetHintTarget(&hints);
+  bar.SetHintMode(melotax::win::HintMode::PressHints);
+  for (UINT id : {600u, 602u, 699u}) bar.Insert(std::make_unique<melotax::win::ButtonGadget>(id, id));
+  bar.Insert(std::make_unique<melotax::win::SeparatorGadget>(6));
+  Check(frame.Create() && bar.Create() && hints.Create(), "frame and bars created");
+  auto* a = static_cast<melotax::win::ButtonGadget*>(bar.GadgetWithId(600));
+  auto* b = static_cast<melotax::win::ButtonGadget*>(bar.GadgetWithId(602));
+  auto* c = static_cast<melotax::win::ButtonGadget*>(bar.GadgetWithId(699));
+  Check(!a->Enabled(), "buttons start greyed until their enablers run");
+  bar.IdleAction();
+  Check(a->Enabled(), "a handled command's button is enabled");
+  Check(!b->Enabled() && b->Checked(), "an enabler greys and sinks its button");
+  Check(!c->Enabled(), "a button nobody handles is greyed");
+  Check(a->Bounds().right <= b->Bounds().left && b->Bounds().right <= c->Bounds().left, "buttons side by side");
+  Click(bar, *a);
   Check(!frame.trace.empty() && frame.trace.back() == "own 600", "a click reaches the frame's command route");
+  Check(!a->Pressed() && hints.HintText().empty(), "released and its hint gone");
+  size_t before = frame.trace.size();
+  Click(bar, *c);
+  Check(frame.trace.size() == before, "a greyed button sends nothing");
+  bar.SetDirection(melotax::win::BarDirection::Vertical);
+  Check(a->Bounds().bottom <= b->Bounds().top, "a vertical bar stacks its buttons");
 }
 
 // Fills its field, reads it back and ends itself with OK.

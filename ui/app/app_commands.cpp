@@ -1,0 +1,110 @@
+// The application's commands: run keys, window layouts and re-layout, the
+// windows by kind, and the end for the environment set-up.
+#include "resources/resource_ids.h"
+#include "ui/app/mdi_app.h"
+#include "ui/app/message_box.h"
+#include "ui/console/command_core.h"
+#include "ui/console/text_screen_window.h"
+#include "ui/frame/frame_state.h"
+#include "ui/frame/project_layout.h"
+#include "ui/framework/strings.h"
+#include "ui/project/layout_options.h"
+#include "ui/windows/qv_window.h"
+#include "ui/windows/window_table.h"
+
+namespace melotax {
+
+namespace {
+
+constexpr UINT kSetupQuestion = 2390;
+constexpr char kSetupCaption[] = "MELOTAX";
+
+// Windows by the command that brings them forward.
+struct WindowCommand {
+  UINT command;
+  int kind;
+};
+// clang-format off
+constexpr WindowCommand kWindowCommands[] = {
+    {CM_WATCHWINDOW, ui::kWatchKind},         {CM_MEMORYWINDOW, ui::kMemoryKind},
+    {CM_REGISTERWINDOW, ui::kRegisterKind},   {CM_STACKWINDOW, ui::kStackKind},
+    {CM_LOCALWINDOW, ui::kLocalKind},         {CM_BACKTRACEWINDOW, ui::kBacktraceKind},
+    {CM_BREAKWINDOW, ui::kBreakKind},         {CM_MEMOWINDOW, ui::kMemoKind},
+    {CM_HISTORYWINDOW, ui::kHistoryKind},     {CM_COMMANDWINDOW, ui::kCommandKind},
+    {CM_CODEWINDOW, ui::kCodeKind},           {CM_CODE1WINDOW, ui::kCode1Kind},
+};
+// clang-format on
+
+// The target stopped and the command task idle: run keys may go.
+bool ReadyToRun() { return !ui::Core().TargetRunning() && !(ui::Core().State() & 8); }
+
+bool CodeWindowActive() { return ui::ActiveKind == ui::kCodeKind || ui::ActiveKind == ui::kCode1Kind; }
+
+}  // namespace
+
+void TMDIApp::CmGo() { ui::PostCoreKey(RunKeyGo); }
+void TMDIApp::CmCome() { ui::PostCoreKey(RunKeyCome); }
+void TMDIApp::CmTrace() { ui::PostCoreKey(RunKeyTrace); }
+void TMDIApp::CmStep() { ui::PostCoreKey(RunKeyStep); }
+void TMDIApp::CmReturn() { ui::PostCoreKey(RunKeyReturn); }
+void TMDIApp::CmStop() { ui::PostCoreKey(RunKeyStop); }
+void TMDIApp::CmBreakpoint() { ui::PostCoreKey(RunKeyBreak); }
+
+void TMDIApp::CeGo(win::CommandEnabler& ce) { ce.Enable(ReadyToRun()); }
+void TMDIApp::CeCodeWindowRun(win::CommandEnabler& ce) { ce.Enable(ReadyToRun() && CodeWindowActive()); }
+void TMDIApp::CeStop(win::CommandEnabler& ce) { ce.Enable(!ReadyToRun()); }
+
+void TMDIApp::CmWindowResize() {
+  ui::ProportionalResize = ui::ProportionalResize ? 0 : 1;
+  for (int kind = 0; kind < ui::kWindowKinds; ++kind) ui::WindowSettingsTable()[kind].flags = 0;
+}
+
+void TMDIApp::CeWindowResize(win::CommandEnabler& ce) {
+  ce.Enable(true);
+  ce.SetCheck(ui::ProportionalResize == 1);
+}
+
+void TMDIApp::CmUserLayout1() { ui::ReadProjectSection(static_cast<unsigned>(ui::ProjectSection::Usr1)); }
+void TMDIApp::CmUserLayout2() { ui::ReadProjectSection(static_cast<unsigned>(ui::ProjectSection::Usr2)); }
+void TMDIApp::CmUserLayout3() { ui::ReadProjectSection(static_cast<unsigned>(ui::ProjectSection::Usr3)); }
+void TMDIApp::CmSaveUserLayout1() { ui::WriteProjectSectionOrSay(ui::ProjectSection::Usr1); }
+void TMDIApp::CmSaveUserLayout2() { ui::WriteProjectSectionOrSay(ui::ProjectSection::Usr2); }
+void TMDIApp::CmSaveUserLayout3() { ui::WriteProjectSectionOrSay(ui::ProjectSection::Usr3); }
+
+void TMDIApp::CmCodeWindow() {
+  ui::ActivateWindowKind(ui::kCodeKind);
+  if (ui::ActiveCodeWindow) ui::ActiveCodeWindow->SelectState = 0;
+}
+void TMDIApp::CmCode1Window() { ui::ActivateWindowKind(ui::kCode1Kind); }
+void TMDIApp::CmCommandWindow() { ui::ActivateWindowKind(ui::kCommandKind); }
+void TMDIApp::CmWatchWindow() { ui::ActivateWindowKind(ui::kWatchKind); }
+void TMDIApp::CmMemoryWindow() { ui::ActivateWindowKind(ui::kMemoryKind); }
+void TMDIApp::CmRegisterWindow() { ui::ActivateWindowKind(ui::kRegisterKind); }
+void TMDIApp::CmStackWindow() { ui::ActivateWindowKind(ui::kStackKind); }
+void TMDIApp::CmLocalWindow() { ui::ActivateWindowKind(ui::kLocalKind); }
+void TMDIApp::CmBackTraceWindow() { ui::ActivateWindowKind(ui::kBacktraceKind); }
+void TMDIApp::CmBreakWindow() { ui::ActivateWindowKind(ui::kBreakKind); }
+void TMDIApp::CmMemoWindow() { ui::ActivateWindowKind(ui::kMemoKind); }
+void TMDIApp::CmHistoryWindow() { ui::ActivateWindowKind(ui::kHistoryKind); }
+
+// A window's button is greyed while the window does not exist, and the
+// history window's while the trace history is off.
+void TMDIApp::CeWindowKind(win::CommandEnabler& ce) {
+  for (const WindowCommand& w : kWindowCommands) {
+    if (w.command != ce.Id()) continue;
+    ui::TQVWindow* window = ui::WindowTable[static_cast<std::size_t>(w.kind)];
+    bool off = w.kind == ui::kHistoryKind && (ui::HistoryFlags & ui::kTraceHistoryOff);
+    ce.Enable(window && window->Handle() && !off);
+  }
+}
+
+void TMDIApp::CmEnvironmentSetup() {
+  if (ShowMessageBox(ui::MainFrameHandle(), win::LoadResourceString(kSetupQuestion), kSetupCaption,
+                     MB_OKCANCEL | MB_ICONINFORMATION | MB_TASKMODAL) != IDOK)
+    return;
+  SetRunSetupOnExit(1);
+  // The close asks its own question; the frame's end starts the tool.
+  if (MainWindow()) MainWindow()->CloseWindow();
+}
+
+}  // namespace melotax

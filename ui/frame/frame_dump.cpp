@@ -1,0 +1,81 @@
+#include "ui/frame/frame_dump.h"
+
+#include <windows.h>
+
+#include "ui/bars/qv_status_bar.h"
+#include "ui/bars/tool_bars.h"
+#include "ui/frame/frame_state.h"
+#include "ui/framework/mdi.h"
+#include "ui/framework/text_codec.h"
+#include "ui/windows/qv_window.h"
+
+namespace melotax::ui {
+
+namespace {
+
+std::string Numbers(std::initializer_list<long> values) {
+  std::string out;
+  for (long v : values) {
+    out += ' ';
+    out += std::to_string(v);
+  }
+  return out;
+}
+
+std::string Title(HWND window) {
+  wchar_t title[256] = {};
+  GetWindowTextW(window, title, 255);
+  return win::Narrow(title);
+}
+
+std::string BarLines(const win::MdiFrame& frame, HWND barHandle) {
+  auto* bar = dynamic_cast<win::GadgetWindow*>(win::Window::FromHandle(barHandle));
+  if (!bar) return {};
+  std::string out = "bar" +
+                    Numbers({static_cast<long>(GetDlgCtrlID(barHandle)), frame.IsBarShown(*bar),
+                             bar->Direction() == win::BarDirection::Vertical}) +
+                    "\r\n";
+  for (const auto& g : bar->Gadgets()) {
+    auto* button = dynamic_cast<const win::ButtonGadget*>(g.get());
+    if (!button) continue;
+    const RECT& r = button->Bounds();
+    POINT middle{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    ClientToScreen(barHandle, &middle);
+    out += "button" +
+           Numbers({static_cast<long>(GetDlgCtrlID(barHandle)), static_cast<long>(button->Command()), button->Enabled(),
+                    middle.x, middle.y}) +
+           "\r\n";
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string FrameDump() {
+  auto* frame = dynamic_cast<win::MdiFrame*>(MainFrame);
+  if (!frame || !frame->Handle()) return {};
+  std::string out;
+  RECT f{};
+  GetWindowRect(frame->Handle(), &f);
+  out += "frame" + Numbers({f.left, f.top, f.right, f.bottom, IsIconic(frame->Handle()), IsZoomed(frame->Handle())}) +
+         "\r\n";
+  RECT c = frame->Client().ClientRect();
+  out += "client" + Numbers({c.right, c.bottom}) + "\r\n";
+  if (StatusBar) {
+    out += "status " + std::to_string(StatusBar->StatusColourMode) + " " + StatusBar->StatusText() + "\r\n";
+    out += "pc " + StatusBar->PcText() + "\r\n";
+    out += "hint " + StatusBar->HintText() + "\r\n";
+  }
+  for (HWND h = GetWindow(frame->Handle(), GW_CHILD); h; h = GetWindow(h, GW_HWNDNEXT)) out += BarLines(*frame, h);
+  for (TQVWindow* w : WindowTable) {
+    if (!w || !w->Handle()) continue;
+    RECT r{};
+    GetWindowRect(w->Handle(), &r);
+    MapWindowPoints(nullptr, frame->Client().Handle(), reinterpret_cast<POINT*>(&r), 2);
+    out += "window" + Numbers({w->Kind, r.left, r.top, r.right, r.bottom, w->IsIconic(), w->IsMaximized()}) + " " +
+           Title(w->Handle()) + "\r\n";
+  }
+  return out;
+}
+
+}  // namespace melotax::ui
