@@ -9,6 +9,7 @@ namespace melotax::uitest {
 const std::string kExe = MELOTAX_EXE;
 const std::string kFrameworkChecks = MELOTAX_FRAMEWORK_CHECKS;
 const std::string kConfigFile = test::BoardConfigPath();
+const std::string kProjectFile = test::ShippedProjectFilePath();
 const std::string kPrefix = MELOTAX_WINE_PREFIX;
 const std::string kArtifacts = MELOTAX_ARTIFACT_DIR;
 const std::string kDemoElf = test::MipsProgram("demo");
@@ -50,6 +51,7 @@ void WineGui::SetUpTestSuite() {
   runDir_ = fs::path(kArtifacts) / "run";
   fs::create_directories(runDir_);
   fs::copy_file(kConfigFile, runDir_ / "VKDVR4300X.CFG", fs::copy_options::overwrite_existing);
+  fs::copy_file(kProjectFile, runDir_ / "VKDVR4300X.WPJ", fs::copy_options::overwrite_existing);
 }
 
 void WineGui::TearDownTestSuite() {
@@ -143,6 +145,7 @@ fs::path WineGui::DemoFolder(const std::string& name) {
   fs::remove_all(dir);
   fs::create_directories(dir);
   fs::copy_file(kConfigFile, dir / "VKDVR4300X.CFG", fs::copy_options::overwrite_existing);
+  fs::copy_file(kProjectFile, dir / "VKDVR4300X.WPJ", fs::copy_options::overwrite_existing);
   fs::copy_file(kDemoElf, dir / "demo.elf", fs::copy_options::overwrite_existing);
   const fs::path sources = test::ProjectPath("target/demo");
   for (const fs::path& folder : {sources, sources / ".." / "kit"})

@@ -21,6 +21,7 @@ namespace fs = std::filesystem;
 extern const std::string kExe;
 extern const std::string kFrameworkChecks;
 extern const std::string kConfigFile;
+extern const std::string kProjectFile;
 extern const std::string kPrefix;
 extern const std::string kArtifacts;
 extern const std::string kDemoElf;

@@ -38,6 +38,8 @@ TEST_F(WineGui, StartsAgainstTheBoardAndDumpsMemoryForACommandTypedWithRealKeys)
 TEST_F(WineGui, MissingConfigurationFileEndsTheProgramWithItsMessage) {
   fs::path empty = fs::path(kArtifacts) / "no-config";
   fs::create_directories(empty);
+  // The project file is there: the configuration file is what is missing.
+  fs::copy_file(kProjectFile, empty / "VKDVR4300X.WPJ", fs::copy_options::overwrite_existing);
   first_ = Start({}, empty);
   ASSERT_TRUE(WaitForWindow("MELOTAX ERROR")) << "no box for the missing configuration file";
   RunAndRead({"import", "-window", "root", (fs::path(kArtifacts) / "missing-config.png").string()}, Environment());
@@ -62,6 +64,10 @@ TEST_F(WineGui, FileExitFromTheMenuEndsTheProgram) {
   StartFirst();
   Xdotool({"key", "alt+f"});
   Xdotool({"key", "x"});
+  // Closing asks first; OK ends.
+  ASSERT_TRUE(WaitForWindow("Exit MELOTAX")) << "no exit question";
+  Xdotool({"windowfocus", "--sync", WindowNamed("Exit MELOTAX")});
+  Xdotool({"key", "Return"});
   EXPECT_EQ(first_->Wait(30s), 0);
 }
 
@@ -101,6 +107,7 @@ TEST_F(WineGui, OptionFileIsReadFromTheDirectoryGivenByD) {
   fs::path dir = fs::path(kArtifacts) / "optionsdir";
   fs::create_directories(dir);
   fs::copy_file(kConfigFile, dir / "VKDVR4300X.CFG", fs::copy_options::overwrite_existing);
+  fs::copy_file(kProjectFile, dir / "VKDVR4300X.WPJ", fs::copy_options::overwrite_existing);
   std::ofstream(dir / "start.opt", std::ios::binary) << "-J\r\n-A\r\n\x1a";
   first_ = Start({"-d" + WindowsPath(dir), "@start.opt"});
   ASSERT_TRUE(WaitForWindow("MELOTAX ERROR")) << "no box";
