@@ -63,7 +63,6 @@ void WineGui::SetUp() {
   if (!skip_.empty()) GTEST_SKIP() << skip_;
   port_ = boardPort_;
   dump_ = fs::path(kArtifacts) / "screen.txt";
-  for (const char* suffix : {"", ".cells", ".bars", ".windows"}) fs::remove(dump_.string() + suffix);
   // A program left running in the prefix would refuse every start.
   EndWine();
 }
@@ -80,6 +79,8 @@ void WineGui::EndWine() {
   std::vector<std::string> env = {"WINEPREFIX=" + kPrefix};
   RunAndRead({"wineserver", "-k"}, env);
   RunAndRead({"wineserver", "-w"}, env);
+  // The next program's dump starts afresh.
+  for (const char* suffix : {"", ".cells", ".bars", ".windows", ".frame"}) fs::remove(dump_.string() + suffix);
 }
 
 std::vector<std::string> WineGui::Environment() const {
@@ -116,8 +117,8 @@ bool WineGui::WaitForScreen(const std::string& text) {
   return WaitFor([&] { return ReadFile(dump_.string()).find(text) != std::string::npos; }, 20s);
 }
 
-void WineGui::StartFirst() {
-  first_ = Start();
+void WineGui::StartFirst(const fs::path& folder) {
+  first_ = Start({}, folder);
   AwaitPrompt();
 }
 
@@ -138,14 +139,30 @@ void WineGui::AwaitPrompt() {
   Xdotool({"windowfocus", "--sync", WindowNamed(kTitle)});
   ASSERT_TRUE(WaitForScreen("\r\n>")) << "no prompt in the command window";
   ASSERT_TRUE(WaitFor([&] { return CommandRows() > 0; }, 20s)) << "no command window grid";
+  ASSERT_TRUE(WaitFor([&] { return Frame().ready; }, 20s)) << "the windows were not placed";
 }
 
-fs::path WineGui::DemoFolder(const std::string& name) {
+void WineGui::CloseAnswering(const std::string& key) {
+  Xdotool({"windowfocus", "--sync", WindowNamed(kTitle)});
+  Xdotool({"key", "alt+f"});
+  Xdotool({"key", "x"});
+  ASSERT_TRUE(WaitForWindow("Exit MELOTAX"))
+      << "no exit question (screenshot " << Screenshot("no-exit-question") << ")";
+  Xdotool({"windowfocus", "--sync", WindowNamed("Exit MELOTAX")});
+  Xdotool({"key", key});
+}
+
+fs::path WineGui::ProjectFolder(const std::string& name) {
   fs::path dir = fs::path(kArtifacts) / name;
   fs::remove_all(dir);
   fs::create_directories(dir);
   fs::copy_file(kConfigFile, dir / "VKDVR4300X.CFG", fs::copy_options::overwrite_existing);
   fs::copy_file(kProjectFile, dir / "VKDVR4300X.WPJ", fs::copy_options::overwrite_existing);
+  return dir;
+}
+
+fs::path WineGui::DemoFolder(const std::string& name) {
+  fs::path dir = ProjectFolder(name);
   fs::copy_file(kDemoElf, dir / "demo.elf", fs::copy_options::overwrite_existing);
   const fs::path sources = test::ProjectPath("target/demo");
   for (const fs::path& folder : {sources, sources / ".." / "kit"})
@@ -242,6 +259,7 @@ WindowDump WineGui::WindowOfKind(int kind) {
     if (w.kind == kind) return w;
   return {};
 }
+FrameDump WineGui::Frame() { return ParseFrameDump(ReadFile(dump_.string() + ".frame")); }
 
 fs::path WineGui::Screenshot(const std::string& name) {
   fs::path shot = fs::path(kArtifacts) / (name + ".png");

@@ -11,12 +11,20 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/board_process.h"
+#include "tests/ui/frame_dump_reader.h"
 #include "tests/ui/window_dump.h"
 #include "tests/ui/wine_session.h"
+#include "ui/windows/window_kinds.h"
 
 namespace melotax::uitest {
 
 namespace fs = std::filesystem;
+
+// The window kinds the tests name, as the program numbers them.
+using ui::kCode1Kind;
+using ui::kCodeKind;
+using ui::kCommandKind;
+using ui::kMemoKind;
 
 extern const std::string kExe;
 extern const std::string kFrameworkChecks;
@@ -50,15 +58,23 @@ class WineGui : public ::testing::Test {
   bool WaitForWindow(const std::string& name);
   bool WaitForScreen(const std::string& text);
   // Ends every program of the prefix and waits until its server is gone, so
-  // that the next start finds a clean prefix.
+  // that the next start finds a clean prefix; the test dump goes with them.
   void EndWine();
 
-  // Starts the program and waits until its command window shows the prompt.
-  void StartFirst();
+  // Starts the program (in a folder of the test's own when one is given) and
+  // waits until its command window shows the prompt.
+  void StartFirst(const fs::path& folder = runDir_);
   // The same with a copy of the program and its driver library in `folder`
   // (what lies beside the program there is what it finds), started there
   // with more environment entries.
   void StartCopyIn(const fs::path& folder, const std::vector<std::string>& extraEnvironment = {});
+  // Closes the program from the File menu and answers the exit question
+  // with a key (Return: OK, Escape: Cancel).
+  void CloseAnswering(const std::string& key);
+
+  // A fresh folder with the debugger's configuration file and the project
+  // file the project ships, as a user's working folder holds them.
+  static fs::path ProjectFolder(const std::string& name);
 
   // A fresh folder (no settings saved by an earlier session) with the
   // debugger's configuration file and the demo program, its sources beside it
@@ -95,6 +111,8 @@ class WineGui : public ::testing::Test {
   // Every open window as the dump shows it; the window of a kind.
   std::vector<WindowDump> Windows();
   WindowDump WindowOfKind(int kind);
+  // The frame's bars, status line and window places as the dump shows them.
+  FrameDump Frame();
   // A screenshot of the whole display, into the artifacts folder.
   fs::path Screenshot(const std::string& name);
 

@@ -1,6 +1,5 @@
 // melotax.exe under Wine on a private Xvfb display, driven with real key
 // events; the text screen comes back through the MELOTAX_SCREEN_DUMP hook.
-#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -28,8 +27,7 @@ TEST_F(WineGui, StartsAgainstTheBoardAndDumpsMemoryForACommandTypedWithRealKeys)
   Xdotool({"key", "Return"});
   EXPECT_TRUE(WaitForScreen(kCommandError)) << ReadFile(dump_.string());
 
-  fs::path shot = fs::path(kArtifacts) / "melotax.png";
-  RunAndRead({"import", "-window", "root", shot.string()}, Environment());
+  const fs::path shot = Screenshot("melotax");
   // A real picture of the windows, not an empty screen.
   std::string colours = RunAndRead({"identify", "-format", "%k", shot.string()}, {});
   EXPECT_GT(std::atoi(colours.c_str()), 8) << "screenshot " << shot;
@@ -42,7 +40,7 @@ TEST_F(WineGui, MissingConfigurationFileEndsTheProgramWithItsMessage) {
   fs::copy_file(kProjectFile, empty / "VKDVR4300X.WPJ", fs::copy_options::overwrite_existing);
   first_ = Start({}, empty);
   ASSERT_TRUE(WaitForWindow("MELOTAX ERROR")) << "no box for the missing configuration file";
-  RunAndRead({"import", "-window", "root", (fs::path(kArtifacts) / "missing-config.png").string()}, Environment());
+  Screenshot("missing-config");
   Xdotool({"windowfocus", "--sync", WindowNamed("MELOTAX ERROR")});
   Xdotool({"key", "Return"});
   EXPECT_NE(first_->Wait(30s), -1) << "the program went on";
@@ -52,7 +50,7 @@ TEST_F(WineGui, SecondInstanceIsRefusedAndTheFirstGoesOn) {
   StartFirst();
   auto second = Start();
   ASSERT_TRUE(WaitForWindow("MELOTAX ERROR")) << "no refusal box";
-  RunAndRead({"import", "-window", "root", (fs::path(kArtifacts) / "second-instance.png").string()}, Environment());
+  Screenshot("second-instance");
   Xdotool({"windowfocus", "--sync", WindowNamed("MELOTAX ERROR")});
   Xdotool({"key", "Return"});
   EXPECT_EQ(second->Wait(30s), 255);  // exit code -1
@@ -62,12 +60,8 @@ TEST_F(WineGui, SecondInstanceIsRefusedAndTheFirstGoesOn) {
 
 TEST_F(WineGui, FileExitFromTheMenuEndsTheProgram) {
   StartFirst();
-  Xdotool({"key", "alt+f"});
-  Xdotool({"key", "x"});
   // Closing asks first; OK ends.
-  ASSERT_TRUE(WaitForWindow("Exit MELOTAX")) << "no exit question";
-  Xdotool({"windowfocus", "--sync", WindowNamed("Exit MELOTAX")});
-  Xdotool({"key", "Return"});
+  CloseAnswering("Return");
   EXPECT_EQ(first_->Wait(30s), 0);
 }
 
@@ -84,7 +78,7 @@ TEST_F(WineGui, MissingOptionFileIsReportedAndStartUpGoesOn) {
 TEST_F(WineGui, IllegalStartUpOptionAsksWhetherToEnd) {
   first_ = Start({"-A"});
   ASSERT_TRUE(WaitForWindow("MELOTAX ERROR")) << "no box for the illegal option";
-  RunAndRead({"import", "-window", "root", (fs::path(kArtifacts) / "illegal-option.png").string()}, Environment());
+  Screenshot("illegal-option");
   Xdotool({"windowfocus", "--sync", WindowNamed("MELOTAX ERROR")});
   Xdotool({"key", "Return"});  // Cancel is the default
   EXPECT_TRUE(WaitForWindow(kTitle));
@@ -164,14 +158,13 @@ TEST_F(WineGui, ContextMenuOffersTheWindowsOwnCommands) {
   StartFirst();
   auto cell = CommandCell(10, 2);
   Xdotool({"mousemove", std::to_string(cell.first), std::to_string(cell.second), "sleep", "0.5", "click", "3"});
-  fs::path shot = fs::path(kArtifacts) / "context-menu.png";
   EXPECT_TRUE(WaitFor(
       [&] {
         return !Xdotool({"search", "--onlyvisible", "--class", "#32768"}).empty() ||
                !Xdotool({"search", "--onlyvisible", "--name", "^$"}).empty();
       },
       5s));
-  RunAndRead({"import", "-window", "root", shot.string()}, Environment());
+  Screenshot("context-menu");
   Xdotool({"key", "c"});  // ﾍﾟｰｼﾞ複写(&C)
   std::string text;
   EXPECT_TRUE(WaitFor([&] { return (text = Clipboard()).find(kBanner + "\n") != std::string::npos; }, 10s)) << text;
@@ -179,17 +172,17 @@ TEST_F(WineGui, ContextMenuOffersTheWindowsOwnCommands) {
 
 TEST_F(WineGui, WindowSwitchKeysBringWindowsForward) {
   StartFirst();
-  ASSERT_TRUE(WaitForActiveKind(10));
+  ASSERT_TRUE(WaitForActiveKind(kCommandKind));
   // (Ctrl+Alt+F1 reaches X as a console switch, so the digit stands for it.)
   Xdotool({"key", "ctrl+alt+0"});
-  EXPECT_TRUE(WaitForActiveKind(11)) << "Ctrl+Alt+0: the code window";
+  EXPECT_TRUE(WaitForActiveKind(kCodeKind)) << "Ctrl+Alt+0: the code window";
   Xdotool({"key", "ctrl+alt+c"});
-  EXPECT_TRUE(WaitForActiveKind(10)) << "Ctrl+Alt+C: the command window";
+  EXPECT_TRUE(WaitForActiveKind(kCommandKind)) << "Ctrl+Alt+C: the command window";
   Xdotool({"key", "ctrl+Tab"});
-  EXPECT_TRUE(WaitForActiveKind(11)) << "Ctrl+Tab: the next window";
+  EXPECT_TRUE(WaitForActiveKind(kCodeKind)) << "Ctrl+Tab: the next window";
   Xdotool({"key", "ctrl+alt+1"});
-  EXPECT_TRUE(WaitForActiveKind(12)) << "Ctrl+Alt+1: the second code window";
-  RunAndRead({"import", "-window", "root", (fs::path(kArtifacts) / "window-switch.png").string()}, Environment());
+  EXPECT_TRUE(WaitForActiveKind(kCode1Kind)) << "Ctrl+Alt+1: the second code window";
+  Screenshot("window-switch");
 }
 
 // The load of the program named at start-up shows its progress in the load

@@ -9,9 +9,6 @@
 namespace melotax::uitest {
 namespace {
 
-constexpr int kCommandKind = 10;
-constexpr int kCodeKind = 11;
-
 // The demo run against a board that answers at once and against one that
 // holds every answer back 50 ms (the load then takes several seconds).
 class WineDemo : public WineGui, public ::testing::WithParamInterface<int> {

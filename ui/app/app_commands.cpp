@@ -52,7 +52,11 @@ void TMDIApp::CmBreakpoint() { ui::PostCoreKey(RunKeyBreak); }
 
 void TMDIApp::CeGo(win::CommandEnabler& ce) { ce.Enable(ReadyToRun()); }
 void TMDIApp::CeCodeWindowRun(win::CommandEnabler& ce) { ce.Enable(ReadyToRun() && CodeWindowActive()); }
-void TMDIApp::CeStop(win::CommandEnabler& ce) { ce.Enable(!ReadyToRun()); }
+void TMDIApp::CeStop(win::CommandEnabler& ce) {
+  // Every pass of command enabling opens the heartbeat's gate.
+  ui::HeartbeatGate = 1;
+  ce.Enable(!ReadyToRun());
+}
 
 void TMDIApp::CmWindowResize() {
   ui::ProportionalResize = ui::ProportionalResize ? 0 : 1;

@@ -16,9 +16,14 @@
 namespace melotax::ui {
 
 HWND FocusWindowHandle = nullptr;
+std::uint16_t HeartbeatGate = 0;
+std::uint16_t LastCoreState = 0;
 
 namespace {
 constexpr int kMaxPaneRows = 78;
+constexpr std::uint16_t CoreBusyBit = 8;
+// Busy with a key wait as well: not a change of the busy bit for the gate.
+constexpr std::uint16_t CoreBusyKeyWait = 0x0D;
 
 COLORREF Complement(COLORREF c) { return RGB(255 - GetRValue(c), 255 - GetGValue(c), 255 - GetBValue(c)); }
 
@@ -409,8 +414,16 @@ void TMainWindow::EvTimer(win::Message& m) {
   // the stop of a free run gets reported. A posted wake-up (run keys) gets a
   // step too.
   CommandCore& core = Core();
+  if (m.wParam != 0) ++TickCount;
+  // The work waits for the gate, which command enabling opens: a change of
+  // the task's busy bit closes it, so that stepping a busy task never keeps
+  // the message loop from its idle passes.
+  if (!HeartbeatGate) return;
+  if ((core.State() & CoreBusyBit) != (LastCoreState & CoreBusyBit) && core.State() != CoreBusyKeyWait) {
+    LastCoreState = core.State();
+    HeartbeatGate = 0;
+  }
   if (m.wParam != 0) {
-    ++TickCount;
     if (core.DeferredError()) {
       std::string text = core.DeferredErrorText();
       core.ClearDeferredError();

@@ -81,6 +81,11 @@ class TMainWindow : public TQVWindow {
 
 // The handle of the console window with the keyboard focus.
 extern HWND FocusWindowHandle;
+// 1 while the heartbeat may do its work; the stop command's enabler and the
+// frame's idle pass set it.
+extern std::uint16_t HeartbeatGate;
+// The task's state when the heartbeat last saw its busy bit change.
+extern std::uint16_t LastCoreState;
 
 // Serves the request the task left; repaints dirty panes first.
 void DispatchGuiRequest(TMainWindow& window);

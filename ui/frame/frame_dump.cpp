@@ -5,6 +5,7 @@
 #include "ui/bars/qv_status_bar.h"
 #include "ui/bars/tool_bars.h"
 #include "ui/frame/frame_state.h"
+#include "ui/frame/main_frame.h"
 #include "ui/framework/mdi.h"
 #include "ui/framework/text_codec.h"
 #include "ui/windows/qv_window.h"
@@ -59,8 +60,13 @@ std::string FrameDump() {
   GetWindowRect(frame->Handle(), &f);
   out += "frame" + Numbers({f.left, f.top, f.right, f.bottom, IsIconic(frame->Handle()), IsZoomed(frame->Handle())}) +
          "\r\n";
+  // The first paint's work done: the windows made and placed, the sections read.
+  auto* program = dynamic_cast<QV_Frame*>(frame);
+  out += std::string("ready ") + (program && program->HbpRecord ? "1" : "0") + "\r\n";
   RECT c = frame->Client().ClientRect();
-  out += "client" + Numbers({c.right, c.bottom}) + "\r\n";
+  POINT origin{0, 0};
+  ClientToScreen(frame->Client().Handle(), &origin);
+  out += "client" + Numbers({origin.x, origin.y, c.right, c.bottom}) + "\r\n";
   if (StatusBar) {
     out += "status " + std::to_string(StatusBar->StatusColourMode) + " " + StatusBar->StatusText() + "\r\n";
     out += "pc " + StatusBar->PcText() + "\r\n";

@@ -300,6 +300,14 @@ void QV_Frame::EvCommDlgHelp(win::Message& m) {
   m.result = 0;
 }
 
+void QV_Frame::IdleAction() {
+  // Open the gate even when no stop button is on a shown bar to ask its
+  // enabler: a closed gate would stop the heartbeat for good.
+  HeartbeatGate = 1;
+  ZvMDIFrame::IdleAction();
+  DumpScreenForTests();
+}
+
 bool QV_Frame::CanClose() {
   if (WindowsCreated && !ExitFlag) {
     StopRequestCode = StopClosing;

@@ -22,6 +22,8 @@ class QV_Frame : public ZvMDIFrame {
   // Asks whether to end (unless start-up failed), saves the project file and
   // closes the target, then asks the windows.
   bool CanClose() override;
+  // The bars' command enabling opens the heartbeat's gate.
+  void IdleAction() override;
 
   // Kept from the first paint to the frame's end.
   std::unique_ptr<HBPdat> HbpRecord;

@@ -17,8 +17,17 @@ TQVWindow* OpenWindow(int kind) {
   return w && w->Handle() ? w : nullptr;
 }
 
-// The room the windows have: the client's inside, without its edge.
-LayoutRect ClientLayoutSize(const win::MdiClient& client) { return FromRect(client.ClientRect()); }
+// The room the windows have: the client's window less its edge, whether or
+// not it shows scroll bars at the moment.
+LayoutRect ClientLayoutSize(const win::MdiClient& client) {
+  RECT window{}, edge{};
+  GetWindowRect(client.Handle(), &window);
+  DWORD style = static_cast<DWORD>(GetWindowLongPtrW(client.Handle(), GWL_STYLE)) & ~(WS_HSCROLL | WS_VSCROLL);
+  DWORD exStyle = static_cast<DWORD>(GetWindowLongPtrW(client.Handle(), GWL_EXSTYLE));
+  AdjustWindowRectEx(&edge, style, FALSE, exStyle);
+  return {0, 0, (window.right - window.left) - (edge.right - edge.left),
+          (window.bottom - window.top) - (edge.bottom - edge.top)};
+}
 
 // A window goes to its record's rectangle at its next placement save.
 void Replace(TQVWindow& w) {

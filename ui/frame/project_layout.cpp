@@ -118,11 +118,12 @@ void ReadProjectSection(unsigned argument) {
   if (win::MdiClient* client = FrameClient()) RescaleWindowLayout(*client);
 }
 
-void WriteProjectSectionOrSay(ProjectSection section) {
+bool WriteProjectSectionOrSay(ProjectSection section) {
   if (section == ProjectSection::Sys)
     if (auto* app = dynamic_cast<TMDIApp*>(win::Application::Current())) app->StoreBarLayout();
-  if (!WriteProjectSection(section))
-    ShowMessageBox(MainFrameHandle(), "Can't Write " + ProjectFilePath(), ErrorCaption, MB_ICONSTOP | MB_TASKMODAL);
+  if (WriteProjectSection(section)) return true;
+  ShowMessageBox(MainFrameHandle(), "Can't Write " + ProjectFilePath(), ErrorCaption, MB_ICONSTOP | MB_TASKMODAL);
+  return false;
 }
 
 void SaveProjectAtExit() {
@@ -132,9 +133,11 @@ void SaveProjectAtExit() {
     GetWindowRect(MainFrame->Handle(), &r);
     frame.rect = FromRect(r);
   }
+  // The sections in turn; after a failure the others would fail alike, and
+  // one box says so.
   for (ProjectSection s : {ProjectSection::Sys, ProjectSection::Brk, ProjectSection::Opt, ProjectSection::Dir,
                            ProjectSection::Prj, ProjectSection::End})
-    WriteProjectSectionOrSay(s);
+    if (!WriteProjectSectionOrSay(s)) break;
   CloseTarget();
 }
 

@@ -16,8 +16,8 @@ inline constexpr unsigned kLayoutRead = 0x100;
 // missing at the start sets ExitFlag after its box.
 void ReadProjectSection(unsigned argument);
 
-// Writes one section; "Can't Write" in a box when that fails.
-void WriteProjectSectionOrSay(ProjectSection section);
+// Writes one section; "Can't Write" in a box when that fails (false then).
+bool WriteProjectSectionOrSay(ProjectSection section);
 
 // The frame's placement, the sections the program keeps, then the target
 // closed.

@@ -1,6 +1,7 @@
 #include "ui/framework/gadgets.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "ui/framework/application.h"
 #include "ui/framework/text_codec.h"
@@ -10,6 +11,38 @@ namespace melotax::win {
 namespace {
 constexpr int kGlyphSize = 20;
 constexpr int kButtonSize = 24;
+
+// A greyed copy of a glyph: its picture etched in shadow with a highlight
+// below and to the right, on the face colour of its corner pixel.
+HBITMAP EtchedGlyph(HBITMAP glyph) {
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = kGlyphSize;
+  info.bmiHeader.biHeight = -kGlyphSize;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  std::vector<DWORD> pixels(kGlyphSize * kGlyphSize);
+  HDC screen = GetDC(nullptr);
+  int rows = GetDIBits(screen, glyph, 0, kGlyphSize, pixels.data(), &info, DIB_RGB_COLORS);
+  ReleaseDC(nullptr, screen);
+  if (rows != kGlyphSize) return nullptr;
+  const DWORD face = pixels[0];
+  auto rgb = [](COLORREF c) { return static_cast<DWORD>(GetRValue(c) << 16 | GetGValue(c) << 8 | GetBValue(c)); };
+  std::vector<DWORD> etched(pixels.size(), rgb(GetSysColor(COLOR_BTNFACE)));
+  for (int y = 0; y < kGlyphSize; ++y)
+    for (int x = 0; x < kGlyphSize; ++x) {
+      if ((pixels[y * kGlyphSize + x] & 0xFFFFFF) == (face & 0xFFFFFF)) continue;
+      if (x + 1 < kGlyphSize && y + 1 < kGlyphSize)
+        etched[(y + 1) * kGlyphSize + x + 1] = rgb(GetSysColor(COLOR_BTNHIGHLIGHT));
+    }
+  for (int i = 0; i < kGlyphSize * kGlyphSize; ++i)
+    if ((pixels[i] & 0xFFFFFF) != (face & 0xFFFFFF)) etched[i] = rgb(GetSysColor(COLOR_BTNSHADOW));
+  void* bits = nullptr;
+  HBITMAP result = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (result) std::copy(etched.begin(), etched.end(), static_cast<DWORD*>(bits));
+  return result;
+}
 }  // namespace
 
 // --- text ---------------------------------------------------------------------
@@ -56,11 +89,13 @@ void TextGadget::Paint(const Dc& dc) const {
 
 ButtonGadget::ButtonGadget(UINT command, UINT glyphResource) : Gadget(static_cast<int>(command)) {
   glyph_ = static_cast<HBITMAP>(
-      LoadImageW(Application::Instance(), MAKEINTRESOURCEW(glyphResource), IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR));
+      LoadImageW(Application::Instance(), MAKEINTRESOURCEW(glyphResource), IMAGE_BITMAP, 0, 0, LR_LOADMAP3DCOLORS));
+  if (glyph_) greyed_ = EtchedGlyph(glyph_);
 }
 
 ButtonGadget::~ButtonGadget() {
   if (glyph_) DeleteObject(glyph_);
+  if (greyed_) DeleteObject(greyed_);
 }
 
 bool ButtonGadget::SetEnabled(bool on) {
@@ -89,19 +124,15 @@ void ButtonGadget::Paint(const Dc& dc) const {
   FillRect(dc.Get(), &r, GetSysColorBrush(COLOR_BTNFACE));
   bool down = pressed_ || checked_;
   DrawEdge(dc.Get(), &r, down ? BDR_SUNKENOUTER : BDR_RAISEDINNER, BF_RECT);
-  if (!glyph_) return;
+  HBITMAP picture = enabled_ ? glyph_ : greyed_;
+  if (!picture) return;
   int x = r.left + (r.right - r.left - kGlyphSize) / 2 + (down ? 1 : 0);
   int y = r.top + (r.bottom - r.top - kGlyphSize) / 2 + (down ? 1 : 0);
-  if (enabled_) {
-    HDC memory = CreateCompatibleDC(dc.Get());
-    HGDIOBJ old = SelectObject(memory, glyph_);
-    BitBlt(dc.Get(), x, y, kGlyphSize, kGlyphSize, memory, 0, 0, SRCCOPY);
-    SelectObject(memory, old);
-    DeleteDC(memory);
-  } else {
-    DrawStateW(dc.Get(), nullptr, nullptr, reinterpret_cast<LPARAM>(glyph_), 0, x, y, kGlyphSize, kGlyphSize,
-               DST_BITMAP | DSS_DISABLED);
-  }
+  HDC memory = CreateCompatibleDC(dc.Get());
+  HGDIOBJ old = SelectObject(memory, picture);
+  BitBlt(dc.Get(), x, y, kGlyphSize, kGlyphSize, memory, 0, 0, SRCCOPY);
+  SelectObject(memory, old);
+  DeleteDC(memory);
 }
 
 }  // namespace melotax::win

@@ -99,6 +99,7 @@ class ButtonGadget : public Gadget {
 
  private:
   HBITMAP glyph_ = nullptr;
+  HBITMAP greyed_ = nullptr;
   bool enabled_ = false;  // until the enabler says otherwise
   bool checked_ = false;
   bool pressed_ = false;
