@@ -12,6 +12,7 @@
 
 #include "debug/registers/register_table.h"
 #include "debug/run/break_table.h"
+#include "debug/trace/trace_display.h"
 #include "kernel/macro/arguments.h"
 #include "kernel/services/shared_buffers.h"
 #include "tests/support/file_text.h"
@@ -203,7 +204,7 @@ TEST_F(ProjectFileTest, BarKeysCountOnlyWhenAskedFor) {
 }
 
 TEST_F(ProjectFileTest, TheHistoryLineIsIgnoredWhileTheTraceHistoryIsOff) {
-  HistoryFlags = kTraceHistoryOff;
+  HistoryFlags = HistoryTraceOff;
   ApplyLayoutLines("History Window=[1,1,2,2]\r\n", false);
   EXPECT_EQ(WindowSettingsTable()[kHistoryKind].rect, WindowSettings{}.rect);
   HistoryFlags = 0;

@@ -1,5 +1,6 @@
 // The application's commands: run keys, window layouts and re-layout, the
 // windows by kind, and the end for the environment set-up.
+#include "debug/trace/trace_display.h"
 #include "resources/resource_ids.h"
 #include "ui/app/mdi_app.h"
 #include "ui/app/message_box.h"
@@ -97,7 +98,7 @@ void TMDIApp::CeWindowKind(win::CommandEnabler& ce) {
   for (const WindowCommand& w : kWindowCommands) {
     if (w.command != ce.Id()) continue;
     ui::TQVWindow* window = ui::WindowTable[static_cast<std::size_t>(w.kind)];
-    bool off = w.kind == ui::kHistoryKind && (ui::HistoryFlags & ui::kTraceHistoryOff);
+    bool off = w.kind == ui::kHistoryKind && (HistoryFlags & HistoryTraceOff);
     ce.Enable(window && window->Handle() && !off);
   }
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "debug/trace/trace_display.h"
 #include "kernel/macro/arguments.h"
 #include "kernel/task/cmd_task_main.h"
 #include "kernel/task/startup_options.h"
@@ -234,7 +235,7 @@ void QV_Frame::EvPaint(win::Message& m) {
     RegisterServerWindow(Handle(), kDebuggerServerId);
     RescaleWindowLayout(Client());
     // The trace history is off: its window stays out of sight.
-    HistoryFlags |= kTraceHistoryOff;
+    HistoryFlags |= HistoryTraceOff;
     if (TQVWindow* history = WindowTable[kHistoryKind]; history && history->Handle()) {
       history->Show(SW_MINIMIZE);
       history->Show(SW_HIDE);

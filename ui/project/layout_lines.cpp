@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "debug/registers/register_table.h"
+#include "debug/trace/trace_display.h"
 #include "kernel/macro/arguments.h"
 #include "kernel/services/byte_primitives.h"
 #include "kernel/services/string_table.h"
@@ -118,7 +119,7 @@ std::optional<int> FindLayoutKey(std::string_view line, bool barKeys) {
 }
 
 void ApplyLayoutLine(int key, std::string_view text) {
-  if (key == kHistoryKind && (HistoryFlags & kTraceHistoryOff)) return;
+  if (key == kHistoryKind && (HistoryFlags & HistoryTraceOff)) return;
   if (!text.empty() && text.front() == '=') text.remove_prefix(1);
   LayoutValueList v{};
   if (key >= 0 && key < kSettingsRecords) {

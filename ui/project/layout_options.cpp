@@ -11,6 +11,5 @@ std::uint16_t ProportionalResize = 0;
 std::uint16_t HintSetting = 0;
 std::array<std::uint16_t, 3> ListViewOptions{};
 std::uint16_t DecimalRadixSetting = 0;
-std::uint16_t HistoryFlags = 0;
 
 }  // namespace melotax::ui

@@ -35,9 +35,4 @@ extern std::array<std::uint16_t, 3> ListViewOptions;
 // Bit 0: the radix was 10 when the layout was saved.
 extern std::uint16_t DecimalRadixSetting;
 
-// Trace history state; bit 12 set: the trace history is off (its window's
-// layout line is then ignored).
-inline constexpr std::uint16_t kTraceHistoryOff = 1u << 12;
-extern std::uint16_t HistoryFlags;
-
 }  // namespace melotax::ui
