@@ -6,8 +6,9 @@
 // left, top, cell width, cell height, columns and rows, then the kind of the
 // active window; "<file>.bars" holds each row's bar attribute in hex (one
 // row a line: 60 the PC bar); "<file>.windows" holds every open window's
-// kind, grid, title and shown rows. All are written again whenever a window
-// is activated.
+// kind, grid, title and shown rows; "<file>.frame" what the frame shows
+// around them (ui/frame/frame_dump.h). All are written again whenever a
+// window is activated.
 namespace melotax::ui {
 
 void DumpScreenForTests();
