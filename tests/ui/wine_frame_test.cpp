@@ -397,12 +397,15 @@ TEST_F(FrameGui, TheEnvironmentSetUpToolStartsAsTheProgramEnds) {
     Xdotool({"windowfocus", "--sync", WindowNamed(kErrorBox)});
     Xdotool({"key", "shift+Tab", "Return"});  // OK: end the program
     EXPECT_EQ(first_->Wait(30s), 0);
-    EndWine();
+    // The tool started as the program ends runs on in the prefix: its report
+    // comes before the prefix is ended.
     if (options.size() == 1) {
+      EndWine();
       EXPECT_FALSE(fs::exists(report)) << "started without -Q";
     } else {
       ASSERT_TRUE(WaitFor([&] { return fs::exists(report); }, 30s)) << "the tool was not started with -Q";
       EXPECT_EQ(FileText(report), "ZUZIZEDI.EXE " + project + "\n" + WindowsPath(program) + "\n");
+      EndWine();
     }
   }
 }
