@@ -62,14 +62,18 @@ std::vector<std::string> PixelColours(const std::filesystem::path& shot, int x, 
 }
 
 bool RowUnderlined(const std::filesystem::path& shot, const WindowDump& w, int row) {
-  const int first = static_cast<int>(LineOrEmpty(w, row).size()), end = w.columns - 1;
-  if (first >= end) return false;
-  const int x = w.left + first * w.cellWidth, width = (end - first) * w.cellWidth;
-  const std::vector<std::string> line = PixelColours(shot, x, w.top + (row + 1) * w.cellHeight - 1, width, 1);
-  const std::vector<std::string> middle =
-      PixelColours(shot, x, w.top + row * w.cellHeight + w.cellHeight / 2, width, 1);
-  return !line.empty() && !middle.empty() && std::count(line.begin(), line.end(), line[0]) == width &&
-         line[0] != middle[0];
+  // Every whole cell of the row: a row whose text fills the window is
+  // underlined across its text.
+  const int width = (w.columns - 1) * w.cellWidth;
+  if (width <= 0 || w.cellHeight < 2) return false;
+  const std::vector<std::string> pixels = PixelColours(shot, w.left, w.top + row * w.cellHeight, width, w.cellHeight);
+  if (pixels.size() != static_cast<size_t>(width) * static_cast<size_t>(w.cellHeight)) return false;
+  const auto bottom = pixels.end() - width;
+  std::map<std::string, int> counts;
+  for (auto p = pixels.begin(); p != bottom; ++p) ++counts[*p];
+  const auto background =
+      std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+  return std::count(bottom, pixels.end(), *bottom) == width && *bottom != background->first;
 }
 
 std::vector<int> RowsNotShowingTheirText(const std::filesystem::path& shot, const WindowDump& w, int first, int end) {

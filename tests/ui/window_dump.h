@@ -29,14 +29,15 @@ std::vector<WindowDump> ParseWindowDump(const std::string& text);
 // to right; empty when the picture cannot be read.
 std::vector<std::string> PixelColours(const std::filesystem::path& shot, int x, int y, int width, int height);
 
+// Whether a row of a window is underlined: its bottom pixel line, under
+// every whole column of the window's grid, is of one colour that is not the
+// row's background (the most common colour of the pixels above it).
+bool RowUnderlined(const std::filesystem::path& shot, const WindowDump& w, int row);
+
 // The rows of a window whose picture does not show their text: a cell of a
 // non-blank character without ink, or a blank cell with ink (a pixel other
 // than the row's own background, its most common colour). Rows from `first`
 // to `end`, every whole column of the window's grid.
-// Whether a row of a window is underlined: its bottom pixel line under the
-// blank cells after its text is of one colour, not the row's background.
-bool RowUnderlined(const std::filesystem::path& shot, const WindowDump& w, int row);
-
 std::vector<int> RowsNotShowingTheirText(const std::filesystem::path& shot, const WindowDump& w, int first, int end);
 
 }  // namespace melotax::uitest

@@ -125,6 +125,12 @@ TEST_F(WineGui, BreakpointRowsAreUnderlinedInTheCodeWindow) {
           << when << ": line " << numbers[i] << " (row " << rows[i] << ") not underlined; see " << shot;
   };
   expectUnderlined({"0037", "0038"}, "set at the stop");
+  // A line without a breakpoint keeps its plain bottom edge.
+  const WindowDump code = WindowOfKind(kCodeKind);
+  const int plainRow = code.RowOf("0036|");
+  ASSERT_GE(plainRow, 0) << ReadFile(dump_.string() + ".windows");
+  const fs::path plain = Screenshot("breakpoint-rows-plain");
+  EXPECT_FALSE(RowUnderlined(plain, code, plainRow)) << "line 36 underlined; see " << plain;
   // The next stop is at the first of them; main's own line and the other one
   // keep their lines.
   TypeLine("G");
