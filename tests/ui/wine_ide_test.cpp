@@ -130,8 +130,7 @@ TEST_F(WineIde, TheIdeLibraryDrivesTheDebugger) {
   Screenshot("ide-driven");
 
   // Closing leaves the registry and says goodbye to the library.
-  Xdotool({"key", "alt+f"});
-  Xdotool({"key", "x"});
+  CloseAnswering("Return");
   EXPECT_EQ(first_->Wait(30s), 0);
   const std::string log = ide_->Log();
   EXPECT_NE(log.find("server 1175 1\nexit\n"), std::string::npos) << log;
@@ -165,8 +164,7 @@ TEST_F(WineIde, ALibraryThatRefusesIsLetGo) {
   EXPECT_TRUE(WaitForScreen("A0001000  00 00 00 00")) << ReadFile(dump_.string());
   TypeLine("LP demo.elf");
   EXPECT_TRUE(WaitForScreen("Complete")) << ReadFile(dump_.string());
-  Xdotool({"key", "alt+f"});
-  Xdotool({"key", "x"});
+  CloseAnswering("Return");
   EXPECT_EQ(first_->Wait(30s), 0);
   EXPECT_EQ(ide_->Log(), "init value=0 slots=43\nrefuse\n") << "no notices, no goodbye";
 }
