@@ -19,6 +19,9 @@ namespace {
 // How long past its interval the hang check still counts as "just due";
 // beyond it the clock was not being watched and starts over.
 constexpr std::uint32_t kHangGraceMs = 2000;
+// A pause between two checks longer than this is time the GUI held the task
+// (a modal box is open), not time the target kept silent.
+constexpr std::uint32_t kTaskHeldMs = 500;
 
 }  // namespace
 
@@ -71,6 +74,9 @@ void SetCheckInterval(std::uint32_t ms) { CheckClock.interval = ms; }
 
 int PollTargetStatus() {
   const std::uint32_t now = Hooks.TargetTicks();
+  if (CheckClock.start != 0 && CheckClock.lastCheck != 0 && now - CheckClock.lastCheck > kTaskHeldMs)
+    CheckClock.start += now - CheckClock.lastCheck;
+  CheckClock.lastCheck = now;
   const std::uint32_t elapsed = now - CheckClock.start;
   if (elapsed < CheckClock.interval) return 0;
   if (elapsed > CheckClock.interval + kHangGraceMs) {

@@ -16,6 +16,7 @@ extern PollClockState PollClock;
 struct CheckClockState {
   std::uint32_t start = 0;  // 0: start counting at the next check
   std::uint32_t interval = 1000;
+  std::uint32_t lastCheck = 0;  // when the check last ran
 };
 extern CheckClockState CheckClock;
 

@@ -21,7 +21,7 @@ class PollingTest : public testing::Test {
     savedHooks = Hooks;
     KeyEvent = {};
     HangNotice = 0;
-    SetCheckInterval(1000);
+    CheckClock = {};
   }
   void TearDown() override {
     DestroyCmdTask();
@@ -119,6 +119,7 @@ TEST_P(HangCheckOutsideTheTask, FiresOnlyJustAfterTheInterval) {
   const HangCase& c = GetParam();
   frontEnd.SetClock(c.now, {});
   CheckClock.start = c.start;
+  CheckClock.lastCheck = c.now;
   int result = -1;
   const bool finished = RunUnderNestedErrorTrap([&] { result = PollTargetStatus(); });
   EXPECT_EQ(finished, !c.fires);
@@ -136,6 +137,26 @@ INSTANTIATE_TEST_SUITE_P(Clock, HangCheckOutsideTheTask,
                                          HangCase{10000, 13000, true, 0},       // due within the grace
                                          HangCase{10000, 13001, false, 13001},  // too late: starts over
                                          HangCase{0, 20000, false, 20000}));    // not yet counting
+
+// Checks that come back after the GUI held the task (a box was open) count
+// only the time the task was polling.
+TEST_F(PollingTest, TimeTheTaskWasHeldIsNotCountedAsSilence) {
+  CheckClock.start = CheckClock.lastCheck = 10000;
+  const struct {
+    std::uint32_t now;
+    std::uint32_t startAfter;
+  } checks[] = {{10400, 10000}, {10800, 10000}, {12300, 11500}, {12400, 11500}};
+  for (const auto& check : checks) {
+    frontEnd.SetClock(check.now, {});
+    int result = -1;
+    EXPECT_TRUE(RunUnderNestedErrorTrap([&] { result = PollTargetStatus(); })) << check.now;
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(CheckClock.start, check.startAfter) << check.now;
+  }
+  frontEnd.SetClock(12500, {});
+  EXPECT_FALSE(RunUnderNestedErrorTrap([] { PollTargetStatus(); }));  // 1000 ms of polled silence
+  EXPECT_EQ(KeyEvent.deferredError, 800);
+}
 
 TEST_F(PollingTest, HangCheckInTheTaskStopsTheTargetAndResetsWhenItStillRuns) {
   int stops = 0;

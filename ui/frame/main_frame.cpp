@@ -311,10 +311,12 @@ void QV_Frame::IdleAction() {
 
 bool QV_Frame::CanClose() {
   if (WindowsCreated && !ExitFlag) {
-    StopRequestCode = StopClosing;
+    // While the question is open a run is stopped and a free run left unpolled;
+    // a cancel gives back the request word the question replaced.
+    BeginProgramEnding();
     if (ShowMessageBox(Handle(), win::LoadResourceString(kExitQuestion), kExitCaption,
                        MB_OKCANCEL | MB_ICONINFORMATION | MB_TASKMODAL) != IDOK) {
-      StopRequestCode = StopNone;
+      CancelProgramEnding();
       return false;
     }
     SaveProjectAtExit();
