@@ -12,13 +12,11 @@
 #include "kernel/screen/text_screen.h"
 #include "kernel/services/subsystem_hooks.h"
 #include "kernel/task/handoff.h"
+#include "kernel/task/window_kinds.h"
 
 namespace melotax {
 
 namespace {
-
-constexpr std::uint32_t kCodeWindowKind = 11;
-constexpr std::uint32_t kMemoryWindowKind = 1;
 
 void ActivateWindow(std::uint32_t kind, std::uint32_t address = 0) {
   GuiRequest.params.w[0] = kind;
@@ -52,7 +50,7 @@ bool SameFile(const std::string& a, const std::string& b) {
 }
 
 void ShowSourceLine(const std::string& file, std::uint32_t line) {
-  ActivateWindow(kCodeWindowKind);
+  ActivateWindow(kCodeKind);
   std::optional<int> row = SameFile(file, CodeFileName) ? RowShowing(ViewSource, line) : std::nullopt;
   if (!row) {
     const std::uint32_t third = static_cast<std::uint32_t>(CodePane().bottom - CodePane().top) / 3;
@@ -64,7 +62,7 @@ void ShowSourceLine(const std::string& file, std::uint32_t line) {
 }
 
 void ShowAddress(std::uint32_t address) {
-  ActivateWindow(kCodeWindowKind);
+  ActivateWindow(kCodeKind);
   std::optional<int> row = RowShowing(ViewDisassembly, address);
   if (!row) {
     SetCodeViewMode(ViewDisassembly);
@@ -109,7 +107,7 @@ void ServiceIdeRequest() {
       ShowAddress(parameter);
       break;
     case IdeShowMemoryAddress:
-      ActivateWindow(kMemoryWindowKind, parameter);
+      ActivateWindow(kMemoryKind, parameter);
       break;
     case IdeRunGo:
       StartKeyRun(KeyRunGo);

@@ -9,13 +9,13 @@
 #include "kernel/screen/text_screen.h"
 #include "kernel/services/error_report.h"
 #include "kernel/task/handoff.h"
+#include "kernel/task/window_kinds.h"
 
 namespace melotax {
 
 namespace {
 
 enum : MessageId { MsgMapError = 108 };
-constexpr std::uint16_t kCommandWindowKind = 10;
 constexpr std::uint32_t kMaxJumpLine = 0xFFFFFF;  // far beyond any source file; keeps the number from wrapping
 
 // Once a window change came from the command window, its pane is drawn again
@@ -77,7 +77,7 @@ void ExchangeCodeViewState(CodeViewStateRecord& record, int direction) {
 
 void RefreshAfterCommand() {
   RefreshCodeWindow();
-  if (KeyEvent.windowKind == kCommandWindowKind) commandPaneFollows = true;
+  if (KeyEvent.windowKind == kCommandKind) commandPaneFollows = true;
   if (commandPaneFollows) RedrawCommandWindow(1);
   PlaceCaret();
   if (GuiRequest.code == GuiRequestCode::ActivateTwinCode) DirtyRects[PaneCommand].bottom = 0;

@@ -17,12 +17,11 @@
 #include "kernel/task/command_task.h"
 #include "kernel/task/error_trap.h"
 #include "kernel/task/handoff.h"
+#include "kernel/task/window_kinds.h"
 
 namespace melotax {
 
 namespace {
-
-constexpr std::uint16_t kFirstCodeWindowKind = 11;
 
 std::uint16_t codeBeingServed = 0;
 
@@ -74,7 +73,7 @@ void ScrollSendersPane(std::uint16_t code) {
   HideCurrentLineBar();
   const std::uint16_t cursorRow = CodeCursor.screenRow;
   const std::uint16_t focus = CodeWindowFocus;
-  CodeWindowFocus = KeyEvent.windowKind >= kFirstCodeWindowKind ? 1 : 0;
+  CodeWindowFocus = KeyEvent.windowKind >= kCodeKind ? 1 : 0;
   YieldToGui();
   if (code == CoreLineDown) CodeCursor.screenRow = static_cast<std::uint16_t>(std::max(CodePaneBottom() - 1, 0));
   if (code == CoreLineUp) CodeCursor.screenRow = static_cast<std::uint16_t>(CodePaneTop());

@@ -26,7 +26,6 @@ std::uint16_t EchoLeadByte = 0;
 
 namespace {
 
-constexpr std::uint8_t kSymbolMode = 0x80;
 constexpr char kRedrawKey = static_cast<char>(0xFF);
 
 bool IsLead(char ch) { return JapaneseText && IsLeadByteClass(static_cast<std::uint8_t>(ch)); }

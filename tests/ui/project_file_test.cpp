@@ -22,7 +22,7 @@
 #include "ui/project/layout_options.h"
 #include "ui/project/layout_values.h"
 #include "ui/project/project_sections.h"
-#include "ui/windows/window_kinds.h"
+#include "kernel/task/window_kinds.h"
 #include "ui/windows/window_settings.h"
 
 namespace melotax::ui {

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ui/windows/window_kinds.h"
+#include "kernel/task/window_kinds.h"
 
 namespace melotax::ui {
 namespace {

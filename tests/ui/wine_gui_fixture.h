@@ -14,17 +14,11 @@
 #include "tests/ui/frame_dump_reader.h"
 #include "tests/ui/window_dump.h"
 #include "tests/ui/wine_session.h"
-#include "ui/windows/window_kinds.h"
+#include "kernel/task/window_kinds.h"
 
 namespace melotax::uitest {
 
 namespace fs = std::filesystem;
-
-// The window kinds the tests name, as the program numbers them.
-using ui::kCode1Kind;
-using ui::kCodeKind;
-using ui::kCommandKind;
-using ui::kMemoKind;
 
 extern const std::string kExe;
 extern const std::string kFrameworkChecks;

@@ -10,20 +10,12 @@
 #include "kernel/input/key_input.h"
 #include "kernel/services/shared_buffers.h"
 #include "kernel/task/handoff.h"
+#include "kernel/task/window_kinds.h"
 #include "symbols/bindings/code_window_symbols.h"
 
 namespace melotax {
 
 namespace {
-
-// Window kinds (the window table's).
-enum : std::uint16_t {
-  BacktraceWindow = 5,
-  BreakWindow = 6,
-  InspectWindow = 9,
-  CommandWindow = 10,
-  CodeWindow = 11,
-};
 
 enum class TextPlace { ExprText, OptionLine };
 
@@ -36,18 +28,18 @@ struct CoreRoute {
 
 // clang-format off
 constexpr CoreRoute kCoreRoutes[] = {
-    {CoreClick, CodeWindow, TextPlace::ExprText},
-    {CoreDoubleClick, CodeWindow, TextPlace::ExprText},
-    {CoreEvaluate, CodeWindow, TextPlace::ExprText},
-    {CoreAddWatch, CodeWindow, TextPlace::OptionLine},
-    {CoreEchoText, InspectWindow, TextPlace::OptionLine},
-    {CoreSourceView, CodeWindow, TextPlace::ExprText},
-    {CoreDisassemblyView, CodeWindow, TextPlace::ExprText},
-    {CorePickSourceFile, CodeWindow, TextPlace::ExprText},
-    {CoreSelectionEnd, CodeWindow, TextPlace::ExprText},
-    {CoreSelectionStart, CodeWindow, TextPlace::ExprText},
-    {CoreBreakListOp, BreakWindow, TextPlace::ExprText},
-    {CoreShowSourcePosition, BacktraceWindow, TextPlace::ExprText},
+    {CoreClick, kCodeKind, TextPlace::ExprText},
+    {CoreDoubleClick, kCodeKind, TextPlace::ExprText},
+    {CoreEvaluate, kCodeKind, TextPlace::ExprText},
+    {CoreAddWatch, kCodeKind, TextPlace::OptionLine},
+    {CoreEchoText, kInspectKind, TextPlace::OptionLine},
+    {CoreSourceView, kCodeKind, TextPlace::ExprText},
+    {CoreDisassemblyView, kCodeKind, TextPlace::ExprText},
+    {CorePickSourceFile, kCodeKind, TextPlace::ExprText},
+    {CoreSelectionEnd, kCodeKind, TextPlace::ExprText},
+    {CoreSelectionStart, kCodeKind, TextPlace::ExprText},
+    {CoreBreakListOp, kBreakKind, TextPlace::ExprText},
+    {CoreShowSourcePosition, kBacktraceKind, TextPlace::ExprText},
 };
 // clang-format on
 
@@ -56,7 +48,7 @@ constexpr std::uint32_t kChoiceCancelled = 0xFFFF;
 CoreRoute RouteOf(std::uint16_t code) {
   for (const CoreRoute& route : kCoreRoutes)
     if (route.code == code) return route;
-  return {code, CommandWindow, TextPlace::ExprText};
+  return {code, kCommandKind, TextPlace::ExprText};
 }
 
 std::optional<std::uint32_t> Number(std::string_view text, int base) {

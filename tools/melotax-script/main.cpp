@@ -58,6 +58,7 @@
 #include "kernel/task/command_task.h"
 #include "kernel/task/handoff.h"
 #include "kernel/task/headless_front_end.h"
+#include "kernel/task/window_kinds.h"
 #include "link/link_options.h"
 #include "tools/melotax-script/front_end_directives.h"
 #include "tools/melotax-script/heartbeat.h"
@@ -77,7 +78,6 @@ constexpr int kTimedOutStatus = 3;
 // below the pane are not shown).
 constexpr int kCodePaneRows = 14;
 constexpr int kHiddenCodeRows = 2;
-constexpr std::uint16_t kCommandWindowKind = 10;
 
 // The headless front end with a clock that also creeps forward each time the
 // task reads it, as a real clock does while a command runs; otherwise a
@@ -231,7 +231,7 @@ int Run(const Settings& settings) {
   CreateCmdTask(CmdTaskMain);
   StepCmdTask(frontEnd, true);
   // The first sizing of the command window sets the final split.
-  SetScreenSplit(kCommandWindowKind);
+  SetScreenSplit(kCommandKind);
   // A start-up error (a missing or malformed configuration file) ends the program.
   if (ExitFlag & ExitClosing) {
     PrintBoxes(frontEnd, settings.utf8);
@@ -265,7 +265,7 @@ int Run(const Settings& settings) {
       if (!core) continue;
       SendKeyEvent(0, core->code, 0, core->windowKind);
     } else {
-      SendKeyEvent(keys[i].character, keys[i].keyCode, keys[i].modifiers, kCommandWindowKind);
+      SendKeyEvent(keys[i].character, keys[i].keyCode, keys[i].modifiers, kCommandKind);
     }
     StepCmdTask(frontEnd, false);
     timedOut = RunHeartbeat(frontEnd, kFreeRunTicks, deadline(), stopKeyAt(i + 1)) == HeartbeatEnd::TimedOut;

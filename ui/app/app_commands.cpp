@@ -27,19 +27,19 @@ struct WindowCommand {
 };
 // clang-format off
 constexpr WindowCommand kWindowCommands[] = {
-    {CM_WATCHWINDOW, ui::kWatchKind},         {CM_MEMORYWINDOW, ui::kMemoryKind},
-    {CM_REGISTERWINDOW, ui::kRegisterKind},   {CM_STACKWINDOW, ui::kStackKind},
-    {CM_LOCALWINDOW, ui::kLocalKind},         {CM_BACKTRACEWINDOW, ui::kBacktraceKind},
-    {CM_BREAKWINDOW, ui::kBreakKind},         {CM_MEMOWINDOW, ui::kMemoKind},
-    {CM_HISTORYWINDOW, ui::kHistoryKind},     {CM_COMMANDWINDOW, ui::kCommandKind},
-    {CM_CODEWINDOW, ui::kCodeKind},           {CM_CODE1WINDOW, ui::kCode1Kind},
+    {CM_WATCHWINDOW, kWatchKind},         {CM_MEMORYWINDOW, kMemoryKind},
+    {CM_REGISTERWINDOW, kRegisterKind},   {CM_STACKWINDOW, kStackKind},
+    {CM_LOCALWINDOW, kLocalKind},         {CM_BACKTRACEWINDOW, kBacktraceKind},
+    {CM_BREAKWINDOW, kBreakKind},         {CM_MEMOWINDOW, kMemoKind},
+    {CM_HISTORYWINDOW, kHistoryKind},     {CM_COMMANDWINDOW, kCommandKind},
+    {CM_CODEWINDOW, kCodeKind},           {CM_CODE1WINDOW, kCode1Kind},
 };
 // clang-format on
 
 // The target stopped and the command task idle: run keys may go.
 bool ReadyToRun() { return !ui::Core().TargetRunning() && !(ui::Core().State() & 8); }
 
-bool CodeWindowActive() { return ui::ActiveKind == ui::kCodeKind || ui::ActiveKind == ui::kCode1Kind; }
+bool CodeWindowActive() { return ui::ActiveKind == kCodeKind || ui::ActiveKind == kCode1Kind; }
 
 }  // namespace
 
@@ -61,7 +61,7 @@ void TMDIApp::CeStop(win::CommandEnabler& ce) {
 
 void TMDIApp::CmWindowResize() {
   ui::ProportionalResize = ui::ProportionalResize ? 0 : 1;
-  for (int kind = 0; kind < ui::kWindowKinds; ++kind) ui::WindowSettingsTable()[kind].flags = 0;
+  for (int kind = 0; kind < kWindowKinds; ++kind) ui::WindowSettingsTable()[kind].flags = 0;
 }
 
 void TMDIApp::CeWindowResize(win::CommandEnabler& ce) {
@@ -77,20 +77,20 @@ void TMDIApp::CmSaveUserLayout2() { ui::WriteProjectSectionOrSay(ui::ProjectSect
 void TMDIApp::CmSaveUserLayout3() { ui::WriteProjectSectionOrSay(ui::ProjectSection::Usr3); }
 
 void TMDIApp::CmCodeWindow() {
-  ui::ActivateWindowKind(ui::kCodeKind);
+  ui::ActivateWindowKind(kCodeKind);
   if (ui::ActiveCodeWindow) ui::ActiveCodeWindow->SelectState = 0;
 }
-void TMDIApp::CmCode1Window() { ui::ActivateWindowKind(ui::kCode1Kind); }
-void TMDIApp::CmCommandWindow() { ui::ActivateWindowKind(ui::kCommandKind); }
-void TMDIApp::CmWatchWindow() { ui::ActivateWindowKind(ui::kWatchKind); }
-void TMDIApp::CmMemoryWindow() { ui::ActivateWindowKind(ui::kMemoryKind); }
-void TMDIApp::CmRegisterWindow() { ui::ActivateWindowKind(ui::kRegisterKind); }
-void TMDIApp::CmStackWindow() { ui::ActivateWindowKind(ui::kStackKind); }
-void TMDIApp::CmLocalWindow() { ui::ActivateWindowKind(ui::kLocalKind); }
-void TMDIApp::CmBackTraceWindow() { ui::ActivateWindowKind(ui::kBacktraceKind); }
-void TMDIApp::CmBreakWindow() { ui::ActivateWindowKind(ui::kBreakKind); }
-void TMDIApp::CmMemoWindow() { ui::ActivateWindowKind(ui::kMemoKind); }
-void TMDIApp::CmHistoryWindow() { ui::ActivateWindowKind(ui::kHistoryKind); }
+void TMDIApp::CmCode1Window() { ui::ActivateWindowKind(kCode1Kind); }
+void TMDIApp::CmCommandWindow() { ui::ActivateWindowKind(kCommandKind); }
+void TMDIApp::CmWatchWindow() { ui::ActivateWindowKind(kWatchKind); }
+void TMDIApp::CmMemoryWindow() { ui::ActivateWindowKind(kMemoryKind); }
+void TMDIApp::CmRegisterWindow() { ui::ActivateWindowKind(kRegisterKind); }
+void TMDIApp::CmStackWindow() { ui::ActivateWindowKind(kStackKind); }
+void TMDIApp::CmLocalWindow() { ui::ActivateWindowKind(kLocalKind); }
+void TMDIApp::CmBackTraceWindow() { ui::ActivateWindowKind(kBacktraceKind); }
+void TMDIApp::CmBreakWindow() { ui::ActivateWindowKind(kBreakKind); }
+void TMDIApp::CmMemoWindow() { ui::ActivateWindowKind(kMemoKind); }
+void TMDIApp::CmHistoryWindow() { ui::ActivateWindowKind(kHistoryKind); }
 
 // A window's button is greyed while the window does not exist, and the
 // history window's while the trace history is off.
@@ -98,7 +98,7 @@ void TMDIApp::CeWindowKind(win::CommandEnabler& ce) {
   for (const WindowCommand& w : kWindowCommands) {
     if (w.command != ce.Id()) continue;
     ui::TQVWindow* window = ui::WindowTable[static_cast<std::size_t>(w.kind)];
-    bool off = w.kind == ui::kHistoryKind && (HistoryFlags & HistoryTraceOff);
+    bool off = w.kind == kHistoryKind && (HistoryFlags & HistoryTraceOff);
     ce.Enable(window && window->Handle() && !off);
   }
 }

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "ui/windows/window_kinds.h"
+#include "kernel/task/window_kinds.h"
 
 namespace melotax::ui {
 

@@ -9,7 +9,7 @@
 #include "kernel/services/string_table.h"
 #include "ui/project/layout_options.h"
 #include "ui/project/layout_values.h"
-#include "ui/windows/window_kinds.h"
+#include "kernel/task/window_kinds.h"
 #include "ui/windows/window_settings.h"
 
 namespace melotax::ui {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/windows/window_kinds.h"
+#include "kernel/task/window_kinds.h"
 
 namespace melotax::ui {
 

@@ -18,6 +18,7 @@
 #include "kernel/task/cmd_task_main.h"
 #include "kernel/task/command_task.h"
 #include "kernel/task/handoff.h"
+#include "kernel/task/window_kinds.h"
 #include "symbols/bindings/kernel_binding.h"
 #include "symbols/bindings/load_binding.h"
 #include "symbols/database/symbol_db.h"
@@ -30,7 +31,6 @@ namespace melotax {
 
 namespace {
 
-constexpr std::uint16_t kCommandWindowKind = 10;
 constexpr std::uint32_t kTimerTickMs = 55;
 constexpr std::uint32_t kUptimeTicks = 3600000;
 // Heartbeat steps of a stop report that an idle poll set off.
@@ -67,7 +67,7 @@ void DebugSession::StartTask() {
   CmdRows = 24;
   CreateCmdTask(CmdTaskMain);
   StepCmdTask(frontEnd_, true);
-  SetScreenSplit(kCommandWindowKind);
+  SetScreenSplit(kCommandKind);
   TakeOutput();
 }
 
@@ -104,7 +104,7 @@ bool DebugSession::StartOnBoard(bool littleEndian, const std::string& elfPath, s
 void DebugSession::Type(const std::string& keys, int busyTicks) {
   for (const ScriptKey& key : ParseKeyScript(keys)) {
     if (!CmdTaskExists()) return;
-    SendKeyEvent(key.character, key.keyCode, 0, kCommandWindowKind);
+    SendKeyEvent(key.character, key.keyCode, 0, kCommandKind);
     Step(busyTicks);
     IdleWhileRunning();
   }

@@ -1,9 +1,9 @@
 #pragma once
-// The debugger's window kinds: each indexes the window table, the settings
-// records, the titles, the layout keys and the windows' menus.
+// The debugger's window kinds. The hand-off records carry them (the sender of
+// a key, the window a request activates), so the kernel owns the numbering.
 #include <cstdint>
 
-namespace melotax::ui {
+namespace melotax {
 
 enum WindowKind : std::uint16_t {
   kWatchKind = 0,
@@ -22,4 +22,4 @@ enum WindowKind : std::uint16_t {
 };
 inline constexpr int kWindowKinds = 13;
 
-}  // namespace melotax::ui
+}  // namespace melotax
