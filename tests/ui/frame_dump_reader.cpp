@@ -16,6 +16,12 @@ const FrameDump::Button* FrameDump::ButtonOf(int command) const {
   return nullptr;
 }
 
+const FrameDump::MenuItem* FrameDump::MenuItemOf(int command) const {
+  for (const MenuItem& m : menu)
+    if (m.command == command) return &m;
+  return nullptr;
+}
+
 FrameDump ParseFrameDump(const std::string& text) {
   FrameDump dump;
   std::istringstream in(text);
@@ -62,6 +68,15 @@ FrameDump ParseFrameDump(const std::string& text) {
       w.zoomed = b != 0;
       std::getline(fields >> std::ws, w.title);
       dump.windows.push_back(w);
+    } else if (word == "popup") {
+      fields >> a >> b >> a;
+      dump.popups.emplace_back(b, a);
+    } else if (word == "menu") {
+      FrameDump::MenuItem item;
+      fields >> item.command >> a >> b;
+      item.enabled = a != 0;
+      item.checked = b != 0;
+      dump.menu.push_back(item);
     }
   }
   return dump;

@@ -1,6 +1,7 @@
 #pragma once
 // Reading what the program's test dump says of the frame around its windows.
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace melotax::uitest {
@@ -22,6 +23,11 @@ struct FrameDump {
     bool enabled = false;
     int x = 0, y = 0;  // its middle on the screen
   };
+  // An item of the pop-up menu open now, as its enablers left it.
+  struct MenuItem {
+    int command = 0;
+    bool enabled = false, checked = false;
+  };
   struct Window {
     int kind = -1;
     Rect rect;
@@ -38,9 +44,13 @@ struct FrameDump {
   std::vector<Bar> bars;
   std::vector<Button> buttons;
   std::vector<Window> windows;
+  std::vector<MenuItem> menu;
+  // The menu bar's titles: their middles on the screen, left to right.
+  std::vector<std::pair<int, int>> popups;
 
   const Window* WindowOfKind(int kind) const;
   const Button* ButtonOf(int command) const;
+  const MenuItem* MenuItemOf(int command) const;
 };
 FrameDump ParseFrameDump(const std::string& text);
 

@@ -54,21 +54,11 @@ class FrameGui : public WineGui {
   void DragWindow(int kind, int dx, int dy) { Press(kind, true, dx, dy); }
   void SizeWindow(int kind, int dx, int dy) { Press(kind, false, dx, dy); }
 
-  void Click(int x, int y) {
-    Xdotool({"mousemove", std::to_string(x), std::to_string(y), "sleep", "0.3", "click", "1"});
-  }
   void ClickButton(int command) {
     const FrameDump f = Frame();
     const FrameDump::Button* b = f.ButtonOf(command);
     ASSERT_NE(b, nullptr) << "no button " << command;
     Click(b->x, b->y);
-  }
-  // A click in the middle of a window (the command window, the memo).
-  void ClickInto(int kind) {
-    FrameDump f = Frame();
-    const FrameDump::Window* w = f.WindowOfKind(kind);
-    ASSERT_NE(w, nullptr);
-    Click(f.clientLeft + (w->rect.left + w->rect.right) / 2, f.clientTop + (w->rect.top + w->rect.bottom) / 2);
   }
   bool ButtonEnabled(const FrameDump& f, int command) {
     const FrameDump::Button* b = f.ButtonOf(command);
@@ -269,6 +259,100 @@ TEST_F(FrameGui, TheWindowsKeepTheirProportionsAndTheWindowMenuTilesAndCascades)
     return step > 0 && corners[0].left == 0 && corners[0].top == 0;
   })) << ReadFile(dump_.string() + ".frame");
   Screenshot("relayout-cascaded");
+}
+
+// Whether a window shows what it showed before a change of its size: the
+// rows both sizes have in common, cut to the columns both have; counted
+// from the top for the code pane, from the bottom (the prompt) for the
+// command pane. A command pane taller than its scroll-back fills the rows
+// it has no lines for with a lone prompt: those rows are passed over.
+bool ShowsAgain(const WindowDump& before, const WindowDump& after, bool commandPane, std::string& why) {
+  const int columns = std::min(before.columns, after.columns);
+  auto shown = [&](const WindowDump& w) {
+    std::vector<std::string> rows;
+    for (int i = 0; i < w.rows && i < static_cast<int>(w.lines.size()); ++i) {
+      std::string text = w.lines[static_cast<size_t>(i)].substr(0, static_cast<size_t>(columns));
+      text.erase(text.find_last_not_of(' ') + 1);
+      if (commandPane && text == ">" && i + 1 < w.rows) continue;
+      rows.push_back(text);
+    }
+    if (commandPane) std::reverse(rows.begin(), rows.end());
+    return rows;
+  };
+  const std::vector<std::string> b = shown(before), a = shown(after);
+  const size_t rows = std::min(b.size(), a.size());
+  if (rows < 2) {
+    why = "no rows";
+    return false;
+  }
+  for (size_t i = 0; i < rows; ++i)
+    if (b[i] != a[i]) {
+      why = std::string(commandPane ? "row from the bottom " : "row ") + std::to_string(i) + " shows \"" + a[i] +
+            "\", before \"" + b[i] + "\"";
+      return false;
+    }
+  return true;
+}
+
+// Tile, Cascade and a resize of the frame give the code and command windows
+// new sizes: each draws its pane again from the text screen, the code
+// window the source it showed, the command window its output down to the
+// prompt, and the picture shows every row's text.
+TEST_F(FrameGui, TileCascadeAndAFrameResizeRedrawBothPanesFromTheTextScreen) {
+  UseOwnBoard();
+  if (HasFatalFailure()) return;
+  StartDemo(DemoFolder("panes"));
+  if (HasFatalFailure()) return;
+  Xdotool({"windowfocus", "--sync", WindowNamed(kTitle)});
+  ClickInto(kCommandKind);
+  for (const char* address : {"80010000", "80010010", "80010020"}) TypeLine(std::string("DB ") + address);
+  ASSERT_TRUE(WaitFor([&] { return WindowOfKind(kCommandKind).RowOf("80010020  ") >= 0; }, 20s))
+      << ReadFile(dump_.string() + ".windows");
+  WindowDump code = WindowOfKind(kCodeKind), command = WindowOfKind(kCommandKind);
+  ASSERT_GE(code.RowOf("__stack_top"), 0) << ReadFile(dump_.string() + ".windows");
+
+  // The picture is read only where the windows lie side by side (tiled).
+  auto expectBothPanes = [&](const std::string& step, bool picture, const std::function<void()>& change) {
+    const FrameDump::Rect codeRect = RectOf(kCodeKind), commandRect = RectOf(kCommandKind);
+    change();
+    ASSERT_TRUE(WaitForFrame([&](const FrameDump&) {
+      return !(RectOf(kCodeKind) == codeRect) && !(RectOf(kCommandKind) == commandRect);
+    })) << step
+        << ": the windows kept their places\n"
+        << ReadFile(dump_.string() + ".frame");
+    std::string codeWhy, commandWhy;
+    WindowDump newCode, newCommand;
+    const bool same = WaitFor(
+        [&] {
+          newCode = WindowOfKind(kCodeKind);
+          newCommand = WindowOfKind(kCommandKind);
+          return ShowsAgain(code, newCode, false, codeWhy) & ShowsAgain(command, newCommand, true, commandWhy);
+        },
+        20s);
+    EXPECT_TRUE(same) << step << ": code window " << codeWhy << "; command window " << commandWhy << "\n"
+                      << ReadFile(dump_.string() + ".windows");
+    fs::path shot;
+    for (const WindowDump* w : {&newCode, &newCommand}) {
+      if (!picture) break;
+      std::vector<int> wrong;
+      EXPECT_TRUE(WaitFor(
+          [&] { return (wrong = RowsNotShowingTheirText(shot = Screenshot("panes-" + step), *w, 0, w->rows)).empty(); },
+          10s))
+          << step << ": window " << w->kind << " does not show its rows' text at row " << wrong.front() << "; see "
+          << shot;
+    }
+    code = newCode;
+    command = newCommand;
+  };
+  expectBothPanes("tiled", true, [&] {
+    Xdotool({"key", "alt+w"});
+    Xdotool({"key", "t"});
+  });
+  expectBothPanes("cascaded", false, [&] {
+    Xdotool({"key", "alt+w"});
+    Xdotool({"key", "c"});
+  });
+  expectBothPanes("frame-resized", false, [&] { Xdotool({"windowsize", WindowNamed(kTitle), "900", "640"}); });
 }
 
 // The run buttons send their run keys and grey out while the target runs;

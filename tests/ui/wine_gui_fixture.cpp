@@ -261,6 +261,17 @@ WindowDump WineGui::WindowOfKind(int kind) {
 }
 FrameDump WineGui::Frame() { return ParseFrameDump(ReadFile(dump_.string() + ".frame")); }
 
+void WineGui::Click(int x, int y) {
+  Xdotool({"mousemove", std::to_string(x), std::to_string(y), "sleep", "0.3", "click", "1"});
+}
+
+void WineGui::ClickInto(int kind) {
+  FrameDump f = Frame();
+  const FrameDump::Window* w = f.WindowOfKind(kind);
+  ASSERT_NE(w, nullptr);
+  Click(f.clientLeft + (w->rect.left + w->rect.right) / 2, f.clientTop + (w->rect.top + w->rect.bottom) / 2);
+}
+
 fs::path WineGui::Screenshot(const std::string& name) {
   fs::path shot = fs::path(kArtifacts) / (name + ".png");
   RunAndRead({"import", "-window", "root", shot.string()}, Environment());

@@ -110,6 +110,11 @@ class WineGui : public ::testing::Test {
   // A screenshot of the whole display, into the artifacts folder.
   fs::path Screenshot(const std::string& name);
 
+  // A left click at a screen pixel, and in the middle of a window (the
+  // command window, the memo).
+  void Click(int x, int y);
+  void ClickInto(int kind);
+
   // Presses the left button on one cell, holds it until the selection
   // starts, moves to another cell and releases it there.
   void Drag(std::pair<int, int> from, std::pair<int, int> to);

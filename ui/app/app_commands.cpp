@@ -4,11 +4,14 @@
 #include "resources/resource_ids.h"
 #include "ui/app/mdi_app.h"
 #include "ui/app/message_box.h"
+#include "ui/console/code_window.h"
 #include "ui/console/command_core.h"
 #include "ui/console/text_screen_window.h"
 #include "ui/frame/frame_state.h"
+#include "ui/frame/main_frame.h"
 #include "ui/frame/project_layout.h"
 #include "ui/framework/strings.h"
+#include "ui/framework/text_codec.h"
 #include "ui/project/layout_options.h"
 #include "ui/windows/qv_window.h"
 #include "ui/windows/window_table.h"
@@ -18,6 +21,7 @@ namespace melotax {
 namespace {
 
 constexpr UINT kSetupQuestion = 2390;
+constexpr unsigned kHelpContents = 1;
 constexpr char kSetupCaption[] = "MELOTAX";
 
 // Windows by the command that brings them forward.
@@ -39,6 +43,9 @@ constexpr WindowCommand kWindowCommands[] = {
 // The target stopped and the command task idle: run keys may go.
 bool ReadyToRun() { return !ui::Core().TargetRunning() && !(ui::Core().State() & 8); }
 
+// The run commands also wait while an inspect window is open.
+bool ReadyToGo() { return ReadyToRun() && !(ui::WindowTable[kInspectKind] && ui::WindowTable[kInspectKind]->Handle()); }
+
 bool CodeWindowActive() { return ui::ActiveKind == kCodeKind || ui::ActiveKind == kCode1Kind; }
 
 }  // namespace
@@ -51,8 +58,8 @@ void TMDIApp::CmReturn() { ui::PostCoreKey(RunKeyReturn); }
 void TMDIApp::CmStop() { ui::PostCoreKey(RunKeyStop); }
 void TMDIApp::CmBreakpoint() { ui::PostCoreKey(RunKeyBreak); }
 
-void TMDIApp::CeGo(win::CommandEnabler& ce) { ce.Enable(ReadyToRun()); }
-void TMDIApp::CeCodeWindowRun(win::CommandEnabler& ce) { ce.Enable(ReadyToRun() && CodeWindowActive()); }
+void TMDIApp::CeGo(win::CommandEnabler& ce) { ce.Enable(ReadyToGo()); }
+void TMDIApp::CeCodeWindowRun(win::CommandEnabler& ce) { ce.Enable(ReadyToGo() && CodeWindowActive()); }
 void TMDIApp::CeStop(win::CommandEnabler& ce) {
   // Every pass of command enabling opens the heartbeat's gate.
   ui::HeartbeatGate = 1;
@@ -102,6 +109,37 @@ void TMDIApp::CeWindowKind(win::CommandEnabler& ce) {
     ce.Enable(window && window->Handle() && !off);
   }
 }
+
+void TMDIApp::CmHelpContents() { ui::ShowHelpContext(kHelpContents); }
+
+void TMDIApp::CmHelpKeyword() {
+  WinHelpW(ui::MainFrameHandle(), win::Widen(ui::HelpPath).c_str(), HELP_PARTIALKEY, reinterpret_cast<ULONG_PTR>(L""));
+}
+
+void TMDIApp::CmHelpOnHelp() {
+  wchar_t windows[MAX_PATH] = {};
+  GetWindowsDirectoryW(windows, MAX_PATH);
+  WinHelpW(ui::MainFrameHandle(), (std::wstring(windows) + L"\\winhelp.hlp").c_str(), HELP_HELPONHELP, 0);
+}
+
+void TMDIApp::CmToggleTimer() {
+  auto* code = static_cast<ui::TCODEWindow*>(ui::WindowTable[kCodeKind]);
+  if (!code || !code->Handle()) return;
+  if (code->TimerRunning)
+    KillTimer(code->Handle(), ui::kHeartbeatTimer);
+  else
+    SetTimer(code->Handle(), ui::kHeartbeatTimer, ui::kHeartbeatMs, nullptr);
+  code->TimerRunning = code->TimerRunning ? 0 : 1;
+}
+
+void TMDIApp::CeEventSetup(win::CommandEnabler& ce) { ce.Enable(!ui::Core().TargetRunning()); }
+
+void TMDIApp::CeTraceMode(win::CommandEnabler& ce) {
+  ce.Enable(!(HistoryFlags & HistoryTraceOff) && !ui::Core().TargetRunning());
+}
+
+void TMDIApp::CeNever(win::CommandEnabler& ce) { ce.Enable(false); }
+void TMDIApp::CeAwaiting(win::CommandEnabler& ce) { ce.Enable(false); }
 
 void TMDIApp::CmEnvironmentSetup() {
   if (ShowMessageBox(ui::MainFrameHandle(), win::LoadResourceString(kSetupQuestion), kSetupCaption,

@@ -4,6 +4,7 @@
 
 #include "resources/resource_ids.h"
 #include "ui/app/app_state.h"
+#include "ui/app/menu_commands.h"
 #include "ui/bars/tool_bars.h"
 #include "ui/frame/frame_state.h"
 #include "ui/frame/main_frame.h"
@@ -21,8 +22,11 @@ win::DockSide SideOf(std::uint16_t side) { return side ? win::DockSide::Left : w
 
 // clang-format off
 const win::ResponseTable<TMDIApp>& TMDIApp::Responses() {
-  static const auto table = win::ResponseTable<TMDIApp>()
+  static const auto table = [] {
+    auto t = win::ResponseTable<TMDIApp>()
       .OnCommand(CM_EXIT, &TMDIApp::CmExit)
+      .OnCommand(CM_LOAD, &TMDIApp::CmLoad, &TMDIApp::CeLoad)
+      .OnCommand(CM_RELOAD, &TMDIApp::CmReload, &TMDIApp::CeReload)
       .OnCommand(CM_GO, &TMDIApp::CmGo, &TMDIApp::CeGo)
       .OnCommand(CM_COME, &TMDIApp::CmCome, &TMDIApp::CeCodeWindowRun)
       .OnCommand(CM_TRACE, &TMDIApp::CmTrace, &TMDIApp::CeGo)
@@ -30,7 +34,15 @@ const win::ResponseTable<TMDIApp>& TMDIApp::Responses() {
       .OnCommand(CM_RETURN, &TMDIApp::CmReturn, &TMDIApp::CeGo)
       .OnCommand(CM_STOP, &TMDIApp::CmStop, &TMDIApp::CeStop)
       .OnCommand(CM_BREAKPOINT, &TMDIApp::CmBreakpoint, &TMDIApp::CeCodeWindowRun)
+      .OnCommand(CM_EVENTSETUP, &TMDIApp::CmNotCarried, &TMDIApp::CeEventSetup)
+      .OnCommand(CM_TRACEMODE, &TMDIApp::CmNotCarried, &TMDIApp::CeTraceMode)
+      .OnCommand(CM_EMULATIONROM, &TMDIApp::CmNotCarried, &TMDIApp::CeNever)
+      .OnCommand(CM_CPUSETUP, &TMDIApp::CmNotCarried, &TMDIApp::CeNever)
       .OnCommand(CM_ENVSETUP, &TMDIApp::CmEnvironmentSetup)
+      .OnCommand(CM_TOGGLETIMER, &TMDIApp::CmToggleTimer)
+      .OnCommand(CM_HELPCONTENTS, &TMDIApp::CmHelpContents)
+      .OnCommand(CM_HELPKEYWORD, &TMDIApp::CmHelpKeyword)
+      .OnCommand(CM_HELPONHELP, &TMDIApp::CmHelpOnHelp)
       .OnCommand(CM_WINDOWRESIZE, &TMDIApp::CmWindowResize, &TMDIApp::CeWindowResize)
       .OnCommand(CM_HINT, &TMDIApp::CmHint, &TMDIApp::CeHint)
       .OnCommand(CM_TOOLBARPOSITION, &TMDIApp::CmToolBarPosition)
@@ -53,6 +65,13 @@ const win::ResponseTable<TMDIApp>& TMDIApp::Responses() {
       .OnCommand(CM_BREAKWINDOW, &TMDIApp::CmBreakWindow, &TMDIApp::CeWindowKind)
       .OnCommand(CM_MEMOWINDOW, &TMDIApp::CmMemoWindow, &TMDIApp::CeWindowKind)
       .OnCommand(CM_HISTORYWINDOW, &TMDIApp::CmHistoryWindow, &TMDIApp::CeWindowKind);
+  // Last on the route, the application greys every command that waits for
+  // its dialog or window, whichever window's it is.
+    for (const ui::MenuCommand& c : ui::kMenuCommands)
+      if (c.state == ui::CommandState::AwaitsDialog || c.state == ui::CommandState::AwaitsListWindows)
+        t.OnCommand(c.id, nullptr, &TMDIApp::CeAwaiting);
+    return t;
+  }();
   return table;
 }
 // clang-format on

@@ -32,6 +32,9 @@ class TMDIApp : public ZvWinApp {
   // The bars' present state into the layout's bar keys, for the project file.
   void StoreBarLayout() const;
   void CmHint();
+  // Loads through the task's load command ("LP" for the code alone), shows
+  // a failure in its box and lets the windows forget the old program.
+  void LoadProgram(const std::string& file, bool codeOnly);
 
  protected:
   void InitMainWindow() override;
@@ -42,6 +45,10 @@ class TMDIApp : public ZvWinApp {
   void ToggleBarLocation(int bar);
 
   void CmExit();
+  void CmLoad();
+  void CeLoad(win::CommandEnabler& ce);
+  void CmReload();
+  void CeReload(win::CommandEnabler& ce);
   // Run keys to the command task.
   void CmGo();
   void CmCome();
@@ -79,6 +86,17 @@ class TMDIApp : public ZvWinApp {
   void CmHistoryWindow();
   void CeWindowKind(win::CommandEnabler& ce);
   void CmEnvironmentSetup();
+  void CmHelpContents();
+  void CmHelpKeyword();
+  void CmHelpOnHelp();
+  void CmToggleTimer();
+  // Features the system does not carry: their commands do nothing.
+  void CmNotCarried() {}
+  void CeEventSetup(win::CommandEnabler& ce);
+  void CeTraceMode(win::CommandEnabler& ce);
+  void CeNever(win::CommandEnabler& ce);
+  // A command whose dialog or window is not part of the program yet.
+  void CeAwaiting(win::CommandEnabler& ce);
 
   std::unique_ptr<ZvMDIClient> client_;
   std::unique_ptr<win::GadgetWindow> toolBar_;

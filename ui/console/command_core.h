@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "kernel/codeview/code_window_services.h"
 #include "kernel/screen/text_screen.h"
 #include "kernel/task/command_task.h"
 #include "kernel/task/gui_caret.h"
@@ -91,6 +92,15 @@ class CommandCore {
   virtual void ToggleKeyFocus() = 0;
   // The code view shows source lines (not disassembly).
   virtual bool CodeViewShowsSource() const = 0;
+  // The loaded program has line information: the view can switch to source.
+  virtual bool HasLineInformation() const = 0;
+  // The code view's state, saved for a code window and put back when it
+  // takes the pane again; the PC bar taken off the screen before a picture
+  // of the pane is kept; the code pane's scroll position (0 to 1000).
+  virtual void SaveCodeView(CodeViewStateRecord& record) = 0;
+  virtual void RestoreCodeView(CodeViewStateRecord& record) = 0;
+  virtual void RemovePcBar() = 0;
+  virtual int CodeScrollPosition() = 0;
   // Around a pane scroll asked by a window: whether the pane moved.
   virtual void BeginPaneScroll() = 0;
   virtual bool PaneScrollMoved() = 0;

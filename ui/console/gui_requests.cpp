@@ -2,6 +2,7 @@
 #include <string>
 
 #include "ui/app/message_box.h"
+#include "ui/console/code_window.h"
 #include "ui/console/text_screen_window.h"
 #include "ui/frame/frame_state.h"
 #include "ui/frame/main_frame.h"
@@ -35,19 +36,6 @@ TMainWindow* TwinOf(const TMainWindow* w) {
   return twin && twin != w && twin->Handle() ? twin : nullptr;
 }
 
-// The twin takes the live code pane: it gets the pane's size and the task's
-// keys; both repaint (the one given up shows its background until it is
-// live again).
-void MakeCodeWindowActive(TMainWindow& w) {
-  if (ActiveCodeWindow == &w) return;
-  TMainWindow* previous = ActiveCodeWindow;
-  ActiveCodeWindow = &w;
-  Core().SetPaneSize(w.Kind, w.Columns, w.Rows);
-  Core().SetKeyWindowKind(w.Kind);
-  w.InvalidateAll();
-  if (previous) previous->InvalidateAll();
-}
-
 // The twin becomes the live code window, brought to the top when the keys
 // were in the code window.
 void ActivateTwin(TMainWindow& window) {
@@ -58,26 +46,25 @@ void ActivateTwin(TMainWindow& window) {
     window.SelectState = 0;
     window.ShowCaretState(true);
   } else {
-    MakeCodeWindowActive(*twin);
+    static_cast<TCODEWindow*>(twin)->MakeActive();
   }
 }
 
-// Whether the twin is to show the stop: a position moves to the twin only
-// when the live window is minimised and the twin is not.
-std::uint32_t TwinDecision() {
-  TMainWindow* twin = TwinOf(ActiveCodeWindow);
-  if (!twin || twin->IsIconic()) return 0;
-  return ActiveCodeWindow->IsIconic() ? 1 : 0;
-}
-
-// Data windows (kinds 0 to 6) reload their lines; the minimised ones wait.
-void RefreshDataWindows() {
-  if (!WindowsCreated) return;
-  for (int kind = kWatchKind; kind <= kBreakKind; ++kind)
-    if (TQVWindow* w = WindowTable[kind]; w && w->Handle() && !w->IsIconic()) w->Refresh();
+// Whether the twin is to show the stop (the live window's minimised state
+// and locks decide).
+std::uint32_t TwinDecision(const CommandCore& core) {
+  auto* live = static_cast<TCODEWindow*>(ActiveCodeWindow);
+  return live && live->HandsOverTo(core.RequestWord(0) != 0, core.RequestWord(1), core.RequestWord(2)) ? 1 : 0;
 }
 
 }  // namespace
+
+void RefreshDataWindows() {
+  if (!WindowsCreated) return;
+  // Data windows (kinds 0 to 6) reload their lines; the minimised ones wait.
+  for (int kind = kWatchKind; kind <= kBreakKind; ++kind)
+    if (TQVWindow* w = WindowTable[kind]; w && w->Handle() && !w->IsIconic()) w->Refresh();
+}
 
 void RepaintDirtyWindows() {
   CommandCore& core = Core();
@@ -102,7 +89,7 @@ void DispatchGuiRequest(TMainWindow& window) {
       ActivateTwin(window);
       break;
     case GuiRequestCode::AskCodeTakeover:
-      core.SetRequestWord(3, TwinDecision());
+      core.SetRequestWord(3, TwinDecision(core));
       break;
     case GuiRequestCode::ErrorBox:
       ShowTaskMessage(core);
@@ -127,8 +114,14 @@ void DispatchGuiRequest(TMainWindow& window) {
       ToggleMaximize();
       break;
     case GuiRequestCode::UnlockCodeWindows:
-      // A new program: the twin shows nothing of the old one.
-      if (TMainWindow* twin = TwinOf(ActiveCodeWindow)) twin->InvalidateAll();
+      // A new program: no lock holds, and the twin shows nothing of the old one.
+      for (int kind : {kCodeKind, kCode1Kind})
+        if (auto* code = static_cast<TCODEWindow*>(WindowTable[static_cast<std::size_t>(kind)]); code && code->Handle())
+          code->Unlock();
+      if (TMainWindow* twin = TwinOf(ActiveCodeWindow)) {
+        static_cast<TCODEWindow*>(twin)->ForgetView();
+        twin->InvalidateAll();
+      }
       break;
     case GuiRequestCode::SetScrollThumb:
       if (TMainWindow* w = PaneWindow(core.RequestWord(0) ? kCommandPane : kCodePane))

@@ -4,14 +4,18 @@
 #include <cstring>
 
 #include "debug/registers/register_commands.h"
+#include "kernel/codeview/code_view.h"
+#include "kernel/codeview/code_window_services.h"
 #include "kernel/input/key_hooks.h"
 #include "kernel/input/key_input.h"
 #include "kernel/screen/pane_scrolling.h"
 #include "kernel/screen/text_screen.h"
 #include "kernel/services/error_report.h"
+#include "kernel/services/shared_buffers.h"
 #include "kernel/services/subsystem_hooks.h"
 #include "kernel/task/cmd_task_main.h"
 #include "kernel/task/command_task.h"
+#include "kernel/task/core_call.h"
 #include "kernel/task/error_trap.h"
 #include "kernel/task/gui_caret.h"
 #include "kernel/task/handoff.h"
@@ -84,10 +88,28 @@ class KernelCore : public CommandCore {
     PaneCells = {columns, rows};
     SetScreenSplit(kind);
   }
-  void RefreshPanes(int) override {}
+  void RefreshPanes(int) override {
+    // The new split leaves the screen's rows where the old one had them: the
+    // code pane and the command pane are drawn again from the view and the
+    // scroll-back. Not while a window message arrives inside a task's command
+    // (its own dialog): the command owns the screen then. A call keeps the
+    // option text that core commands hand over.
+    if (InCmdTask) return;
+    std::string options(OptionLine, strnlen(OptionLine, kOptionLineSize));
+    RunCoreCall("", CoreCallKind::RefreshPanes);
+    std::memcpy(OptionLine, options.c_str(), options.size() + 1);
+  }
   bool KeyFocusIsCode() const override { return CodeWindowFocus != 0; }
   void ToggleKeyFocus() override { CodeWindowFocus = CodeWindowFocus ? 0 : 1; }
   bool CodeViewShowsSource() const override { return CodeViewMode == 2; }
+  void SaveCodeView(CodeViewStateRecord& record) override { ExchangeCodeViewState(record, SaveCodeViewState); }
+  void RestoreCodeView(CodeViewStateRecord& record) override { ExchangeCodeViewState(record, RestoreCodeViewState); }
+  void RemovePcBar() override { RestorePcRow(); }
+  int CodeScrollPosition() override { return GetCodeScrollPosition(); }
+  bool HasLineInformation() const override {
+    CodeViewServices* services = CodeViewServicesInstalled();
+    return services && services->HasLineInformation();
+  }
   void BeginPaneScroll() override { paneScrolled_ = false; }
   bool PaneScrollMoved() override { return paneScrolled_; }
   bool ViewLineText(int kind, int line, std::string& text) override {

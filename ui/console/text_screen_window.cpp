@@ -138,6 +138,7 @@ void TMainWindow::Paint(const win::Dc& dc, const RECT& invalid) {
     // The other code window shows what it last showed; without a snapshot, nothing.
     win::Brush background(Settings->background);
     dc.Fill(invalid, background.Get());
+    if (PaintedOnce) DrawScreenRows(dc, firstColumn, firstRow + 1, endColumn, endRow + 1);
   } else {
     PaintedOnce = 1;
     DrawScreenRect(dc, firstColumn, firstRow, endColumn, endRow);
@@ -163,19 +164,15 @@ void TMainWindow::DrawScreenRows(const win::Dc& dc, int firstColumn, int firstRo
   CommandCore& core = Core();
   if (!PaintedOnce || firstRow > core.ScreenRows() || firstColumn >= kScreenColumnsMax || firstColumn >= Columns)
     return;
-  endRow = std::min<int>(endRow, core.ScreenRows());
   endColumn = std::min<int>({endColumn, kScreenColumnsMax, Columns});
-  if (IsCommandWindow()) {
-    firstRow = std::max<int>(firstRow, core.CodeRows());
-  } else {
-    firstRow = std::max(firstRow, 1);
-    endRow = std::min<int>(endRow, core.CodeRows() - 1);
-  }
+  firstRow = std::max(firstRow, FirstShownRow());
+  endRow = std::min(endRow, EndShownRow());
   dc.Select(FontHandle());
   runAttribute_ = 0;
   int offset = ScreenRowOf(0);
   for (int row = firstRow; row < endRow; ++row) {
-    const std::uint8_t* cells = core.Screen() + row * kScreenRowBytes;
+    const std::uint8_t* cells = ShownRow(row);
+    if (!cells) continue;
     auto ch = [&](int c) { return cells[c * kCellBytes]; };
     auto attr = [&](int c) { return cells[c * kCellBytes + 1]; };
     bool underline = attr(5) == 0x0F;
@@ -286,16 +283,25 @@ void TMainWindow::ScrollRows() {
   UpdateCaret();
 }
 
-int TMainWindow::LoadRow(int row) {
-  CommandCore& core = Core();
-  int screenRow = ScreenRowOf(row);
+const std::uint8_t* TMainWindow::ShownRow(int screenRow) const {
+  const CommandCore& core = Core();
   // The code window that does not show the live pane shows no rows of it.
-  const bool otherCodeWindow = !IsCommandWindow() && ActiveCodeWindow != this;
-  if (otherCodeWindow || screenRow < 0 || screenRow >= core.ScreenRows()) {
+  if (!IsCommandWindow() && ActiveCodeWindow != this) return nullptr;
+  if (screenRow < FirstShownRow() || screenRow >= EndShownRow()) return nullptr;
+  return core.Screen() + screenRow * kScreenRowBytes;
+}
+
+int TMainWindow::FirstShownRow() const { return IsCommandWindow() ? Core().CodeRows() : 1; }
+int TMainWindow::EndShownRow() const {
+  return IsCommandWindow() ? Core().ScreenRows() : std::min<int>(Core().CodeRows() - 1, Core().ScreenRows());
+}
+
+int TMainWindow::LoadRow(int row) {
+  const std::uint8_t* cells = ShownRow(ScreenRowOf(row));
+  if (!cells) {
     LineBuffer[0] = '\0';
     return 0;
   }
-  const std::uint8_t* cells = core.Screen() + screenRow * kScreenRowBytes;
   int length = 0;
   for (int c = 0; c < kScreenColumnsMax; ++c) {
     LineBuffer[c] = static_cast<char>(cells[c * kCellBytes]);
@@ -338,11 +344,14 @@ void TMainWindow::CmFindNext() {
   if (Core().RequireTargetStopped()) Core().TypeAheadKeys("\x0c");
 }
 
-void TMainWindow::CeFind(win::CommandEnabler& ce) { ce.Enable(!Core().TargetRunning() && !(Core().State() & 8)); }
+// The search asks its text in the find dialog: greyed while there is none.
+void TMainWindow::CeFind(win::CommandEnabler& ce) {
+  ce.Enable(RunFindDialog && !Core().TargetRunning() && !(Core().State() & 8));
+}
 
 void TMainWindow::CeFindNext(win::CommandEnabler& ce) {
   const std::string* selected = FindHistory.Selected();
-  ce.Enable(!Core().TargetRunning() && !(Core().State() & 8) && selected && !selected->empty());
+  ce.Enable(RunFindDialog && !Core().TargetRunning() && !(Core().State() & 8) && selected && !selected->empty());
 }
 
 // --- keys ------------------------------------------------------------------
@@ -507,8 +516,8 @@ void TMainWindow::EvSize(win::Message& m) {
   Rows = std::min<std::uint16_t>(Rows, kMaxPaneRows);
   Columns = std::min<std::uint16_t>(Columns, kScreenColumnsMax);
   CommandCore& core = Core();
-  core.SetPaneSize(Kind, Columns, Rows);
   ShowScrollBar(Handle(), SB_VERT, TRUE);
+  core.SetPaneSize(Kind, Columns, Rows);
   core.SetKeyWindowKind(Kind);
   core.RefreshPanes(Kind);
   InvalidateAll();
@@ -548,7 +557,6 @@ void TMainWindow::EvMdiActivate(win::Message& m) {
   AbortBusyCore();
   CommandCore& core = Core();
   if (reinterpret_cast<HWND>(m.lParam) == Handle()) {
-    if (!IsCommandWindow()) ActiveCodeWindow = this;
     if (core.KeyFocusIsCode() == IsCommandWindow()) {
       core.ToggleKeyFocus();
       ProcessKey();

@@ -48,13 +48,19 @@ class TMainWindow : public TQVWindow {
  protected:
   const wchar_t* ClassName() const override { return L"MelotaxConsole"; }
   void SetupWindow() override;
+  // The cells of a screen row as this window shows it (the live text screen
+  // here), and the screen rows it shows: [first, end). None outside them.
+  virtual const std::uint8_t* ShownRow(int screenRow) const;
+  virtual int FirstShownRow() const;
+  virtual int EndShownRow() const;
+  // Hands a core command to the task, as from this window.
+  void SendCoreCommand(std::uint16_t code);
 
  private:
   static const win::ResponseTable<TMainWindow>& Responses();
   int ScreenRowOf(int windowRow) const;
   TMainWindow& HeartbeatWindow();
   bool ScrollPane(std::uint16_t code);
-  void SendCoreCommand(std::uint16_t code);
   void Paint(const win::Dc& dc, const RECT& invalid);
   void DrawScreenRect(const win::Dc& dc, int firstColumn, int firstRow, int endColumn, int endRow);
   void DrawScreenRows(const win::Dc& dc, int firstColumn, int firstRow, int endColumn, int endRow);
@@ -90,5 +96,7 @@ extern std::uint16_t LastCoreState;
 // Serves the request the task left; repaints dirty panes first.
 void DispatchGuiRequest(TMainWindow& window);
 void RepaintDirtyWindows();
+// The data windows (watch to break) read their lines again.
+void RefreshDataWindows();
 
 }  // namespace melotax::ui

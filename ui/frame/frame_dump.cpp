@@ -50,6 +50,29 @@ std::string BarLines(const win::MdiFrame& frame, HWND barHandle) {
   return out;
 }
 
+// The MDI client numbers its list of open windows in the Window menu from here.
+constexpr UINT kFirstWindowListId = 0xFF00;
+
+// Every item of a menu and its sub-menus with its state as the last pass of
+// command enabling left it.
+std::string MenuLines(HMENU menu) {
+  std::string out;
+  const int count = GetMenuItemCount(menu);
+  for (int i = 0; i < count; ++i) {
+    if (HMENU sub = GetSubMenu(menu, i)) {
+      out += MenuLines(sub);
+      continue;
+    }
+    const UINT id = GetMenuItemID(menu, i);
+    const UINT state = GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION);
+    // Separators, and the client's list of open windows, carry no command.
+    if ((state & MF_SEPARATOR) || id >= kFirstWindowListId) continue;
+    out += "menu" + Numbers({static_cast<long>(id), !(state & (MF_GRAYED | MF_DISABLED)), (state & MF_CHECKED) != 0}) +
+           "\r\n";
+  }
+  return out;
+}
+
 }  // namespace
 
 std::string FrameDump() {
@@ -73,6 +96,15 @@ std::string FrameDump() {
     out += "hint " + StatusBar->HintText() + "\r\n";
   }
   for (HWND h = GetWindow(frame->Handle(), GW_CHILD); h; h = GetWindow(h, GW_HWNDNEXT)) out += BarLines(*frame, h);
+  if (HMENU bar = GetMenu(frame->Handle())) {
+    // The menu bar's titles (their middles on the screen), then every item.
+    for (int i = 0; i < GetMenuItemCount(bar); ++i) {
+      RECT r{};
+      if (GetMenuItemRect(frame->Handle(), bar, static_cast<UINT>(i), &r))
+        out += "popup" + Numbers({i, (r.left + r.right) / 2, (r.top + r.bottom) / 2}) + "\r\n";
+    }
+  }
+  if (program && program->OpenPopup && IsMenu(program->OpenPopup)) out += MenuLines(program->OpenPopup);
   for (TQVWindow* w : WindowTable) {
     if (!w || !w->Handle()) continue;
     RECT r{};

@@ -11,6 +11,8 @@
 #include "ui/app/mdi_app.h"
 #include "ui/app/message_box.h"
 #include "ui/app/setup_tool.h"
+#include "ui/console/code_window.h"
+#include "ui/console/command_window.h"
 #include "ui/console/screen_dump.h"
 #include "ui/console/text_screen_window.h"
 #include "ui/frame/frame_state.h"
@@ -43,8 +45,6 @@ constexpr char kExitCaption[] = "Exit MELOTAX";
 constexpr UINT kSetupToolFailed = 2391;
 constexpr int kMemoEditPopups = 2;
 constexpr UINT kTitleBase = 950;
-constexpr UINT kHeartbeatTimer = 1;
-constexpr UINT kHeartbeatMs = 55;
 constexpr int kEndSteps = 10;
 
 // The twelve stacked windows in kind order (the inspect window, 9, is made on demand).
@@ -78,6 +78,7 @@ const win::ResponseTable<QV_Frame>& QV_Frame::Responses() {
                                 .On(WM_SIZE, &QV_Frame::EvSize)
                                 .On(WM_DESTROY, &QV_Frame::EvDestroy)
                                 .On(WM_INITMENUPOPUP, &QV_Frame::EvInitMenuPopup)
+                                .On(WM_EXITMENULOOP, &QV_Frame::EvExitMenuLoop)
                                 .On(CommDlgHelpMessage, &QV_Frame::EvCommDlgHelp);
   return table;
 }
@@ -189,8 +190,10 @@ void QV_Frame::CreateWindows() {
   for (int slot : slots) {
     int kind = kStackedKinds[slot];
     std::unique_ptr<TQVWindow> window;
-    if (IsConsoleKind(kind))
-      window = std::make_unique<TMainWindow>(Client(), win::LoadResourceString(kTitleBase + kind),
+    if (kind == kCommandKind)
+      window = std::make_unique<TCMDWindow>(Client(), win::LoadResourceString(kTitleBase + kind));
+    else if (IsConsoleKind(kind))
+      window = std::make_unique<TCODEWindow>(Client(), win::LoadResourceString(kTitleBase + kind),
                                              static_cast<std::uint16_t>(kind));
     else if (kind == kMemoKind)
       window = MakeMemoWindow(Client());
@@ -202,11 +205,12 @@ void QV_Frame::CreateWindows() {
     window->SetMenuDescriptor(IDR_WINDOW_BASE + kind, kind == kMemoKind ? kMemoEditPopups : 0);
     windows_.push_back(std::move(window));
   }
-  auto* code = static_cast<TMainWindow*>(WindowTable[kCodeKind]);
+  auto* code = static_cast<TCODEWindow*>(WindowTable[kCodeKind]);
   if (code && code->Handle()) {
     CodeWindowHandle = code->Handle();
     if (!ActiveCodeWindow) ActiveCodeWindow = code;
     SetTimer(code->Handle(), kHeartbeatTimer, kHeartbeatMs, nullptr);
+    code->TimerRunning = 1;
   }
 }
 
@@ -288,6 +292,12 @@ void QV_Frame::EvInitMenuPopup(win::Message& m) {
     label(CM_JUMPLINE, source ? 1003 : 1004);
   }
   ZvMDIFrame::Find(m);
+  if (!HIWORD(m.lParam)) OpenPopup = reinterpret_cast<HMENU>(m.wParam);
+}
+
+void QV_Frame::EvExitMenuLoop(win::Message& m) {
+  OpenPopup = nullptr;
+  ZvMDIFrame::Find(m);
 }
 
 void QV_Frame::EvCommDlgHelp(win::Message& m) {
@@ -329,8 +339,10 @@ bool QV_Frame::CanClose() {
 void QV_Frame::EvDestroy(win::Message& m) {
   UnregisterServerWindow(Handle(), kDebuggerServerId);
   UnloadIdeLink();
-  if (WindowTable[kCodeKind] && WindowTable[kCodeKind]->Handle())
-    KillTimer(WindowTable[kCodeKind]->Handle(), kHeartbeatTimer);
+  if (auto* code = static_cast<TCODEWindow*>(WindowTable[kCodeKind]); code && code->Handle()) {
+    KillTimer(code->Handle(), kHeartbeatTimer);
+    code->TimerRunning = 0;
+  }
   CodeWindowHandle = nullptr;
   EndTask();
   StartSetupTool();

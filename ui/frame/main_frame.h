@@ -27,6 +27,9 @@ class QV_Frame : public ZvMDIFrame {
 
   // Kept from the first paint to the frame's end.
   std::unique_ptr<HBPdat> HbpRecord;
+  // The pop-up menu opened last while a menu is open (none otherwise), as
+  // its items' enablers left it.
+  HMENU OpenPopup = nullptr;
 
  protected:
   void SetupWindow() override;
@@ -46,6 +49,7 @@ class QV_Frame : public ZvMDIFrame {
   void EvSize(win::Message& m);
   void EvDestroy(win::Message& m);
   void EvInitMenuPopup(win::Message& m);
+  void EvExitMenuLoop(win::Message& m);
   void EvCommDlgHelp(win::Message& m);
 
   std::vector<std::unique_ptr<TQVWindow>> windows_;

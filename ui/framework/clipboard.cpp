@@ -1,5 +1,7 @@
 #include "ui/framework/clipboard.h"
 
+#include <cstring>
+
 namespace melotax::win {
 
 bool PutTextOnClipboard(HWND owner, const std::string& text) {
@@ -16,6 +18,25 @@ bool PutTextOnClipboard(HWND owner, const std::string& text) {
     GlobalFree(block);
   }
   return true;
+}
+
+}  // namespace melotax::win
+
+namespace melotax::win {
+
+bool ClipboardHasText() { return IsClipboardFormatAvailable(CF_TEXT) != 0; }
+
+std::string TextOnClipboard(HWND owner) {
+  std::string text;
+  if (!OpenClipboard(owner)) return text;
+  if (HANDLE data = GetClipboardData(CF_TEXT)) {
+    if (const char* bytes = static_cast<const char*>(GlobalLock(data))) {
+      text.assign(bytes, strnlen(bytes, GlobalSize(data)));
+      GlobalUnlock(data);
+    }
+  }
+  CloseClipboard();
+  return text;
 }
 
 }  // namespace melotax::win

@@ -1,0 +1,127 @@
+// The File menu's load and reload: the open dialog, and the load run through
+// the command task's load command on the window side's own stack.
+#include <windows.h>
+
+#include <commdlg.h>
+
+#include <algorithm>
+#include <string>
+
+#include "kernel/services/error_report.h"
+#include "kernel/task/core_call.h"
+#include "kernel/task/handoff.h"
+#include "kernel/task/startup_options.h"
+#include "resources/resource_ids.h"
+#include "symbols/bindings/load_binding.h"
+#include "ui/app/mdi_app.h"
+#include "ui/app/message_box.h"
+#include "ui/console/code_window.h"
+#include "ui/console/text_screen_window.h"
+#include "ui/frame/frame_state.h"
+#include "ui/framework/strings.h"
+#include "ui/framework/text_codec.h"
+#include "ui/project/project_file.h"
+#include "ui/windows/window_table.h"
+
+namespace melotax {
+
+namespace {
+
+constexpr UINT kProgramFilter = 900;
+constexpr UINT kElfProgramFilter = 901;
+constexpr UINT kLoadErrorCaption = 1018;
+constexpr std::uint16_t kToolchainElfDefault = 6;
+constexpr std::size_t kFilterMax = 255;
+constexpr std::size_t kErrorTextMax = 1024;
+
+// A load progress dialog is open: a second load must wait for it.
+bool LoadUnderWay() { return TransferProgressDisplay().InDialog(); }
+
+bool ReadyToLoad() { return !ui::Core().TargetRunning() && !(ui::Core().State() & 8); }
+
+// The load's error as its box shows it: without one leading line feed and
+// the blanks after it.
+std::string LoadErrorText(std::uint16_t word) {
+  std::string text = DescribeErrorWord(word).text;
+  if (text.size() > kErrorTextMax) text.resize(kErrorTextMax);
+  if (!text.empty() && text.front() == '\n') text.erase(0, 1);
+  text.erase(0, std::min(text.size(), text.find_first_not_of(' ')));
+  return text;
+}
+
+// The code windows let go of the old program's locks and views, the data
+// windows read again and the task sends the panes' scroll positions anew.
+void RefreshAfterLoad() {
+  for (int kind : {kCodeKind, kCode1Kind})
+    if (auto* code = static_cast<ui::TCODEWindow*>(ui::WindowTable[static_cast<std::size_t>(kind)])) {
+      code->Unlock();
+      if (code != ui::ActiveCodeWindow) code->ForgetView();
+    }
+  ui::RefreshDataWindows();
+  ui::PostCoreKey(CoreResendScrollPos);
+  for (int kind : {kCodeKind, kCode1Kind})
+    if (ui::TQVWindow* code = ui::WindowTable[static_cast<std::size_t>(kind)]; code && code->Handle())
+      code->InvalidateAll();
+}
+
+}  // namespace
+
+void TMDIApp::LoadProgram(const std::string& file, bool codeOnly) {
+  const std::string text = (codeOnly ? "LP " : "L ") + file;
+  HCURSOR previous = SetCursor(LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_WAIT)));
+  RunCoreCall(text.c_str(), CoreCallKind::LoadProgram);
+  if (ErrorWord != 0 && !(ErrorWord & ErrorWordHint)) {
+    const std::string message = LoadErrorText(ErrorWord);
+    ErrorWord = 0;
+    ShowMessageBox(ui::MainFrameHandle(), message, win::LoadResourceString(kLoadErrorCaption),
+                   MB_ICONEXCLAMATION | MB_TASKMODAL);
+    TransferProgressDisplay().Close(true);
+  }
+  RefreshAfterLoad();
+  SetCursor(previous);
+}
+
+void TMDIApp::CmLoad() {
+  if (LoadUnderWay()) return;
+  std::string filter =
+      win::LoadResourceString(ToolchainKind == kToolchainElfDefault ? kElfProgramFilter : kProgramFilter);
+  if (filter.size() > kFilterMax) filter.resize(kFilterMax);
+  LoadDialogData.filter = filter;
+  LoadDialogData.fileName.clear();
+  if (!ui::LoadDirectory.empty()) LoadDialogData.initialDirectory = ui::LoadDirectory;
+
+  std::wstring wideFilter = win::Widen(LoadDialogData.filter);
+  for (wchar_t& c : wideFilter)
+    if (c == L'|') c = L'\0';
+  wideFilter.push_back(L'\0');
+  std::wstring directory = win::Widen(LoadDialogData.initialDirectory);
+  wchar_t name[MAX_PATH] = {};
+  OPENFILENAMEW data{};
+  data.lStructSize = sizeof data;
+  data.hwndOwner = ui::MainFrameHandle();
+  data.lpstrFilter = wideFilter.c_str();
+  data.lpstrFile = name;
+  data.nMaxFile = MAX_PATH;
+  data.lpstrInitialDir = directory.empty() ? nullptr : directory.c_str();
+  data.Flags = (LoadDialogData.flags & ~OFN_SHOWHELP) | OFN_LONGNAMES | OFN_EXPLORER;
+  // The dialog may change folders; the project file and relative names stay
+  // where they were.
+  wchar_t current[MAX_PATH] = {};
+  GetCurrentDirectoryW(MAX_PATH, current);
+  const bool chosen = GetOpenFileNameW(&data) != 0;
+  SetCurrentDirectoryW(current);
+  if (!chosen) return;
+  LoadDialogData.fileName = win::Narrow(name);
+  LoadProgram(LoadDialogData.fileName, false);
+}
+
+void TMDIApp::CeLoad(win::CommandEnabler& ce) { ce.Enable(ReadyToLoad()); }
+
+void TMDIApp::CmReload() {
+  if (LoadUnderWay()) return;
+  LoadProgram(ProgramFile, true);
+}
+
+void TMDIApp::CeReload(win::CommandEnabler& ce) { ce.Enable(ReadyToLoad() && !ProgramFile.empty()); }
+
+}  // namespace melotax

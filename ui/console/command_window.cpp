@@ -1,0 +1,31 @@
+#include "ui/console/command_window.h"
+
+#include "resources/resource_ids.h"
+#include "ui/framework/clipboard.h"
+
+namespace melotax::ui {
+
+const win::ResponseTable<TCMDWindow>& TCMDWindow::Responses() {
+  static const auto table =
+      win::ResponseTable<TCMDWindow>().OnCommand(CM_PASTE, &TCMDWindow::CmPaste, &TCMDWindow::CePaste);
+  return table;
+}
+
+TCMDWindow::TCMDWindow(win::MdiClient& parent, const std::string& title) : TMainWindow(parent, title, kCommandKind) {}
+
+bool TCMDWindow::Find(win::Message& m) { return Responses().Dispatch(*this, m) || TMainWindow::Find(m); }
+bool TCMDWindow::FindEnabler(win::CommandEnabler& ce) {
+  return Responses().Enable(*this, ce) || TMainWindow::FindEnabler(ce);
+}
+
+// The clipboard's text goes to the task as if typed.
+void TCMDWindow::CmPaste() {
+  const std::string text = win::TextOnClipboard(Handle());
+  if (text.empty()) return;
+  Core().TypeAheadKeys(text);
+  ProcessKey();
+}
+
+void TCMDWindow::CePaste(win::CommandEnabler& ce) { ce.Enable(win::ClipboardHasText() && !(Core().State() & 8)); }
+
+}  // namespace melotax::ui
