@@ -50,6 +50,8 @@ FrameDump ParseFrameDump(const std::string& text) {
       dump.pc = rest();
     } else if (word == "hint") {
       dump.hint = rest();
+    } else if (word == "dialog") {
+      dump.dialog = rest();
     } else if (word == "bar") {
       FrameDump::Bar bar;
       fields >> bar.id >> a >> b;

@@ -41,6 +41,8 @@ struct FrameDump {
   int clientLeft = 0, clientTop = 0, clientWidth = 0, clientHeight = 0;
   int statusMode = 0;
   std::string status, pc, hint;
+  // The title of a dialog open over the frame; empty for none.
+  std::string dialog;
   std::vector<Bar> bars;
   std::vector<Button> buttons;
   std::vector<Window> windows;

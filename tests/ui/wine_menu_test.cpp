@@ -88,6 +88,25 @@ TEST_F(MenuGui, EveryTopLevelMenuOpensByKeyboardAndByMouseWithItsItemsGreyedOrWo
   CloseMenu();
 }
 
+// File Load: the file dialog takes the demo's name, the program loads and
+// the code window shows its entry's source at the PC.
+TEST_F(MenuGui, FileLoadLoadsTheProgramChosenInTheFileDialog) {
+  UseOwnBoard();
+  if (HasFatalFailure()) return;
+  StartFirst(DemoFolder("menu-load"));
+  Xdotool({"windowfocus", "--sync", WindowNamed(kTitle)});
+  Choose("f", "l");
+  // Wine's file dialog over the frame.
+  ASSERT_TRUE(WaitFor([&] { return !Frame().dialog.empty(); }, 30s))
+      << "no file dialog; see " << Screenshot("menu-load-no-dialog");
+  Screenshot("menu-load-dialog");
+  Xdotool({"type", "--delay", "20", "demo.elf"});
+  Xdotool({"key", "Return"});
+  EXPECT_TRUE(WaitForPcRow("__stack_top", 60s)) << "no entry source at the PC after the load:\n"
+                                                << ReadFile(dump_.string());
+  Screenshot("menu-load-loaded");
+}
+
 // Go (to a breakpoint on main), Step and Trace from the Run menu move the
 // PC bar as their keys do.
 TEST_F(MenuGui, RunMenuGoesStepsAndTracesTheDemo) {

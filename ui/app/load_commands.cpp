@@ -17,6 +17,7 @@
 #include "ui/app/message_box.h"
 #include "ui/console/code_window.h"
 #include "ui/console/text_screen_window.h"
+#include "ui/dialogs/center_on_frame.h"
 #include "ui/frame/frame_state.h"
 #include "ui/framework/strings.h"
 #include "ui/framework/text_codec.h"
@@ -47,6 +48,13 @@ std::string LoadErrorText(std::uint16_t word) {
   if (!text.empty() && text.front() == '\n') text.erase(0, 1);
   text.erase(0, std::min(text.size(), text.find_first_not_of(' ')));
   return text;
+}
+
+// The file dialog stands centred over the frame once it is laid out.
+UINT_PTR CALLBACK CentreFileDialog(HWND child, UINT message, WPARAM, LPARAM lParam) {
+  if (message == WM_NOTIFY && reinterpret_cast<const NMHDR*>(lParam)->code == CDN_INITDONE)
+    ui::CenterWindowOnFrame(GetParent(child));
+  return 0;
 }
 
 // The code windows let go of the old program's locks and views, the data
@@ -103,7 +111,8 @@ void TMDIApp::CmLoad() {
   data.lpstrFile = name;
   data.nMaxFile = MAX_PATH;
   data.lpstrInitialDir = directory.empty() ? nullptr : directory.c_str();
-  data.Flags = (LoadDialogData.flags & ~OFN_SHOWHELP) | OFN_LONGNAMES | OFN_EXPLORER;
+  data.Flags = (LoadDialogData.flags & ~OFN_SHOWHELP) | OFN_LONGNAMES | OFN_EXPLORER | OFN_ENABLEHOOK;
+  data.lpfnHook = CentreFileDialog;
   // The dialog may change folders; the project file and relative names stay
   // where they were.
   wchar_t current[MAX_PATH] = {};

@@ -105,6 +105,9 @@ std::string FrameDump() {
     }
   }
   if (program && program->OpenPopup && IsMenu(program->OpenPopup)) out += MenuLines(program->OpenPopup);
+  // A dialog open over the frame (a common dialog among them), by its title.
+  if (HWND dialog = GetLastActivePopup(frame->Handle()); dialog && dialog != frame->Handle())
+    out += "dialog " + Title(dialog) + "\r\n";
   for (TQVWindow* w : WindowTable) {
     if (!w || !w->Handle()) continue;
     RECT r{};
