@@ -98,6 +98,13 @@ void TCODEWindow::EvSize(win::Message& m) {
   auto* previous = static_cast<TCODEWindow*>(ActiveCodeWindow);
   const bool borrowed = !minimised && previous && previous != this;
   CommandCore& core = Core();
+  if (!previous && Kind != kCodeKind) {
+    // Before either code window holds the pane the first one takes it; the
+    // second only notes its size.
+    SizeCells(m);
+    InvalidateAll();
+    return;
+  }
   if (borrowed) {
     // This window's view is drawn for its new size in the pane for a moment.
     core.SaveCodeView(previous->SavedView);

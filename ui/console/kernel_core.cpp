@@ -20,6 +20,7 @@
 #include "kernel/task/gui_caret.h"
 #include "kernel/task/handoff.h"
 #include "kernel/task/polling.h"
+#include "kernel/task/window_kinds.h"
 #include "ui/console/command_core.h"
 #include "ui/frame/frame_state.h"
 
@@ -88,13 +89,16 @@ class KernelCore : public CommandCore {
     PaneCells = {columns, rows};
     SetScreenSplit(kind);
   }
-  void RefreshPanes(int) override {
+  void RefreshPanes(int kind) override {
     // The new split leaves the screen's rows where the old one had them: the
     // code pane and the command pane are drawn again from the view and the
     // scroll-back. Not while a window message arrives inside a task's command
     // (its own dialog): the command owns the screen then. A call keeps the
     // option text that core commands hand over.
-    if (InCmdTask) return;
+    // While the windows are made and placed the command pane stands as the
+    // task drew it (drawn again from a scroll-back shorter than the pane it
+    // would fill its rows with prompts); the code pane follows its window.
+    if (InCmdTask || (!StartUpLaidOut && kind == kCommandKind)) return;
     std::string options(OptionLine, strnlen(OptionLine, kOptionLineSize));
     RunCoreCall("", CoreCallKind::RefreshPanes);
     std::memcpy(OptionLine, options.c_str(), options.size() + 1);

@@ -508,15 +508,20 @@ void TMainWindow::OnSelectEnd() {
 
 // --- size, focus, caret ----------------------------------------------------
 
-void TMainWindow::EvSize(win::Message& m) {
+bool TMainWindow::SizeCells(win::Message& m) {
   InSizing = 1;
   TQVWindow::EvSize(m);
   InSizing = 0;
-  if (IsIconic()) return;
+  if (IsIconic()) return false;
   Rows = std::min<std::uint16_t>(Rows, kMaxPaneRows);
   Columns = std::min<std::uint16_t>(Columns, kScreenColumnsMax);
-  CommandCore& core = Core();
   ShowScrollBar(Handle(), SB_VERT, TRUE);
+  return true;
+}
+
+void TMainWindow::EvSize(win::Message& m) {
+  if (!SizeCells(m)) return;
+  CommandCore& core = Core();
   core.SetPaneSize(Kind, Columns, Rows);
   core.SetKeyWindowKind(Kind);
   core.RefreshPanes(Kind);

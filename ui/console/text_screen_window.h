@@ -53,6 +53,9 @@ class TMainWindow : public TQVWindow {
   virtual const std::uint8_t* ShownRow(int screenRow) const;
   virtual int FirstShownRow() const;
   virtual int EndShownRow() const;
+  // The grid for the window's new size (false while minimised), before the
+  // panes take it.
+  bool SizeCells(win::Message& m);
   // Hands a core command to the task, as from this window.
   void SendCoreCommand(std::uint16_t code);
 

@@ -20,6 +20,8 @@ extern HINSTANCE AppInstance;
 extern std::string HelpPath;
 // 1 once the first paint has created the windows.
 extern std::uint16_t WindowsCreated;
+// 1 once the first paint has also placed them where the layout wants them.
+extern std::uint16_t StartUpLaidOut;
 // The first code window (kind 11), whose heartbeat the IDE link's wake-ups step.
 extern HWND CodeWindowHandle;
 // ExitFlag (the program is ending; boxes ask whether to end) is the kernel's.

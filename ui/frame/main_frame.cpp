@@ -33,6 +33,7 @@ win::FrameWindow* MainFrame = nullptr;
 HINSTANCE AppInstance = nullptr;
 std::string HelpPath;
 std::uint16_t WindowsCreated = 0;
+std::uint16_t StartUpLaidOut = 0;
 HWND CodeWindowHandle = nullptr;
 
 HWND MainFrameHandle() { return MainFrame ? MainFrame->Handle() : nullptr; }
@@ -253,6 +254,7 @@ void QV_Frame::EvPaint(win::Message& m) {
       app->CmHint();
     }
     HbpRecord = std::make_unique<HBPdat>();
+    StartUpLaidOut = 1;
     DumpScreenForTests();
   }
   m.result = DefaultProcessing(m);
