@@ -15,8 +15,14 @@ struct RegisterColumnSources {
   std::function<std::string(std::uint32_t address)> symbolAt = [](std::uint32_t) { return std::string(); };
 };
 
+// The columns as the window shows them: words read through the memory
+// layer (all ones while the target runs: a window never waits for it) and
+// symbols from the database while the target is stopped.
+RegisterColumnSources TargetColumnSources();
+
 int CountRegisterLines();
-// Line n of the window; empty for a section's title line.
+// Line n of the window; empty for a section's title line. While the target
+// runs the TLB is not read and its lines show dashes.
 std::string GetRegisterLine(int line, const RegisterColumnSources& sources);
 
 // First line of the CP0, TLB and FPU sections; -1 when hidden.
@@ -31,5 +37,18 @@ RegisterSections RegisterSectionStarts();
 // then written and read back. False when the link refused or the row is read-only.
 enum class RegisterStep { Zero, Increment, Decrement };
 bool StepRegister(int row, RegisterStep step);
+
+// The window's commands on its line n: the edit dialog of the line's
+// register, TLB entry or FPU register, or a quick edit of a general
+// register. 1 when the value changed, 0 for a title line, a refusal or a
+// cancelled dialog.
+enum class RegisterWindowAction { Edit = 0, Zero = 3, Increment = 4, Decrement = 5 };
+int RegisterWindowCommand(RegisterWindowAction action, int line);
+
+// Which lines changed: each time the window takes the registers again the
+// values are compared with those it took before; the lines of registers
+// that differ are marked until the values change again.
+void NoteRegisterValues();
+bool RegisterLineChanged(int line);
 
 }  // namespace melotax

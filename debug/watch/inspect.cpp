@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "debug/stack/backtrace.h"
+#include "debug/watch/expression_text.h"
 #include "debug/watch/value_lines.h"
 #include "kernel/codeview/code_view.h"
 #include "kernel/codeview/core_commands.h"
@@ -64,10 +65,13 @@ void EvaluateAndShow(InspectShow show, std::uint32_t scope) {
   static std::string shownHeader, shownExpression;
   shownHeader = header;
   shownExpression = expression;
-  GuiRequest.params.w[0] = CodeCursor.screenColumn;
-  GuiRequest.params.w[1] = CodeCursor.screenRow;
+  // The list windows' evaluate names the place of the window itself.
+  if (CoreCommandBeingServed() != CoreEvaluate) {
+    GuiRequest.params.w[0] = CodeCursor.screenColumn;
+    GuiRequest.params.w[1] = CodeCursor.screenRow;
+  }
   GuiRequest.params.exprText = shownExpression.c_str();
-  GuiRequest.params.optionText = CoreCommandBeingServed() == CoreEvaluate ? nullptr : shownHeader.c_str();
+  GuiRequest.params.optionText = shownHeader.c_str();
   PostGuiRequest(GuiRequestCode::OpenInspect);
 }
 
@@ -129,6 +133,21 @@ std::string InspectLineExpression(std::string_view expression, std::uint32_t n) 
 bool IsExpandableExpression(std::string_view expression) {
   const std::optional<ValueRecord> value = EvaluateInScope(expression, InspectScope);
   return value && OpeningOf(*value) != ValueOpening::None;
+}
+
+ValueOpening InspectValueOpening(std::string_view expression) {
+  const std::optional<ValueRecord> value = EvaluateInScope(expression, InspectScope);
+  return value ? OpeningOf(*value) : ValueOpening::None;
+}
+
+std::string InspectPointerElementLine(std::string_view expression, std::int32_t n) {
+  const std::optional<ValueRecord> value = EvaluateInScope(PointerElementText(expression, n), InspectScope);
+  if (!value) return {};
+  return std::string("  [").append(std::to_string(n)).append("] = ").append(ValueText(*value));
+}
+
+std::string InspectPointerElementExpression(std::string_view expression, std::int32_t n) {
+  return PointerElementText(expression, n);
 }
 
 bool ValidateExpression(std::string_view expression) {

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "debug/watch/value_lines.h"
+
 namespace melotax {
 
 // The code address whose scopes the inspect window's expressions are
@@ -40,6 +42,12 @@ std::string InspectLine(std::string_view expression, std::uint32_t n);
 std::string InspectLineExpression(std::string_view expression, std::uint32_t n);
 // Whether the value is a pointer, struct, union or array.
 bool IsExpandableExpression(std::string_view expression);
+// What the value opens into: the inspect window's display mode.
+ValueOpening InspectValueOpening(std::string_view expression);
+// Element n of what a pointer points at (a display range may reach past
+// the first): its line "  [n] = value" and its expression.
+std::string InspectPointerElementLine(std::string_view expression, std::int32_t n);
+std::string InspectPointerElementExpression(std::string_view expression, std::int32_t n);
 // Evaluates with assignment allowed (the change action); a failure shows
 // status message 1.
 bool ValidateExpression(std::string_view expression);

@@ -181,7 +181,7 @@ enum class GuiRequestCode : std::uint16_t {
 struct GuiRequestParams {
   std::array<std::uint32_t, 16> w{};
   const char* exprText = nullptr;    // OpenInspect
-  const char* optionText = nullptr;  // OpenInspect (absent for CoreEvaluate)
+  const char* optionText = nullptr;  // OpenInspect: the header line
   // SelectSourceFile: the 1-based module numbers in the order of their file names.
   const std::uint16_t* sortedIndex = nullptr;
   // FindText in disassembly: a copy of the pane's rows and their kinds, through

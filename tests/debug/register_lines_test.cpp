@@ -2,6 +2,7 @@
 #include "debug/registers/register_lines.h"
 
 #include <algorithm>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -10,8 +11,10 @@
 #include "debug/registers/register_commands.h"
 #include "debug/registers/register_table.h"
 #include "debug/registers/register_window.h"
+#include "debug/run/run_control.h"
 #include "kernel/macro/arguments.h"
 #include "kernel/services/error_report.h"
+#include "kernel/task/handoff.h"
 
 namespace melotax {
 namespace {
@@ -201,6 +204,54 @@ TEST_F(RegisterLines, WindowColumnsShowDecimalMemoryAndSymbol) {
   sources.wordAt = [](std::uint32_t address) { return address == 0xFFFFFFFE ? 7u : 0u; };
   sources.symbolAt = [](std::uint32_t address) { return address == 0xFFFFFFFE ? std::string("top") : std::string(); };
   EXPECT_EQ(GetRegisterLine(4, sources), " R4(a0)          FFFFFFFE  (         -2) *[00000007](          7) top");
+}
+
+TEST_F(RegisterLines, TheWindowMarksTheRegistersThatChangedSinceItLastTookThem) {
+  RegViewOptions = RegViewCp0;
+  NoteRegisterValues();
+  RegisterImage.low[3] = 0x1234;
+  RegisterImage.pc() += 4;
+  RegisterImage.cp0Low[12] ^= 1;  // STATUS: both of its rows
+  NoteRegisterValues();
+  std::vector<int> marked;
+  for (int line = 0; line < CountRegisterLines(); ++line)
+    if (RegisterLineChanged(line)) marked.push_back(line);
+  const int status = RegisterSectionStarts().cp0 + 1 + (kStatusRow - kGeneralRowCount);
+  EXPECT_EQ(marked, (std::vector<int>{3, kRowPc, status, status + 1}));
+  NoteRegisterValues();
+  EXPECT_TRUE(RegisterLineChanged(3)) << "the same values again keep the marks of the last change";
+  RegisterImage.low[4] = 1;
+  NoteRegisterValues();
+  EXPECT_FALSE(RegisterLineChanged(3));
+  EXPECT_TRUE(RegisterLineChanged(4));
+  EXPECT_FALSE(RegisterLineChanged(RegisterSectionStarts().cp0)) << "a title line is never marked";
+}
+
+TEST_F(RegisterLines, WindowQuickEditsChangeGeneralRegistersOnly) {
+  RegisterImage.low[5] = 41;
+  EXPECT_EQ(RegisterWindowCommand(RegisterWindowAction::Increment, 5), 1);
+  EXPECT_EQ(RegisterImage.low[5], 42u);
+  EXPECT_EQ(RegisterWindowCommand(RegisterWindowAction::Decrement, 5), 1);
+  EXPECT_EQ(RegisterWindowCommand(RegisterWindowAction::Zero, 5), 1);
+  EXPECT_EQ(RegisterImage.low[5], 0u);
+  EXPECT_EQ(RegisterWindowCommand(RegisterWindowAction::Zero, 0), 0) << "R0 cannot be changed";
+  RegViewOptions = RegViewCp0;
+  const int cp0 = RegisterSectionStarts().cp0;
+  EXPECT_EQ(RegisterWindowCommand(RegisterWindowAction::Zero, cp0 + 1), 0) << "CP0 rows have no quick edits";
+  EXPECT_EQ(RegisterWindowCommand(RegisterWindowAction::Edit, cp0), 0) << "a title line has no register";
+  EXPECT_EQ(RegisterWindowCommand(RegisterWindowAction::Edit, CountRegisterLines()), 0);
+}
+
+TEST_F(RegisterLines, TheTlbIsNotReadWhileTheTargetRuns) {
+  RegViewOptions = RegViewTlb;
+  const std::uint16_t saved = TargetRunState;
+  TargetRunState = RunStateRunning;
+  const RegisterSections sections = RegisterSectionStarts();
+  EXPECT_EQ(GetRegisterLine(sections.tlb + 1, RegisterColumnSources()), " TLB 0 ----------");
+  EXPECT_EQ(GetRegisterLine(sections.tlb + 32, RegisterColumnSources()), " TLB31 ----------");
+  EXPECT_EQ(TargetColumnSources().wordAt(0x80000000), 0xFFFFFFFFu) << "a window never waits for the target";
+  EXPECT_EQ(TargetColumnSources().symbolAt(0x80000000), "");
+  TargetRunState = saved;
 }
 
 struct FpuAssignment {

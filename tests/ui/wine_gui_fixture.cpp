@@ -105,8 +105,21 @@ std::string WineGui::Xdotool(std::vector<std::string> args) {
 }
 
 std::string WineGui::WindowNamed(const std::string& name) {
-  std::string ids = Xdotool({"search", "--onlyvisible", "--name", "^" + name + "$"});
-  return ids.substr(0, ids.find('\n'));
+  if (name.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789 -_.") ==
+      std::string::npos) {
+    std::string ids = Xdotool({"search", "--onlyvisible", "--name", "^" + name + "$"});
+    return ids.substr(0, ids.find('\n'));
+  }
+  // Wine gives a Japanese title as compound text, which the search's pattern
+  // never matches: each window's name is read in UTF-8 and compared.
+  std::istringstream ids(Xdotool({"search", "--onlyvisible", "--name", "."}));
+  // The name comes in the locale of xdotool: one that is installed and UTF-8.
+  std::vector<std::string> env = Environment();
+  for (std::string& e : env)
+    if (e.rfind("LANG=", 0) == 0 || e.rfind("LC_ALL=", 0) == 0) e = e.substr(0, e.find('=') + 1) + "C.UTF-8";
+  for (std::string id; std::getline(ids, id);)
+    if (RunAndRead({"xdotool", "getwindowname", id}, env) == name + "\n") return id;
+  return {};
 }
 
 bool WineGui::WaitForWindow(const std::string& name) {
@@ -178,10 +191,12 @@ void WineGui::UseOwnBoard(const std::vector<std::string>& arguments) {
   port_ = std::to_string(ownBoard_->port());
 }
 
-void WineGui::StartDemo(const fs::path& folder) {
+void WineGui::StartDemo(const fs::path& folder, const std::vector<std::string>& options) {
   // The pointer away from where the windows come: earlier cases leave it over them.
   Xdotool({"mousemove", "1270", "1015"});
-  first_ = Start({"demo.elf"}, folder);
+  std::vector<std::string> args = options;
+  args.push_back("demo.elf");
+  first_ = Start(args, folder);
   ASSERT_TRUE(WaitForWindow(kTitle)) << "the frame window never appeared";
   // The focus as a window manager gives it to a window that appears: the
   // frame's active window gets it back while the program loads.
@@ -192,6 +207,16 @@ void WineGui::StartDemo(const fs::path& folder) {
 
 bool WineGui::WaitForPcRow(const std::string& text, std::chrono::milliseconds limit) {
   return WaitFor([&] { return RowText(PcBarRow()).find(text) != std::string::npos; }, limit);
+}
+
+bool WineGui::WaitForPrompt() {
+  return WaitFor(
+      [&] {
+        std::vector<std::string> rows = DumpLines("");
+        while (!rows.empty() && rows.back().find_first_not_of(' ') == std::string::npos) rows.pop_back();
+        return !rows.empty() && rows.back() == ">" && GridValue(7) == 1;
+      },
+      20s);
 }
 
 void WineGui::TypeLine(const std::string& line) {
@@ -220,7 +245,7 @@ int WineGui::CommandRowOf(const std::string& text) {
 
 int WineGui::GridValue(int n) {
   std::istringstream grid(ReadFile(dump_.string() + ".cells"));
-  int values[7] = {};
+  int values[8] = {};
   for (int& v : values) grid >> v;
   return values[n];
 }
@@ -270,6 +295,20 @@ void WineGui::ClickInto(int kind) {
   const FrameDump::Window* w = f.WindowOfKind(kind);
   ASSERT_NE(w, nullptr);
   Click(f.clientLeft + (w->rect.left + w->rect.right) / 2, f.clientTop + (w->rect.top + w->rect.bottom) / 2);
+}
+
+bool WineGui::WaitForWindowRow(int kind, const std::string& text, std::chrono::milliseconds limit) {
+  return WaitFor([&] { return WindowOfKind(kind).RowOf(text) >= 0; }, limit);
+}
+
+bool WineGui::ActivateWithKeys(const std::string& key, int kind) {
+  if (GridValue(6) == kind) return true;
+  Xdotool({"key", "ctrl+alt+" + key});
+  return WaitForActiveKind(kind);
+}
+
+std::pair<int, int> WineGui::WindowCell(const WindowDump& w, int column, int row) {
+  return {w.left + column * w.cellWidth + w.cellWidth / 2, w.top + row * w.cellHeight + w.cellHeight / 2};
 }
 
 fs::path WineGui::Screenshot(const std::string& name) {

@@ -79,11 +79,16 @@ class WineGui : public ::testing::Test {
   // again after the test.
   void UseOwnBoard(const std::vector<std::string>& arguments = {});
   // Starts the program with the demo named on its command line (loaded at
-  // the first paint), gives the frame the focus as soon as it shows, and
-  // waits until the code window shows the source at the PC.
-  void StartDemo(const fs::path& folder);
+  // the first paint) after the options given, gives the frame the focus as
+  // soon as it shows, and waits until the code window shows the source at
+  // the PC.
+  void StartDemo(const fs::path& folder, const std::vector<std::string>& options = {});
   // The code window's PC bar row holds the text.
   bool WaitForPcRow(const std::string& text, std::chrono::milliseconds limit);
+  // The command pane's last row that is not blank is the bare prompt and the
+  // task waits for a key: a command line or a window's key is served (while
+  // a run or a stop's report goes on, keys are read for a break and dropped).
+  bool WaitForPrompt();
   // Types a command line and Enter into the focused window.
   void TypeLine(const std::string& line);
 
@@ -92,7 +97,8 @@ class WineGui : public ::testing::Test {
   std::pair<int, int> CommandCell(int column, int row);
   // The command window's row that shows the first screen row holding `text`.
   int CommandRowOf(const std::string& text);
-  // Field n of the command window's grid line (5 rows, 6 the active kind).
+  // Field n of the command window's grid line (5 rows, 6 the active kind,
+  // 7 whether the command task waits for a key).
   int GridValue(int n);
   int CommandRows();
   std::vector<std::string> DumpLines(const std::string& suffix);
@@ -107,6 +113,13 @@ class WineGui : public ::testing::Test {
   WindowDump WindowOfKind(int kind);
   // The frame's bars, status line and window places as the dump shows them.
   FrameDump Frame();
+  // Waits until the window of a kind shows a row holding `text`.
+  bool WaitForWindowRow(int kind, const std::string& text, std::chrono::milliseconds limit = 20s);
+  // Brings a window forward with its Ctrl+Alt key (as the user switches
+  // windows) and waits until it is the active one.
+  bool ActivateWithKeys(const std::string& key, int kind);
+  // Screen pixel of the middle of a cell of a window.
+  static std::pair<int, int> WindowCell(const WindowDump& w, int column, int row);
   // A screenshot of the whole display, into the artifacts folder.
   fs::path Screenshot(const std::string& name);
 

@@ -1,8 +1,11 @@
 // melotax.exe under Wine on a private Xvfb display, driven with real key
 // events; the text screen comes back through the MELOTAX_SCREEN_DUMP hook.
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <sstream>
+#include <vector>
 
 #include "tests/ui/wine_gui_fixture.h"
 
@@ -157,13 +160,28 @@ TEST_F(WineGui, ContextMenuOffersTheWindowsOwnCommands) {
   if (!HaveTool("xclip")) GTEST_SKIP() << "missing xclip";
   StartFirst();
   auto cell = CommandCell(10, 2);
-  Xdotool({"mousemove", std::to_string(cell.first), std::to_string(cell.second), "sleep", "0.5", "click", "3"});
+  // The menu is a window without a name that was not there before the click.
+  auto unnamedWindows = [&] {
+    std::istringstream ids(Xdotool({"search", "--onlyvisible", "--name", "^$"}));
+    std::vector<std::string> found;
+    for (std::string id; std::getline(ids, id);) found.push_back(id);
+    return found;
+  };
+  const std::vector<std::string> before = unnamedWindows();
+  auto menuShown = [&] {
+    for (const std::string& id : unnamedWindows())
+      if (std::find(before.begin(), before.end(), id) == before.end()) return true;
+    return false;
+  };
+  // A click that comes while the window still takes its activation is
+  // swallowed (as on Windows): it is made again until the menu comes.
   EXPECT_TRUE(WaitFor(
       [&] {
-        return !Xdotool({"search", "--onlyvisible", "--class", "#32768"}).empty() ||
-               !Xdotool({"search", "--onlyvisible", "--name", "^$"}).empty();
+        Xdotool({"mousemove", std::to_string(cell.first), std::to_string(cell.second), "sleep", "0.5", "click", "3"});
+        return WaitFor(menuShown, 3s);
       },
-      5s));
+      40s))
+      << "no context menu";
   Screenshot("context-menu");
   Xdotool({"key", "c"});  // ﾍﾟｰｼﾞ複写(&C)
   std::string text;

@@ -116,7 +116,12 @@ TEST_F(WineIde, TheIdeLibraryDrivesTheDebugger) {
 
   EXPECT_EQ(ide_->Call("trace"), "rc=0");
   EXPECT_EQ(AnswerValue(ide_->Call("busy"), "busy"), "0");
+  // The address comes up in the memory window, which comes to the front;
+  // the command window gets the keys back for what follows.
   EXPECT_EQ(ide_->Call("showmem " + Hex8(filled)), "rc=0");
+  EXPECT_TRUE(WaitForActiveKind(1)) << "the memory window did not come forward";
+  EXPECT_TRUE(WaitForWindowRow(1, Hex8(filled))) << ReadFile(dump_.string() + ".windows");
+  ASSERT_TRUE(ActivateWithKeys("c", 10));
 
   // The frame joined the server registry after the library.
   EXPECT_TRUE(ide_->WaitForLine("server 1174 1", 1s)) << ide_->Log();

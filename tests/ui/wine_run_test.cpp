@@ -39,6 +39,7 @@ TEST_P(WineDemo, DemoNamedAtStartLoadsAndStopsAtABreakpointOnMain) {
   Xdotool({"windowfocus", "--sync", WindowNamed(kTitle)});
   ASSERT_TRUE(WaitFor([&] { return CommandRows() > 0; }, 20s)) << "no command window grid";
   TypeLine("BP main");
+  ASSERT_TRUE(WaitForScreen(">BP main\r\n>") && WaitForPrompt()) << ReadFile(dump_.string());
   TypeLine("G");
   bool stoppedAtMain = WaitFor(
       [&] {
@@ -50,6 +51,7 @@ TEST_P(WineDemo, DemoNamedAtStartLoadsAndStopsAtABreakpointOnMain) {
   Screenshot("demo-stop-at-main");
   ASSERT_TRUE(stoppedAtMain) << "no PC bar on main:\n"
                              << ReadFile(dump_.string()) << ReadFile(dump_.string() + ".bars");
+  ASSERT_TRUE(WaitForPrompt()) << ReadFile(dump_.string());
   // F10 in the command window steps one source line.
   Xdotool({"key", "F10"});
   EXPECT_TRUE(WaitForPcRow("int takings = 0;", 20s)) << "F10 did not step to the next line:\n"
@@ -94,8 +96,10 @@ TEST_F(WineGui, BreakpointRowsAreUnderlinedInTheCodeWindow) {
   if (HasFatalFailure()) return;
   Xdotool({"windowfocus", "--sync", WindowNamed(kTitle)});
   TypeLine("BP main");
+  ASSERT_TRUE(WaitForScreen(">BP main\r\n>") && WaitForPrompt()) << ReadFile(dump_.string());
   TypeLine("G");
   ASSERT_TRUE(WaitForPcRow("|{", 30s)) << ReadFile(dump_.string());
+  ASSERT_TRUE(WaitForPrompt()) << ReadFile(dump_.string());
   // Lines of main's loop: the call that takes an order and the one that prints it.
   TypeLine("BP .37");
   TypeLine("BP .38");

@@ -10,6 +10,8 @@
 #include "ui/framework/clipboard.h"
 #include "ui/framework/frame_window.h"
 #include "ui/framework/strings.h"
+#include "ui/windows/inspect_window.h"
+#include "ui/windows/memory_window.h"
 #include "ui/windows/window_table.h"
 
 namespace melotax::ui {
@@ -55,6 +57,31 @@ void ActivateTwin(TMainWindow& window) {
 std::uint32_t TwinDecision(const CommandCore& core) {
   auto* live = static_cast<TCODEWindow*>(ActiveCodeWindow);
   return live && live->HandsOverTo(core.RequestWord(0) != 0, core.RequestWord(1), core.RequestWord(2)) ? 1 : 0;
+}
+
+// The task's inspect: a list window's evaluate names the place of the window
+// in the MDI client; the code window's gives its cursor cell.
+void OpenInspectFromTask(const CommandCore& core) {
+  const GuiRequestParams& p = GuiRequest.params;
+  if (!p.exprText) return;
+  POINT at{static_cast<LONG>(core.RequestWord(0)), static_cast<LONG>(core.RequestWord(1))};
+  if (KeyEvent.keyCode != CoreEvaluate) {
+    if (!ActiveCodeWindow || ActiveCodeWindow->IsIconic()) return;
+    at = {at.x * ActiveCodeWindow->CellWidth(), at.y * ActiveCodeWindow->CellHeight()};
+    MapWindowPoints(ActiveCodeWindow->Handle(), ActiveCodeWindow->Client().Handle(), &at, 1);
+  }
+  OpenInspectWindow(at, p.optionText ? p.optionText : "", p.exprText);
+}
+
+// A new watch: the watch window takes its lines and comes to the front (a
+// few ticks later it gives the front back to the window that had it).
+void RefreshWatchAndActivate() {
+  DelayedActivation = static_cast<std::uint16_t>(ActiveKind + 1);
+  if (TSubWindow* watch = ListWindowOfKind(kWatchKind)) watch->ResetLines(1);
+  if (ActiveKind == kWatchKind)
+    DelayedActivation = 0;
+  else
+    ActivateWindowKind(kWatchKind);
 }
 
 }  // namespace
@@ -128,9 +155,20 @@ void DispatchGuiRequest(TMainWindow& window) {
         SetScrollPos(w->Handle(), SB_VERT, static_cast<int>(core.RequestWord(1)), TRUE);
       break;
     case GuiRequestCode::ActivateWindowKind:
-      // The memory window's address (w0 1) comes with the memory window.
       if (core.RequestWord(0) != ActiveKind && core.RequestWord(0) < kWindowKinds)
         ActivateWindowKind(static_cast<int>(core.RequestWord(0)));
+      if (core.RequestWord(0) == kMemoryKind)
+        if (auto* memory = dynamic_cast<TMemoryWindow*>(ListWindowOfKind(kMemoryKind)))
+          memory->SetAddress(core.RequestWord(1), 0);
+      break;
+    case GuiRequestCode::RefreshBreakWindow:
+      if (TSubWindow* breaks = ListWindowOfKind(kBreakKind)) breaks->ResetLines(1);
+      break;
+    case GuiRequestCode::OpenInspect:
+      OpenInspectFromTask(core);
+      break;
+    case GuiRequestCode::RefreshWatch:
+      RefreshWatchAndActivate();
       break;
     case GuiRequestCode::CloseFrame:
       core.ClearRequest();
@@ -143,16 +181,11 @@ void DispatchGuiRequest(TMainWindow& window) {
     case GuiRequestCode::ScrollPane:  // scrolled by RepaintDirtyWindows
     case GuiRequestCode::None:
       break;
-    // Served by the window or dialog that owns them: the inspect window, the
-    // module dialog, the break window (its lines reset), the watch window
-    // (its lines reset, then re-activation), the command history dialog, the
-    // command window's paste, the option dialog, the code window's
-    // jump-to-line dialog, the code window's PC position command and the
-    // history window.
-    case GuiRequestCode::OpenInspect:
+    // Served by the window or dialog that owns them: the module dialog, the
+    // command history dialog, the command window's paste, the option dialog,
+    // the code window's jump-to-line dialog, the code window's PC position
+    // command and the history window.
     case GuiRequestCode::SelectSourceFile:
-    case GuiRequestCode::RefreshBreakWindow:
-    case GuiRequestCode::RefreshWatch:
     case GuiRequestCode::HistoryDialog:
     case GuiRequestCode::Paste:
     case GuiRequestCode::OptionsDialog:

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <string>
 
@@ -10,6 +11,7 @@
 #include "ui/console/text_screen_window.h"
 #include "ui/frame/frame_dump.h"
 #include "ui/framework/text_codec.h"
+#include "ui/windows/sub_window.h"
 
 namespace melotax::ui {
 
@@ -41,7 +43,7 @@ std::string CommandGrid() {
   ClientToScreen(w->Handle(), &origin);
   return std::to_string(origin.x) + " " + std::to_string(origin.y) + " " + std::to_string(w->CellWidth()) + " " +
          std::to_string(w->CellHeight()) + " " + std::to_string(w->Columns) + " " + std::to_string(w->Rows) + " " +
-         std::to_string(ActiveKind) + "\n";
+         std::to_string(ActiveKind) + " " + std::to_string(Core().State() == CoreWaitingForKey ? 1 : 0) + "\n";
 }
 // The attribute that marks a row's bar (PC, breakpoint, marker), in hex: code
 // rows carry it from column 5 on, after the line number.
@@ -50,6 +52,37 @@ std::string RowBarAttribute(const std::uint8_t* cells) {
   static const char kHex[] = "0123456789ABCDEF";
   const std::uint8_t attr = cells[kBarColumn * kCellBytes + 1];
   return {kHex[attr >> 4], kHex[attr & 15], '\r', '\n'};
+}
+
+// The rows of a list window as last dumped: its lines come from the target,
+// so they are read again only when the window drew them anew or changed size
+// (the dump runs at every heartbeat while the task waits for a key).
+struct DumpedRows {
+  HWND handle = nullptr;
+  std::uint32_t redraws = 0;
+  int rows = 0, columns = 0;
+  std::string text;
+};
+std::array<DumpedRows, kWindowKinds> ListRows;
+
+std::string LoadedRows(TQVWindow& w, int rows) {
+  std::string out;
+  for (int row = 0; row < rows; ++row) {
+    const int length = std::min(w.LoadRow(row), kRowBufferBytes - 1);
+    std::string line(LineBuffer, static_cast<size_t>(std::max(length, 0)));
+    for (char& c : line)
+      if (c == '\0') c = ' ';
+    out += line + "\r\n";
+  }
+  return out;
+}
+
+std::string RowsOf(TQVWindow& w, int rows) {
+  if (!dynamic_cast<TSubWindow*>(&w) || w.Kind >= kWindowKinds) return LoadedRows(w, rows);
+  DumpedRows& last = ListRows[w.Kind];
+  if (last.handle != w.Handle() || last.redraws != w.Redraws() || last.rows != rows || last.columns != w.Columns)
+    last = {w.Handle(), w.Redraws(), rows, w.Columns, LoadedRows(w, rows)};
+  return last.text;
 }
 
 // Every open window as its user sees it: a header line (kind, client origin
@@ -74,15 +107,8 @@ std::string WindowsDump() {
     out += "window";
     for (long field : {long{w->Kind}, long{origin.x}, long{origin.y}, long{w->CellWidth()}, long{w->CellHeight()},
                        long{w->Columns}, long{rows}, long{w->Kind == ActiveKind}, long{iconic}})
-      out += " " + std::to_string(field);
-    out += "\r\n" + win::Narrow(title) + "\r\n";
-    for (int row = 0; row < rows; ++row) {
-      const int length = std::min(w->LoadRow(row), kRowBufferBytes - 1);
-      std::string line(LineBuffer, static_cast<size_t>(std::max(length, 0)));
-      for (char& c : line)
-        if (c == '\0') c = ' ';
-      out += line + "\r\n";
-    }
+      out.append(" ").append(std::to_string(field));
+    out.append("\r\n").append(win::Narrow(title)).append("\r\n").append(RowsOf(*w, rows));
   }
   std::memcpy(LineBuffer, savedLine, sizeof savedLine);
   std::memcpy(AttrBuffer, savedAttrs, sizeof savedAttrs);

@@ -4,7 +4,7 @@
 // for a key, so that GUI tests can read what the command window shows. Beside
 // it, "<file>.cells" holds the command window's cell grid in screen pixels:
 // left, top, cell width, cell height, columns and rows, then the kind of the
-// active window; "<file>.bars" holds each row's bar attribute in hex (one
+// active window and 1 while the task waits for a key; "<file>.bars" holds each row's bar attribute in hex (one
 // row a line: 60 the PC bar); "<file>.windows" holds every open window's
 // kind, grid, title and shown rows; "<file>.frame" what the frame shows
 // around them (ui/frame/frame_dump.h). All are written again whenever a

@@ -24,8 +24,7 @@ constexpr int kMaxPaneRows = 78;
 constexpr std::uint16_t CoreBusyBit = 8;
 // Busy with a key wait as well: not a change of the busy bit for the gate.
 constexpr std::uint16_t CoreBusyKeyWait = 0x0D;
-
-COLORREF Complement(COLORREF c) { return RGB(255 - GetRValue(c), 255 - GetGValue(c), 255 - GetBValue(c)); }
+constexpr int kDelayTicks = 10;
 
 // Virtual keys and the key codes the task reads for them.
 struct KeyCode {
@@ -441,6 +440,7 @@ void TMainWindow::EvTimer(win::Message& m) {
     if (SelectionWindow) SelectionWindow->DragStep();
   }
   HeartbeatWindow().ProcessKey();
+  if (m.wParam != 0) FinishDelayedActivation();
   // The status line takes what the task reported (a stop's break number or
   // cause waits for it), and the PC pane the PC.
   if (!StatusBar) return;
@@ -449,6 +449,21 @@ void TMainWindow::EvTimer(win::Message& m) {
   char pc[9];
   std::snprintf(pc, sizeof pc, "%08X", static_cast<unsigned>(core.CurrentPc()));
   StatusBar->SetPcText(pc);
+}
+
+void TMainWindow::FinishDelayedActivation() {
+  // A window that gave the front away for a moment (the back-trace window
+  // showing a frame, a new watch) gets it back ten ticks later.
+  static int countdown = 0;
+  if (!DelayedActivation) {
+    countdown = 0;
+    return;
+  }
+  if (countdown == 0) countdown = kDelayTicks;
+  if (--countdown > 0) return;
+  const int kind = DelayedActivation - 1;
+  DelayedActivation = 0;
+  if (kind != ActiveKind) ActivateWindowKind(kind);
 }
 
 // The window the heartbeat steps the task for: the console window with the

@@ -63,6 +63,7 @@ class TMainWindow : public TQVWindow {
   static const win::ResponseTable<TMainWindow>& Responses();
   int ScreenRowOf(int windowRow) const;
   TMainWindow& HeartbeatWindow();
+  void FinishDelayedActivation();
   bool ScrollPane(std::uint16_t code);
   void Paint(const win::Dc& dc, const RECT& invalid);
   void DrawScreenRect(const win::Dc& dc, int firstColumn, int firstRow, int endColumn, int endRow);

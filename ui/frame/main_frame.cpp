@@ -25,6 +25,7 @@
 #include "ui/ide/server_registry.h"
 #include "ui/project/layout_options.h"
 #include "ui/project/project_file.h"
+#include "ui/windows/list_windows.h"
 #include "ui/windows/memo_window.h"
 
 namespace melotax::ui {
@@ -86,6 +87,12 @@ const win::ResponseTable<QV_Frame>& QV_Frame::Responses() {
 
 void ShowHelpContext(unsigned context) {
   WinHelpW(MainFrameHandle(), win::Widen(HelpPath).c_str(), HELP_CONTEXT, context);
+}
+
+void RefreshDataWindows() {
+  if (!WindowsCreated) return;
+  for (int kind = kWatchKind; kind <= kBreakKind; ++kind)
+    if (TQVWindow* w = WindowTable[kind]; w && w->Handle() && !w->IsIconic()) w->Refresh();
 }
 
 QV_Frame::QV_Frame(const std::string& caption, UINT menuResource, win::MdiClient& client)
@@ -190,16 +197,17 @@ void QV_Frame::CreateWindows() {
   // From z-order 1 up, so that the window with z-order 12 ends on top and active.
   for (int slot : slots) {
     int kind = kStackedKinds[slot];
+    const std::string title = win::LoadResourceString(kTitleBase + kind);
     std::unique_ptr<TQVWindow> window;
     if (kind == kCommandKind)
-      window = std::make_unique<TCMDWindow>(Client(), win::LoadResourceString(kTitleBase + kind));
+      window = std::make_unique<TCMDWindow>(Client(), title);
     else if (IsConsoleKind(kind))
-      window = std::make_unique<TCODEWindow>(Client(), win::LoadResourceString(kTitleBase + kind),
-                                             static_cast<std::uint16_t>(kind));
+      window = std::make_unique<TCODEWindow>(Client(), title, static_cast<std::uint16_t>(kind));
     else if (kind == kMemoKind)
       window = MakeMemoWindow(Client());
     else
-      continue;
+      window = MakeListWindow(kind, Client(), title);
+    if (!window) continue;
     WindowTable[kind] = window.get();
     if (!window->Create()) continue;
     window->SetIcon(IDR_WINDOW_BASE + kind);

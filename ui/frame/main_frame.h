@@ -13,6 +13,9 @@ class TQVWindow;
 
 // Help on the program's help file at a context number, owned by the frame.
 void ShowHelpContext(unsigned context);
+// The data windows (watch to break) take their lines again; minimised ones
+// wait until they are shown.
+void RefreshDataWindows();
 
 class QV_Frame : public ZvMDIFrame {
  public:

@@ -19,8 +19,6 @@ namespace {
 constexpr std::uint16_t kWindowSwitchModifiers = 0x18;  // Ctrl+Alt
 constexpr int kMaxColumns = 256;
 
-COLORREF Complement(COLORREF c) { return RGB(255 - GetRValue(c), 255 - GetGValue(c), 255 - GetBValue(c)); }
-
 // Ctrl+Alt keys that bring a window kind forward.
 struct SwitchKey {
   UINT key;
@@ -207,6 +205,7 @@ void TQVWindow::SavePlacement() {
 }
 
 void TQVWindow::InvalidateAll() {
+  ++redraws_;
   if (IsIconic() || !Handle()) return;
   ShownFoundLine = 0;
   InvalidateRect(Handle(), nullptr, TRUE);
@@ -252,6 +251,7 @@ void TQVWindow::EvMdiActivateBase(win::Message& m) {
         if (s.zOrder > mine) --s.zOrder;
       }
       if (Settings) Settings->zOrder = 12;
+      CloseInspectWindow();
     }
     InvalidateAll();
     ActiveKind = Kind;

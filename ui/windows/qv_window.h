@@ -24,6 +24,8 @@ inline LayoutRect FromRect(const RECT& r) { return {r.left, r.top, r.right, r.bo
 // of a font: average character width by height.
 LOGFONTW FontDescription(const WindowSettings& settings);
 SIZE CellSize(HFONT font);
+// Each of red, green and blue complemented: the cursor and bar colours.
+inline COLORREF Complement(COLORREF c) { return RGB(255 - GetRValue(c), 255 - GetGValue(c), 255 - GetBValue(c)); }
 
 class TQVWindow : public ZvMDIChild {
  public:
@@ -59,6 +61,9 @@ class TQVWindow : public ZvMDIChild {
   void SetFont(const LOGFONTW& description);
   void SavePlacement();
   void InvalidateAll();
+  // How often the window's lines were drawn anew (the test dump reads a list
+  // window's lines again only after that).
+  std::uint32_t Redraws() const { return redraws_; }
   void CmPageCopy();
   // Searches the window's lines; 1 when found. next 0 asks for the string,
   // 1 takes the find history's selection.
@@ -104,6 +109,7 @@ class TQVWindow : public ZvMDIChild {
   void DrawCells(const win::Dc& dc, const char* text, const std::uint8_t* attrs, int firstRow, int endRow,
                  int firstColumn, int endColumn, int stride, bool inverted) const;
   static constexpr WPARAM kInternalSize = 0x9876;
+  std::uint32_t redraws_ = 0;
 
  private:
   static const win::ResponseTable<TQVWindow>& Responses();

@@ -18,12 +18,27 @@ std::uint32_t LastPopupTick = 0;
 SelectionColumnsRecord SelectionColumns;
 std::int32_t SelectionRow = 0;
 std::int32_t SelectionScroll = 0;
+std::uint16_t DelayedActivation = 0;
+std::uint16_t InspectOpening = 0;
 ComboHistory FindHistory;
+ComboHistory RangeHistory;
+ComboHistory ChangeHistory;
+ComboHistory ExpressionHistory;
+ComboHistory BreakAddressHistory;
 std::function<bool(TQVWindow&, std::string&)> RunFindDialog;
 
 namespace {
 constexpr DWORD kAbortLimitMs = 10000;
 }  // namespace
+
+void ComboHistory::MakeCurrent(const std::string& text) {
+  selection = -1;
+  if (text.empty()) return;
+  std::erase(texts, text);
+  texts.insert(texts.begin(), text);
+  if (texts.size() > kLimit) texts.resize(kLimit);
+  selection = 0;
+}
 
 void ActivateWindowKind(int kind) {
   TQVWindow* w = kind >= 0 && kind < kWindowKinds ? WindowTable[kind] : nullptr;

@@ -42,15 +42,25 @@ extern std::int32_t SelectionScroll;
 // A dialog field's history: the last distinct texts, newest first, and the
 // current selection (-1 none).
 struct ComboHistory {
+  static constexpr std::size_t kLimit = 30;
   std::vector<std::string> texts;
   int selection = -1;
   const std::string* Selected() const {
     return selection >= 0 && selection < static_cast<int>(texts.size()) ? &texts[static_cast<size_t>(selection)]
                                                                         : nullptr;
   }
+  // The text becomes the newest and the current one (an empty text only
+  // clears the selection); the oldest beyond the limit are dropped.
+  void MakeCurrent(const std::string& text);
 };
 // Find strings; find-next takes its selection.
 extern ComboHistory FindHistory;
+// The frame's other dialog histories: inspect ranges and values, inspect and
+// watch expressions, breakpoint addresses.
+extern ComboHistory RangeHistory;
+extern ComboHistory ChangeHistory;
+extern ComboHistory ExpressionHistory;
+extern ComboHistory BreakAddressHistory;
 // The find dialog (string and direction); set by the dialog module. False
 // for Cancel.
 extern std::function<bool(TQVWindow& window, std::string& text)> RunFindDialog;
@@ -67,9 +77,17 @@ enum : std::uint16_t {
   kSelectActivated = 0x8000
 };
 
+// A window kind + 1 that the heartbeat activates again a few ticks later
+// (0 none); while it is set, and while InspectOpening is set (an inspect
+// window opens or runs a system command), inspect windows stay open.
+extern std::uint16_t DelayedActivation;
+extern std::uint16_t InspectOpening;
+
 void ActivateWindowKind(int kind);
 void NextWindowKind(bool backward);
 void ToggleMaximize();
+// Closes the inspect windows unless one of the hold flags is set.
+void CloseInspectWindow();
 // Refreshes the listed kinds (ended by 0xFF); list windows reload their
 // lines, the others repaint.
 void RefreshWindowList(const std::uint8_t* kinds);
