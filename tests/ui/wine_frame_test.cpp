@@ -142,6 +142,43 @@ TEST_F(FrameGui, MovedAndResizedWindowsComeBackAndAnUnchangedRunRewritesTheSameB
   EXPECT_EQ(FileText(ProjectFileIn(dir)), saved);
 }
 
+// A list window keeps its place and size in the project file like the
+// others: moved and sized, it is there again at the next start.
+TEST_F(FrameGui, ListWindowsMovedAndResizedComeBackAtTheNextStart) {
+  const fs::path dir = ProjectFolder("list-layout");
+  StartFirst(dir);
+  const FrameDump::Rect registers = RectOf(kRegisterKind), breaks = RectOf(kBreakKind);
+  DragWindow(kRegisterKind, -120, 30);
+  ASSERT_TRUE(WaitForFrame([&](const FrameDump& f) {
+    return f.WindowOfKind(kRegisterKind)->rect ==
+           FrameDump::Rect{registers.left - 120, registers.top + 30, registers.right - 120, registers.bottom + 30};
+  })) << ReadFile(dump_.string() + ".frame");
+  SizeWindow(kBreakKind, -50, 60);
+  ASSERT_TRUE(WaitForFrame([&](const FrameDump& f) {
+    return f.WindowOfKind(kBreakKind)->rect ==
+           FrameDump::Rect{breaks.left, breaks.top, breaks.right - 50, breaks.bottom + 60};
+  })) << ReadFile(dump_.string() + ".frame");
+  const FrameDump moved = Frame();
+  CloseAnswering("Return");
+  ASSERT_EQ(first_->Wait(30s), 0);
+  const std::string saved = FileText(ProjectFileIn(dir));
+  EXPECT_EQ(Recorded(saved, "Register Window"), moved.WindowOfKind(kRegisterKind)->rect) << saved;
+  EXPECT_EQ(Recorded(saved, "Break Window"), moved.WindowOfKind(kBreakKind)->rect) << saved;
+
+  EndWine();
+  StartFirst(dir);
+  EXPECT_TRUE(WaitForFrame([&](const FrameDump& f) {
+    return f.ready && f.WindowOfKind(kRegisterKind)->rect == moved.WindowOfKind(kRegisterKind)->rect &&
+           f.WindowOfKind(kBreakKind)->rect == moved.WindowOfKind(kBreakKind)->rect;
+  })) << ReadFile(dump_.string() + ".frame");
+  // The windows show their lines in the places they came back to.
+  EXPECT_GE(WindowOfKind(kRegisterKind).RowOf("R0"), 0);
+  EXPECT_GE(WindowOfKind(kBreakKind).RowOf("Address"), 0);
+  Screenshot("list-layout-restored");
+  CloseAnswering("Return");
+  ASSERT_EQ(first_->Wait(30s), 0);
+}
+
 // Ctrl+1 to Ctrl+3 take a user layout, Ctrl+0 the one the program started
 // with; the Window menu saves the present layout as a user layout.
 TEST_F(FrameGui, UserLayoutsAreTakenWithCtrlDigitsAndSavedFromTheWindowMenu) {
