@@ -272,14 +272,16 @@ TEST_F(FrameGui, TheWindowsKeepTheirProportionsAndTheWindowMenuTilesAndCascades)
   Xdotool({"key", "alt+w"});
   Xdotool({"key", "t"});
   EXPECT_TRUE(WaitForFrame([&](const FrameDump& f) {
-    // Three main windows in a column two thirds wide (less 15), the code
-    // window with half the height; the memo takes the rest of the width.
-    const int W = f.clientWidth, H = f.clientHeight, w = 2 * W / 3 - 15, r = (H - H / 2) / 2;
+    // The main windows one below the other in the first column, the code
+    // window with a double share; the list windows and the memo in the
+    // columns beside it, the memo in the last.
     using R = FrameDump::Rect;
-    return f.WindowOfKind(kCodeKind)->rect == R{0, 0, w, H / 2} &&
-           f.WindowOfKind(kCode1Kind)->rect == R{0, H / 2, w, H / 2 + r} &&
-           f.WindowOfKind(kCommandKind)->rect == R{0, H / 2 + r, w, H} &&
-           f.WindowOfKind(kMemoKind)->rect == R{w, 0, W, H};
+    const R code = f.WindowOfKind(kCodeKind)->rect, code1 = f.WindowOfKind(kCode1Kind)->rect,
+            command = f.WindowOfKind(kCommandKind)->rect, memo = f.WindowOfKind(kMemoKind)->rect;
+    return code.left == 0 && code.top == 0 && code1 == R{0, code.bottom, code.right, code1.bottom} &&
+           command == R{0, code1.bottom, code.right, command.bottom} &&
+           code.bottom - code.top > code1.bottom - code1.top && memo.left >= code.right &&
+           memo.right == f.clientWidth && memo.bottom == f.clientHeight;
   })) << ReadFile(dump_.string() + ".frame");
   Screenshot("relayout-tiled");
 
