@@ -89,12 +89,6 @@ void ShowHelpContext(unsigned context) {
   WinHelpW(MainFrameHandle(), win::Widen(HelpPath).c_str(), HELP_CONTEXT, context);
 }
 
-void RefreshDataWindows() {
-  if (!WindowsCreated) return;
-  for (int kind = kWatchKind; kind <= kBreakKind; ++kind)
-    if (TQVWindow* w = WindowTable[kind]; w && w->Handle() && !w->IsIconic()) w->Refresh();
-}
-
 QV_Frame::QV_Frame(const std::string& caption, UINT menuResource, win::MdiClient& client)
     : ZvMDIFrame(caption, menuResource, client) {
   HelpPath = ProgramDirectory + kHelpFile;
