@@ -40,7 +40,14 @@ void WineGui::SetUpTestSuite() {
     }
   RunAndRead({test::ProjectPath("scripts/wine-prefix"), kPrefix}, {});
   display_ = std::make_unique<Display>();
-  if (display_->Name().empty()) skip_ = "Xvfb did not start";
+  if (display_->Name().empty()) {
+    skip_ = "Xvfb did not start";
+    return;
+  }
+  // The first window program of a new prefix builds Wine's font cache, which
+  // can take longer than any test waits for a window: a small one goes first.
+  Child warmUp({"sh", "-c", "wine \"$0\" > /dev/null", kFrameworkChecks}, WineEnvironment());
+  warmUp.Wait(300s);
   // Every screenshot goes there, from the first run on.
   fs::create_directories(kArtifacts);
   // The simulated board on a free port; the program's COM1 leads there.
@@ -83,15 +90,16 @@ void WineGui::EndWine() {
   for (const char* suffix : {"", ".cells", ".bars", ".windows", ".frame"}) fs::remove(dump_.string() + suffix);
 }
 
+std::vector<std::string> WineGui::WineEnvironment() {
+  return {"DISPLAY=" + display_->Name(),      "WINEPREFIX=" + kPrefix, "WINEDEBUG=-all",
+          "WINEDLLOVERRIDES=mscoree,mshtml=", "LANG=ja_JP.UTF-8",      "LC_ALL=ja_JP.UTF-8"};
+}
+
 std::vector<std::string> WineGui::Environment() const {
-  return {"DISPLAY=" + display_->Name(),
-          "WINEPREFIX=" + kPrefix,
-          "WINEDEBUG=-all",
-          "WINEDLLOVERRIDES=mscoree,mshtml=",
-          "LANG=ja_JP.UTF-8",
-          "LC_ALL=ja_JP.UTF-8",
-          "MELOTAX_SCREEN_DUMP=" + WindowsPath(dump_),
-          "VOZUZO_COM1=tcp:127.0.0.1:" + port_};
+  std::vector<std::string> environment = WineEnvironment();
+  environment.insert(environment.end(),
+                     {"MELOTAX_SCREEN_DUMP=" + WindowsPath(dump_), "VOZUZO_COM1=tcp:127.0.0.1:" + port_});
+  return environment;
 }
 
 std::unique_ptr<Child> WineGui::Start(std::vector<std::string> args, const fs::path& directory) {

@@ -10,11 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include "kernel/task/window_kinds.h"
 #include "tests/support/board_process.h"
 #include "tests/ui/frame_dump_reader.h"
 #include "tests/ui/window_dump.h"
 #include "tests/ui/wine_session.h"
-#include "kernel/task/window_kinds.h"
 
 namespace melotax::uitest {
 
@@ -46,6 +46,9 @@ class WineGui : public ::testing::Test {
   void TearDown() override;
 
   std::vector<std::string> Environment() const;
+  // What every Wine program of the tests runs with: the display, the prefix,
+  // the Japanese locale.
+  static std::vector<std::string> WineEnvironment();
   std::unique_ptr<Child> Start(std::vector<std::string> args = {}, const fs::path& directory = runDir_);
   std::string Xdotool(std::vector<std::string> args);
   std::string WindowNamed(const std::string& name);

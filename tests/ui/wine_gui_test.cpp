@@ -238,6 +238,7 @@ TEST_F(WineGui, EscInTheLoadProgressDialogCancelsTheLoad) {
   ASSERT_TRUE(WaitForPcRow("80010000", 30s)) << "no disassembly at the PC:\n" << ReadFile(dump_.string());
   Xdotool({"windowfocus", "--sync", WindowNamed(kTitle)});
   ASSERT_TRUE(WaitFor([&] { return CommandRows() > 0; }, 20s)) << "no command window grid";
+  ASSERT_TRUE(WaitForPrompt()) << ReadFile(dump_.string());
   Xdotool({"type", "--delay", "20", "X main"});
   Xdotool({"key", "Return"});
   EXPECT_TRUE(WaitForScreen(kNoDebugInformation)) << ReadFile(dump_.string());

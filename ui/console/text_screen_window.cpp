@@ -425,8 +425,12 @@ void TMainWindow::EvTimer(win::Message& m) {
   if (m.wParam != 0) ++TickCount;
   // The work waits for the gate, which command enabling opens: a change of
   // the task's busy bit closes it, so that stepping a busy task never keeps
-  // the message loop from its idle passes.
-  if (!HeartbeatGate) return;
+  // the message loop from its idle passes. A modal box or dialog keeps the
+  // idle passes away, so the test dump is written here too.
+  if (!HeartbeatGate) {
+    if (core.State() == CoreWaitingForKey) DumpScreenForTests();
+    return;
+  }
   if ((core.State() & CoreBusyBit) != (LastCoreState & CoreBusyBit) && core.State() != CoreBusyKeyWait) {
     LastCoreState = core.State();
     HeartbeatGate = 0;
