@@ -136,4 +136,8 @@ void DumpScreenForTests() {
   WriteWhole(DumpPath(), text);
 }
 
+void DumpFrameForTests() {
+  if (!DumpPath().empty()) WriteWhole(DumpPath() + L".frame", FrameDump());
+}
+
 }  // namespace melotax::ui

@@ -12,5 +12,7 @@
 namespace melotax::ui {
 
 void DumpScreenForTests();
+// Only "<file>.frame", for the times the task is not stepped (a modal dialog).
+void DumpFrameForTests();
 
 }  // namespace melotax::ui

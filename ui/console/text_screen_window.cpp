@@ -426,9 +426,10 @@ void TMainWindow::EvTimer(win::Message& m) {
   // The work waits for the gate, which command enabling opens: a change of
   // the task's busy bit closes it, so that stepping a busy task never keeps
   // the message loop from its idle passes. A modal box or dialog keeps the
-  // idle passes away, so the test dump is written here too.
+  // idle passes away: the test dump's frame part, which names an open
+  // dialog, is written here too.
   if (!HeartbeatGate) {
-    if (core.State() == CoreWaitingForKey) DumpScreenForTests();
+    DumpFrameForTests();
     return;
   }
   if ((core.State() & CoreBusyBit) != (LastCoreState & CoreBusyBit) && core.State() != CoreBusyKeyWait) {
