@@ -139,7 +139,7 @@ void TMDIApp::CeTraceMode(win::CommandEnabler& ce) {
 }
 
 void TMDIApp::CeNever(win::CommandEnabler& ce) { ce.Enable(false); }
-void TMDIApp::CeAwaiting(win::CommandEnabler& ce) { ce.Enable(false); }
+void TMDIApp::CeGreyed(win::CommandEnabler& ce) { ce.Enable(false); }
 
 void TMDIApp::CmEnvironmentSetup() {
   if (ShowMessageBox(ui::MainFrameHandle(), win::LoadResourceString(kSetupQuestion), kSetupCaption,

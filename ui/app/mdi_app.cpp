@@ -68,8 +68,8 @@ const win::ResponseTable<TMDIApp>& TMDIApp::Responses() {
   // Last on the route, the application greys every command that waits for
   // its dialog or window, whichever window's it is.
     for (const ui::MenuCommand& c : ui::kMenuCommands)
-      if (c.state == ui::CommandState::AwaitsDialog || c.state == ui::CommandState::AwaitsListWindows)
-        t.OnCommand(c.id, nullptr, &TMDIApp::CeAwaiting);
+      if (c.state == ui::CommandState::Greyed)
+        t.OnCommand(c.id, nullptr, &TMDIApp::CeGreyed);
     return t;
   }();
   return table;

@@ -96,7 +96,7 @@ class TMDIApp : public ZvWinApp {
   void CeTraceMode(win::CommandEnabler& ce);
   void CeNever(win::CommandEnabler& ce);
   // A command whose dialog or window is not part of the program yet.
-  void CeAwaiting(win::CommandEnabler& ce);
+  void CeGreyed(win::CommandEnabler& ce);
 
   std::unique_ptr<ZvMDIClient> client_;
   std::unique_ptr<win::GadgetWindow> toolBar_;

@@ -1,9 +1,8 @@
 #pragma once
 // Every command of the menus, the tool bar and the window bar: which
 // window's response table answers it (handler and enabler), and whether it
-// works now or stays greyed because what it opens is not part of the
-// program yet. The commands route from the active window to the frame and
-// the application; the application greys every command that waits.
+// works or is greyed. The commands route from the active window to the frame
+// and the application; the application greys every greyed command.
 #include <cstdint>
 #include <optional>
 
@@ -25,8 +24,7 @@ enum class CommandOwner : std::uint8_t {
 
 enum class CommandState : std::uint8_t {
   Working,
-  AwaitsDialog,       // its dialog is not built yet: greyed
-  AwaitsListWindows,  // it opens or fills a list window: greyed until they exist
+  Greyed,             // the application's enabler greys it wherever it is asked for
   NoEffect,           // the feature is not carried: greyed, nothing answers it
 };
 
@@ -38,11 +36,11 @@ struct MenuCommand {
 
 // clang-format off
 inline constexpr MenuCommand kMenuCommands[] = {
-    {CM_SETUPCOLOR,        CommandOwner::Application,   CommandState::AwaitsDialog},
+    {CM_SETUPCOLOR,        CommandOwner::Application,   CommandState::Greyed},
     {CM_TOGGLETIMER,       CommandOwner::Application,   CommandState::Working},
-    {CM_TOOLBARSETUP,      CommandOwner::Application,   CommandState::AwaitsDialog},
-    {CM_FONT,              CommandOwner::Application,   CommandState::AwaitsDialog},
-    {CM_OPTIONS,           CommandOwner::Application,   CommandState::AwaitsDialog},
+    {CM_TOOLBARSETUP,      CommandOwner::Application,   CommandState::Greyed},
+    {CM_FONT,              CommandOwner::Application,   CommandState::Greyed},
+    {CM_OPTIONS,           CommandOwner::Application,   CommandState::Greyed},
     {CM_WINDOWRESIZE,      CommandOwner::Application,   CommandState::Working},
     {CM_LOAD,              CommandOwner::Application,   CommandState::Working},
     {CM_RELOAD,            CommandOwner::Application,   CommandState::Working},
@@ -58,8 +56,8 @@ inline constexpr MenuCommand kMenuCommands[] = {
     {CM_HINT,              CommandOwner::Application,   CommandState::Working},
     {CM_TOOLBARPOSITION,   CommandOwner::Application,   CommandState::Working},
     {CM_WINDOWBARPOSITION, CommandOwner::Application,   CommandState::Working},
-    {CM_WATCH,             CommandOwner::CodeWindow,    CommandState::AwaitsListWindows},
-    {CM_INSPECT,           CommandOwner::CodeWindow,    CommandState::AwaitsListWindows},
+    {CM_WATCH,             CommandOwner::CodeWindow,    CommandState::Greyed},
+    {CM_INSPECT,           CommandOwner::CodeWindow,    CommandState::Greyed},
     {CM_USERLAYOUT1,       CommandOwner::Application,   CommandState::Working},
     {CM_USERLAYOUT2,       CommandOwner::Application,   CommandState::Working},
     {CM_USERLAYOUT3,       CommandOwner::Application,   CommandState::Working},
@@ -67,20 +65,20 @@ inline constexpr MenuCommand kMenuCommands[] = {
     {CM_SAVEUSERLAYOUT2,   CommandOwner::Application,   CommandState::Working},
     {CM_SAVEUSERLAYOUT3,   CommandOwner::Application,   CommandState::Working},
     {CM_SOURCEASM,         CommandOwner::CodeWindow,    CommandState::Working},
-    {CM_JUMPLINE,          CommandOwner::CodeWindow,    CommandState::AwaitsDialog},
-    {CM_MODULE,            CommandOwner::CodeWindow,    CommandState::AwaitsDialog},
+    {CM_JUMPLINE,          CommandOwner::CodeWindow,    CommandState::Greyed},
+    {CM_MODULE,            CommandOwner::CodeWindow,    CommandState::Greyed},
     {CM_FILETOP,           CommandOwner::CodeWindow,    CommandState::Working},
     {CM_FILEBOTTOM,        CommandOwner::CodeWindow,    CommandState::Working},
     {CM_PCPOSITION,        CommandOwner::CodeWindow,    CommandState::Working},
     {CM_FILELOCK,          CommandOwner::CodeWindow,    CommandState::Working},
     {CM_FUNCTIONLOCK,      CommandOwner::CodeWindow,    CommandState::Working},
     {CM_FLIP,              CommandOwner::CodeWindow,    CommandState::Working},
-    {CM_HARDWAREBREAK,     CommandOwner::Application,   CommandState::AwaitsListWindows},
+    {CM_HARDWAREBREAK,     CommandOwner::Application,   CommandState::Greyed},
     {CM_TRACEMODE,         CommandOwner::Application,   CommandState::Working},
-    {CM_FIND,              CommandOwner::ConsoleWindow, CommandState::AwaitsDialog},
-    {CM_FINDNEXT,          CommandOwner::ConsoleWindow, CommandState::AwaitsDialog},
-    {CM_CMDHISTORY,        CommandOwner::CommandWindow, CommandState::AwaitsDialog},
-    {CM_SYMBOLEXPAND,      CommandOwner::CommandWindow, CommandState::AwaitsDialog},
+    {CM_FIND,              CommandOwner::ConsoleWindow, CommandState::Greyed},
+    {CM_FINDNEXT,          CommandOwner::ConsoleWindow, CommandState::Greyed},
+    {CM_CMDHISTORY,        CommandOwner::CommandWindow, CommandState::Greyed},
+    {CM_SYMBOLEXPAND,      CommandOwner::CommandWindow, CommandState::Greyed},
     {CM_HELPCONTENTS,      CommandOwner::Application,   CommandState::Working},
     {CM_HELPKEYWORD,       CommandOwner::Application,   CommandState::Working},
     {CM_HELPONHELP,        CommandOwner::Application,   CommandState::Working},
@@ -89,7 +87,7 @@ inline constexpr MenuCommand kMenuCommands[] = {
     {CM_EMULATIONROM,      CommandOwner::Application,   CommandState::Working},
     {CM_CPUSETUP,          CommandOwner::Application,   CommandState::Working},
     {CM_CACHEFLUSH,        CommandOwner::Application,   CommandState::NoEffect},
-    {CM_ABOUT,             CommandOwner::Application,   CommandState::AwaitsDialog},
+    {CM_ABOUT,             CommandOwner::Application,   CommandState::Greyed},
     {CM_MEMBYTE,           CommandOwner::ListWindow,    CommandState::Working},
     {CM_MEMWORD,           CommandOwner::ListWindow,    CommandState::Working},
     {CM_MEMDOUBLEWORD,     CommandOwner::ListWindow,    CommandState::Working},
