@@ -59,7 +59,7 @@ class MenuGui : public WineGui {
 // Each top-level menu opens with its keys (Alt+F and Right) and with a click on
 // its title; while it is open its items show their states: the run items
 // work with the target standing, the stop item is greyed, every item that
-// waits for its dialog or window is greyed.
+// the program does not offer is greyed.
 TEST_F(MenuGui, EveryTopLevelMenuOpensByKeyboardAndByMouseWithItsItemsGreyedOrWorking) {
   StartDemoOnOwnBoard("menus");
   if (HasFatalFailure()) return;
