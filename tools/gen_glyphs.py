@@ -13,6 +13,8 @@ import os
 import struct
 import sys
 
+from gen_files import write_if_changed
+
 SIZE = 20
 SCALE = 2
 FACE = (0xC0, 0xC0, 0xC0)
@@ -90,17 +92,6 @@ def bmp_bytes(pixels):
     header = struct.pack("<IiiHHIIiiII", 40, SIZE, SIZE, 1, 24, 0, len(image), 2835, 2835, 0, 0)
     file_header = struct.pack("<2sIHHI", b"BM", 14 + len(header) + len(image), 0, 0, 14 + len(header))
     return file_header + header + image
-
-
-def write_if_changed(path, data):
-    try:
-        with open(path, "rb") as f:
-            if f.read() == data:
-                return
-    except FileNotFoundError:
-        pass
-    with open(path, "wb") as f:
-        f.write(data)
 
 
 def main():

@@ -10,6 +10,8 @@ Escapes in the texts: \\n, \\t, \\\\.
 import argparse
 import sys
 
+from gen_files import write_if_changed
+
 ESCAPES = {"n": "\n", "t": "\t", "\\": "\\"}
 
 
@@ -118,17 +120,6 @@ def write_rc(entries, path):
         lines.append(f"  {sid}, {rc_literal(japanese)}")
     lines += ["END", ""]
     write_if_changed(path, "\n".join(lines).encode("ascii"))
-
-
-def write_if_changed(path, data):
-    try:
-        with open(path, "rb") as f:
-            if f.read() == data:
-                return
-    except FileNotFoundError:
-        pass
-    with open(path, "wb") as f:
-        f.write(data)
 
 
 def main():
