@@ -55,6 +55,17 @@ const PortShape* ReadPortShape() {
   return nullptr;
 }
 
+// The shape of a port command that may run; nullptr after its error is shown.
+const PortShape* PortCommandShape() {
+  if (TargetRunning()) {
+    CmdError(MsgTargetRunning);
+    return nullptr;
+  }
+  const PortShape* shape = ReadPortShape();
+  if (shape == nullptr) CmdError(MsgAddressError);
+  return shape;
+}
+
 // ",/X" at the cursor (X upper case); moves past it.
 bool MatchOption(char letter) {
   const char* p = SkipBlanksPtr(static_cast<const char*>(ParseCursor));
@@ -197,15 +208,8 @@ int DelayUntilKey(std::uint32_t milliseconds) {
 }
 
 void PortInCommand() {
-  if (TargetRunning()) {
-    CmdError(MsgTargetRunning);
-    return;
-  }
-  const PortShape* shape = ReadPortShape();
-  if (shape == nullptr) {
-    CmdError(MsgAddressError);
-    return;
-  }
+  const PortShape* shape = PortCommandShape();
+  if (shape == nullptr) return;
   const std::uint32_t start = GetNextArg();
   std::uint32_t end = start;
   bool repeat = false;
@@ -234,15 +238,8 @@ void PortInCommand() {
 }
 
 void PortOutCommand() {
-  if (TargetRunning()) {
-    CmdError(MsgTargetRunning);
-    return;
-  }
-  const PortShape* shape = ReadPortShape();
-  if (shape == nullptr) {
-    CmdError(MsgAddressError);
-    return;
-  }
+  const PortShape* shape = PortCommandShape();
+  if (shape == nullptr) return;
   const std::uint32_t address = GetNextArg();
   if (ErrorFlag || Misaligned(address, shape->width)) {
     CmdError(MsgAddressError);
