@@ -89,7 +89,8 @@ TEST_F(MenuGui, EveryTopLevelMenuOpensByKeyboardAndByMouseWithItsItemsGreyedOrWo
 }
 
 // File Load: the file dialog takes the demo's name, the program loads and
-// the code window shows its entry's source at the PC.
+// the code window shows its entry's source at the PC. The system-call entry
+// the load registers is a notice on the status line, not a load error box.
 TEST_F(MenuGui, FileLoadLoadsTheProgramChosenInTheFileDialog) {
   UseOwnBoard();
   if (HasFatalFailure()) return;
@@ -102,8 +103,12 @@ TEST_F(MenuGui, FileLoadLoadsTheProgramChosenInTheFileDialog) {
   Screenshot("menu-load-dialog");
   Xdotool({"type", "--delay", "20", "demo.elf"});
   Xdotool({"key", "Return"});
-  EXPECT_TRUE(WaitForPcRow("__stack_top", 60s)) << "no entry source at the PC after the load:\n"
-                                                << ReadFile(dump_.string());
+  EXPECT_TRUE(WaitForPcRow("__stack_top", 60s))
+      << "no entry source at the PC after the load:\n"
+      << ReadFile(dump_.string()) << "\nsee " << Screenshot("menu-load-not-loaded");
+  EXPECT_TRUE(WaitFor([&] { return Frame().status.find("Sysc ON") != std::string::npos; }, 20s))
+      << ReadFile(dump_.string() + ".frame");
+  EXPECT_EQ(Frame().dialog, "") << "a box after the load; see " << Screenshot("menu-load-box");
   Screenshot("menu-load-loaded");
 }
 

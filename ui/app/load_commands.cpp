@@ -77,8 +77,11 @@ void RefreshAfterLoad() {
 void TMDIApp::LoadProgram(const std::string& file, bool codeOnly) {
   const std::string text = (codeOnly ? "LP " : "L ") + file;
   HCURSOR previous = SetCursor(LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_WAIT)));
-  RunCoreCall(text.c_str(), CoreCallKind::LoadProgram);
-  if (ErrorWord != 0 && !(ErrorWord & ErrorWordHint)) {
+  // A load that went through may leave a notice (the system-call entry it
+  // registered): the status line shows it, as after an L typed; only a
+  // failed load has a load error box.
+  const bool failed = RunCoreCall(text.c_str(), CoreCallKind::LoadProgram) != 0;
+  if (failed && ErrorWord != 0 && !(ErrorWord & ErrorWordHint)) {
     const std::string message = LoadErrorText(ErrorWord);
     ErrorWord = 0;
     ShowMessageBox(ui::MainFrameHandle(), message, win::LoadResourceString(kLoadErrorCaption),
