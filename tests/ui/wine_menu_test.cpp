@@ -141,12 +141,17 @@ TEST_F(MenuGui, CodeMenuSwitchesTheViewAndLocksTheWindowToTheFunction) {
   TypeLine("BP main");
   TypeLine("G");
   ASSERT_TRUE(WaitForPcRow("|{", 30s)) << ReadFile(dump_.string());
+  // The PC bar shows before the stop's report ends in the command window,
+  // whose end brings the command window forward again.
+  ASSERT_TRUE(WaitForPrompt()) << ReadFile(dump_.string());
   // The window bar's code window button brings it forward.
   const FrameDump frame = Frame();
   const FrameDump::Button* button = frame.ButtonOf(CM_CODEWINDOW);
   ASSERT_NE(button, nullptr) << ReadFile(dump_.string() + ".frame");
   Click(button->x, button->y);
-  ASSERT_TRUE(WaitForActiveKind(kCodeKind)) << ReadFile(dump_.string() + ".cells");
+  ASSERT_TRUE(WaitForActiveKind(kCodeKind))
+      << ReadFile(dump_.string() + ".cells") << ReadFile(dump_.string() + ".frame") << "\nsee "
+      << Screenshot("menu-code-not-active");
   const int code = kCodeKind;
   Choose("c", "a");
   // Instructions between the source lines: the disassembly.
@@ -177,6 +182,7 @@ TEST_F(MenuGui, AFunctionLockHandsStopsElsewhereToTheOtherCodeWindow) {
   TypeLine("BP main");
   TypeLine("G");
   ASSERT_TRUE(WaitForPcRow("|{", 30s)) << ReadFile(dump_.string());
+  ASSERT_TRUE(WaitForPrompt()) << ReadFile(dump_.string());
   const FrameDump frame = Frame();
   const FrameDump::Button* button = frame.ButtonOf(CM_CODEWINDOW);
   ASSERT_NE(button, nullptr) << ReadFile(dump_.string() + ".frame");
