@@ -4,6 +4,10 @@
 
 namespace melotax::uitest {
 
+void PrintTo(const FrameDump::Rect& r, std::ostream* out) {
+  *out << "[" << r.left << "," << r.top << "," << r.right << "," << r.bottom << "]";
+}
+
 const FrameDump::Window* FrameDump::WindowOfKind(int kind) const {
   for (const Window& w : windows)
     if (w.kind == kind) return &w;

@@ -1,5 +1,6 @@
 #pragma once
 // Reading what the program's test dump says of the frame around its windows.
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -55,5 +56,7 @@ struct FrameDump {
   const MenuItem* MenuItemOf(int command) const;
 };
 FrameDump ParseFrameDump(const std::string& text);
+// How a test's message shows a place: its four edges.
+void PrintTo(const FrameDump::Rect& r, std::ostream* out);
 
 }  // namespace melotax::uitest

@@ -221,6 +221,8 @@ TEST_F(FrameGui, ADamagedProjectFileIsReportedTheStandardLayoutUsedAndTheFileKep
   const fs::path sound = ProjectFolder("sound-project");
   StartFirst(sound);
   const FrameDump standard = Frame();
+  for (int kind : {kMemoKind, kCommandKind, kCodeKind, kCode1Kind})
+    ASSERT_NE(standard.WindowOfKind(kind), nullptr) << "no window of kind " << kind << " in the standard layout";
   CloseAnswering("Return");
   ASSERT_EQ(first_->Wait(30s), 0);
   EndWine();
@@ -238,8 +240,9 @@ TEST_F(FrameGui, ADamagedProjectFileIsReportedTheStandardLayoutUsedAndTheFileKep
     EXPECT_TRUE(WaitForFrame([&](const FrameDump& f) {
       return f.WindowOfKind(kind) && f.WindowOfKind(kind)->rect == standard.WindowOfKind(kind)->rect;
     })) << "kind "
-        << kind << "\n"
-        << ReadFile(dump_.string() + ".frame");
+        << kind << " stands at " << ::testing::PrintToString(RectOf(kind)) << ", the standard layout at "
+        << ::testing::PrintToString(standard.WindowOfKind(kind)->rect) << "; see "
+        << Screenshot("damaged-project-layout");
   CloseAnswering("Return");
   ASSERT_TRUE(WaitForWindow(kErrorBox)) << "no box for the project file that cannot be written";
   Xdotool({"windowfocus", "--sync", WindowNamed(kErrorBox)});
