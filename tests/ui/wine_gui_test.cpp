@@ -222,7 +222,10 @@ TEST_F(WineGui, TheStartUpLoadShowsItsProgressInADialogThatClosesWhenItEnds) {
 
 // Esc in the progress dialog cancels the load: the dialog goes, the program
 // is not kept (X finds no debug information) and the code window shows the
-// disassembly at the PC.
+// disassembly at the PC. The prompt stands as soon as the load ends; the
+// first paint then lays the windows out, and every list window reads the
+// board again, each exchange 400 ms here: the keys wait in the queue until
+// the windows are placed, so the test waits for that before it types.
 TEST_F(WineGui, EscInTheLoadProgressDialogCancelsTheLoad) {
   if (!fs::exists(kDemoElf)) GTEST_SKIP() << "no demo program (" << kDemoElf << ")";
   const fs::path dir = DemoFolder("cancel");
@@ -239,6 +242,7 @@ TEST_F(WineGui, EscInTheLoadProgressDialogCancelsTheLoad) {
   Xdotool({"windowfocus", "--sync", WindowNamed(kTitle)});
   ASSERT_TRUE(WaitFor([&] { return CommandRows() > 0; }, 20s)) << "no command window grid";
   ASSERT_TRUE(WaitForPrompt()) << ReadFile(dump_.string());
+  ASSERT_TRUE(WaitFor([&] { return Frame().ready; }, 120s)) << "the windows were not placed";
   Xdotool({"type", "--delay", "20", "X main"});
   Xdotool({"key", "Return"});
   EXPECT_TRUE(WaitForScreen(kNoDebugInformation)) << ReadFile(dump_.string());
