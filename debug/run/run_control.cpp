@@ -14,6 +14,7 @@
 #include "kernel/screen/text_screen.h"
 #include "kernel/services/error_report.h"
 #include "kernel/services/file_services.h"
+#include "kernel/services/status_line.h"
 #include "kernel/task/error_trap.h"
 #include "kernel/task/handoff.h"
 #include "kernel/task/polling.h"
@@ -227,6 +228,8 @@ void ResumeRun() {
 
 int AfterRunStopped(int mode, int breakSent) {
   if (RunNotice == RunNoticeShown) RunHooks.RestorePaneTitles();
+  // The status line counts the run's last tick too.
+  RunIndicator = 1;
   return mode | breakSent;
 }
 

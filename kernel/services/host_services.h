@@ -8,7 +8,7 @@
 
 namespace melotax {
 
-enum class BoxButtons { Ok, OkCancel };
+enum class BoxButtons { Ok, OkCancel, YesNo };
 enum class BoxIcon { Exclamation, Stop };
 
 struct LocalTime {
@@ -18,7 +18,7 @@ struct LocalTime {
 class HostServices {
  public:
   virtual ~HostServices() = default;
-  // Shows a modal message box (text and caption in CP932); true when OK was chosen.
+  // Shows a modal message box (text and caption in CP932); true when OK or Yes was chosen.
   virtual bool ShowBox(std::string_view text, std::string_view caption, BoxButtons buttons, BoxIcon icon) = 0;
   virtual void Beep() = 0;
   // Milliseconds since system start.

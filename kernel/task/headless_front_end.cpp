@@ -197,11 +197,12 @@ void HeadlessFrontEnd::ListAndCancel(GuiRequestRecord& request) {
 bool HeadlessFrontEnd::ShowBox(std::string_view text, std::string_view caption, BoxButtons buttons, BoxIcon) {
   boxes_.emplace_back(text);
   bool ok = true;
-  if (buttons == BoxButtons::OkCancel && !boxAnswers_.empty()) {
+  if (buttons != BoxButtons::Ok && !boxAnswers_.empty()) {
     ok = boxAnswers_.front();
     boxAnswers_.pop_front();
   }
-  Log("box [" + std::string(caption) + "] " + std::string(text) + (ok ? " -> OK" : " -> Cancel"));
+  const char* answer = buttons == BoxButtons::YesNo ? (ok ? " -> Yes" : " -> No") : (ok ? " -> OK" : " -> Cancel");
+  Log("box [" + std::string(caption) + "] " + std::string(text) + answer);
   return ok;
 }
 

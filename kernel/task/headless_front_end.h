@@ -30,7 +30,7 @@ class HeadlessFrontEnd : public GuiRequestServer, public HostServices {
 
   // The next request with this code is answered by `answer` instead of the default.
   void ScriptAnswer(GuiRequestCode code, Answer answer);
-  // The next OK/Cancel boxes answer OK (true) or Cancel (false); default OK.
+  // The next two-button boxes answer OK or Yes (true), Cancel or No (false); default OK or Yes.
   void ScriptBoxAnswer(bool ok);
   // The next find dialog asks for this text (in the direction the task
   // proposed); without one the dialog is cancelled. A find-next searches for

@@ -92,6 +92,9 @@ int PollTargetStatus() {
     Hooks.StopRun();
     KeyEvent.deferredError = Hooks.PollRunStopped() ? 808 : 809;
     HangNotice = 1;
+    // The notice must reach the window side before the target is reset: the
+    // busy poll is made due, so that this poll yields.
+    PollClock.start = GetTicks() - PollClock.interval - 1;
   }
   PollKey();
   if (HangNotice == 1 && !Hooks.PollRunStopped()) {

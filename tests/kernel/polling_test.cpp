@@ -185,6 +185,27 @@ TEST_F(PollingTest, HangCheckInTheTaskStopsTheTargetAndResetsWhenItStillRuns) {
   EXPECT_EQ(HangNotice, 0);
 }
 
+TEST_F(PollingTest, HangCheckInTheTaskYieldsForItsNoticeRightAfterABusyPoll) {
+  Hooks.PollRunStopped = [] { return false; };
+  int resets = 0;
+  Hooks.ResetTarget = [&] { ++resets; };
+  CreateCmdTask([&] {
+    CheckClock.start = 10000;
+    frontEnd.SetClock(11500, {});
+    StartPollTimer();  // a run's busy poll has just yielded: the next is not due
+    PollTargetStatus();
+    for (;;) YieldToGui();
+  });
+  SwitchToCmdTask();
+  // The notice is up before the target is reset.
+  EXPECT_EQ(CoreState, CoreBusy);
+  EXPECT_EQ(KeyEvent.deferredError, 809);
+  EXPECT_EQ(resets, 0);
+  KeyEvent.deferredError = 0;
+  SwitchToCmdTask();
+  EXPECT_EQ(resets, 1);
+}
+
 TEST_F(PollingTest, HangCheckInTheTaskReportsAStopFoundAfterTheRequest) {
   Hooks.PollRunStopped = [] { return true; };
   int result = -1;

@@ -8,7 +8,6 @@
 #include <sstream>
 
 #include "tests/support/file_text.h"
-#include "tests/support/program_paths.h"
 #include "tests/ui/wine_gui_fixture.h"
 
 namespace melotax::uitest {
@@ -17,14 +16,13 @@ namespace {
 using test::FileText;
 
 constexpr int kGo = 411, kStep = 414, kStop = 416;
-const std::string kSpinElf = test::MipsProgram("spin");
 const std::string kSetupToolStandIn = MELOTAX_SETUP_TOOL_STANDIN;
 // "強制ブレーク" and "ターゲット実行中" (CP932): a stop asked for, and a
 // command given while the target runs.
 const std::string kForcedBreak = "\x8b\xad\x90\xa7\x83\x75\x83\x8c\x81\x5b\x83\x4e";
 const std::string kTargetRunning = "\x83\x5e\x81\x5b\x83\x51\x83\x62\x83\x67\x8e\xc0\x8d\x73\x92\x86";
-// Status colours: an error, a quiet message.
-constexpr int kStatusError = 1, kStatusQuiet = 2;
+// The status colour of a quiet message.
+constexpr int kStatusQuiet = 2;
 
 class FrameGui : public WineGui {
  protected:
@@ -63,17 +61,6 @@ class FrameGui : public WineGui {
   bool ButtonEnabled(const FrameDump& f, int command) {
     const FrameDump::Button* b = f.ButtonOf(command);
     return b && b->enabled;
-  }
-
-  // A folder with the spin program, started and the program loaded.
-  fs::path StartWithSpin(const std::string& name) {
-    fs::path dir = ProjectFolder(name);
-    fs::copy_file(kSpinElf, dir / "spin.elf", fs::copy_options::overwrite_existing);
-    StartFirst(dir);
-    ClickInto(kCommandKind);
-    TypeLine("L spin.elf");
-    EXPECT_TRUE(WaitForScreen("Complete")) << ReadFile(dump_.string());
-    return dir;
   }
 
  private:
@@ -419,9 +406,10 @@ TEST_F(FrameGui, ToolBarButtonsRunAndGreyOutAndTheStatusBarShowsRunsAndStops) {
   })) << ReadFile(dump_.string() + ".frame");
   Screenshot("toolbar-running");
   ClickButton(kStop);
+  // The stop's cause is a text message: it informs, in the quiet colours.
   EXPECT_TRUE(WaitForFrame([&](const FrameDump& f) {
     return ButtonEnabled(f, kGo) && !ButtonEnabled(f, kStop) && f.status == kForcedBreak &&
-           f.statusMode == kStatusError && f.pc != pc;
+           f.statusMode == kStatusQuiet && f.pc != pc;
   })) << ReadFile(dump_.string() + ".frame");
   Screenshot("toolbar-stopped");
 }

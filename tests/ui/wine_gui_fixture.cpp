@@ -193,6 +193,16 @@ fs::path WineGui::DemoFolder(const std::string& name) {
   return dir;
 }
 
+fs::path WineGui::StartWithSpin(const std::string& name) {
+  fs::path dir = ProjectFolder(name);
+  fs::copy_file(test::MipsProgram("spin"), dir / "spin.elf", fs::copy_options::overwrite_existing);
+  StartFirst(dir);
+  ClickInto(kCommandKind);
+  TypeLine("L spin.elf");
+  EXPECT_TRUE(WaitForScreen("Complete")) << ReadFile(dump_.string());
+  return dir;
+}
+
 void WineGui::UseOwnBoard(const std::vector<std::string>& arguments) {
   ownBoard_ = std::make_unique<test::BoardProcess>(arguments);
   ASSERT_TRUE(ownBoard_->started()) << "the test's board did not start";

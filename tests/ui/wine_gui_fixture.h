@@ -81,6 +81,9 @@ class WineGui : public ::testing::Test {
   // sessions; the program started next reaches it. The suite's board serves
   // again after the test.
   void UseOwnBoard(const std::vector<std::string>& arguments = {});
+  // A project folder with the spin program (it counts for ever), the
+  // program started there and the spin program loaded from the command window.
+  fs::path StartWithSpin(const std::string& name);
   // Starts the program with the demo named on its command line (loaded at
   // the first paint) after the options given, gives the frame the focus as
   // soon as it shows, and waits until the code window shows the source at

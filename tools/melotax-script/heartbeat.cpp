@@ -5,20 +5,13 @@
 #include <thread>
 
 #include "kernel/services/error_report.h"
+#include "kernel/services/system_error_box.h"
 #include "kernel/task/command_task.h"
 #include "kernel/task/handoff.h"
 
 namespace melotax {
 
 namespace {
-
-// What the timer does with a deferred error: show the box, then clear it.
-void ShowDeferredError(HeadlessFrontEnd& frontEnd) {
-  if (KeyEvent.deferredError == 0) return;
-  const std::uint16_t id = KeyEvent.deferredError;
-  KeyEvent.deferredError = 0;
-  frontEnd.ShowBox(DeferredErrorText(id), "System Error", BoxButtons::Ok, BoxIcon::Stop);
-}
 
 // What the status bar does with the error word: it shows the text and takes
 // the word. True for a status text the task waits on (a stop report's break
@@ -42,7 +35,9 @@ HeartbeatEnd RunHeartbeat(HeadlessFrontEnd& frontEnd, int freeRunTicks,
   int freeRunPolls = 0;
   int busyTicks = 0;
   while (CmdTaskExists() && !frontEnd.closeRequested()) {
-    ShowDeferredError(frontEnd);
+    // What the timer does with a deferred error: its box, and a retry for Yes
+    // (there are no windows to lay out again here).
+    ShowSystemErrorBox();
     // A text waited on in key-wait state looks like a key wait: the task
     // goes on only once it sees the text taken, at the next step.
     const bool textTaken = TakeStatusWord(frontEnd);

@@ -6,6 +6,7 @@
 #include "ui/app/message_box.h"
 #include "ui/console/code_window.h"
 #include "ui/console/command_core.h"
+#include "ui/console/heartbeat.h"
 #include "ui/console/text_screen_window.h"
 #include "ui/frame/frame_state.h"
 #include "ui/frame/main_frame.h"

@@ -10,10 +10,15 @@
 namespace melotax {
 
 bool WindowsHost::ShowBox(std::string_view text, std::string_view caption, BoxButtons buttons, BoxIcon icon) {
-  // Two-button boxes ask whether to go on; Cancel is the safe default.
-  UINT style = MB_TASKMODAL | (icon == BoxIcon::Stop ? MB_ICONSTOP : MB_ICONEXCLAMATION) |
-               (buttons == BoxButtons::OkCancel ? MB_OKCANCEL | MB_DEFBUTTON2 : MB_OK);
-  return ShowMessageBox(ui::MainFrameHandle(), std::string(text), std::string(caption), style) == IDOK;
+  // OK/Cancel asks whether to go on, Cancel the safe default; Yes/No offers
+  // a remedy, Yes the default.
+  UINT style = MB_TASKMODAL | (icon == BoxIcon::Stop ? MB_ICONSTOP : MB_ICONEXCLAMATION);
+  if (buttons == BoxButtons::OkCancel)
+    style |= MB_OKCANCEL | MB_DEFBUTTON2;
+  else if (buttons == BoxButtons::YesNo)
+    style |= MB_YESNO;
+  const int answer = ShowMessageBox(ui::MainFrameHandle(), std::string(text), std::string(caption), style);
+  return answer == IDOK || answer == IDYES;
 }
 
 void WindowsHost::Beep() { MessageBeep(MB_OK); }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "kernel/codeview/code_view.h"
+#include "kernel/services/error_report.h"
 #include "kernel/task/core_call.h"
 #include "resources/resource_ids.h"
 #include "symbols/bindings/code_window_symbols.h"
@@ -118,6 +119,12 @@ void TCODEWindow::EvSize(win::Message& m) {
   if (borrowed) previous->MakeActive();
   if (minimised && Live())
     if (TCODEWindow* twin = Twin(); twin && !twin->IsIconic()) twin->BringToTop();
+}
+
+void TCODEWindow::ProcessKey() {
+  TMainWindow::ProcessKey();
+  if (WindowsClosing || ExitFlag) return;
+  if (!Core().KeyFocusIsCode() && ActiveKind != kCommandKind) ActivateWindowKind(kCommandKind);
 }
 
 void TCODEWindow::EvSetFocusMessage(win::Message& m) {

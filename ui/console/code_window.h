@@ -57,6 +57,9 @@ class TCODEWindow : public TMainWindow {
   bool Find(win::Message& m) override;
   bool FindEnabler(win::CommandEnabler& ce) override;
   void EvSize(win::Message& m) override;
+  // After the task's step, the command window comes forward when the task
+  // took its keys back to the command line.
+  void ProcessKey() override;
 
  protected:
   const std::uint8_t* ShownRow(int screenRow) const override;

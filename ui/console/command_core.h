@@ -20,12 +20,6 @@ struct PaneRect {
 };
 enum Pane : int { kCommandPane = 0, kCodePane = 1 };
 
-// A status text the task left: an error, or a quiet message.
-struct StatusText {
-  std::string text;
-  bool quiet = false;
-};
-
 class CommandCore {
  public:
   virtual ~CommandCore() = default;
@@ -116,9 +110,6 @@ class CommandCore {
   virtual void SetClickCell(std::uint16_t column, std::uint16_t row) = 0;
   // A short message on the status line (string id).
   virtual void ShowStatusMessage(std::uint16_t stringId) = 0;
-  // The status text the task left (an error, hint or stop report), taken
-  // off so that a task waiting for it goes on; empty when there is none.
-  virtual StatusText TakeStatusText() = 0;
   // The PC as the debugger's register copy holds it.
   virtual std::uint32_t CurrentPc() const = 0;
 };

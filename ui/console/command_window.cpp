@@ -1,7 +1,9 @@
 #include "ui/console/command_window.h"
 
+#include "kernel/services/error_report.h"
 #include "resources/resource_ids.h"
 #include "ui/framework/clipboard.h"
+#include "ui/windows/window_table.h"
 
 namespace melotax::ui {
 
@@ -16,6 +18,13 @@ TCMDWindow::TCMDWindow(win::MdiClient& parent, const std::string& title) : TMain
 bool TCMDWindow::Find(win::Message& m) { return Responses().Dispatch(*this, m) || TMainWindow::Find(m); }
 bool TCMDWindow::FindEnabler(win::CommandEnabler& ce) {
   return Responses().Enable(*this, ce) || TMainWindow::FindEnabler(ce);
+}
+
+void TCMDWindow::ProcessKey() {
+  TMainWindow::ProcessKey();
+  if (WindowsClosing || ExitFlag) return;
+  if (Core().KeyFocusIsCode() && ActiveCodeWindow && ActiveKind != ActiveCodeWindow->Kind)
+    ActivateWindowKind(ActiveCodeWindow->Kind);
 }
 
 // The clipboard's text goes to the task as if typed.

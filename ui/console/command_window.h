@@ -13,6 +13,9 @@ class TCMDWindow : public TMainWindow {
 
   bool Find(win::Message& m) override;
   bool FindEnabler(win::CommandEnabler& ce) override;
+  // After the task's step, the code window comes forward when the task took
+  // its keys there.
+  void ProcessKey() override;
 
  private:
   static const win::ResponseTable<TCMDWindow>& Responses();

@@ -1,6 +1,5 @@
 // The command kernel behind the console windows' interface: its hand-off
 // records, text screen and coroutine.
-#include <algorithm>
 #include <cstring>
 
 #include "debug/registers/register_commands.h"
@@ -128,13 +127,6 @@ class KernelCore : public CommandCore {
   bool RequireTargetStopped() override { return melotax::RequireTargetStopped() != 0; }
   void TypeAheadKeys(const std::string& keys) override { SetTypeAhead(keys.c_str()); }
   void SetClickCell(std::uint16_t column, std::uint16_t row) override { ClickCell = {column, row}; }
-  StatusText TakeStatusText() override {
-    if (ErrorWord == 0) return {};
-    ErrorWordDisplay display = DescribeErrorWord(ErrorWord);
-    ErrorWord = 0;
-    display.text.erase(0, std::min(display.text.size(), display.text.find_first_not_of(" \n")));
-    return {display.text, display.quiet};
-  }
   std::uint32_t CurrentPc() const override { return GetCurrentPC(); }
   void ShowStatusMessage(std::uint16_t stringId) override {
     SetError(static_cast<std::uint16_t>(stringId - 720), ErrorKind::Hint);

@@ -1,14 +1,12 @@
 #include "ui/console/text_screen_window.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "kernel/input/key_maps.h"
 #include "kernel/screen/text_screen.h"
 #include "kernel/services/byte_primitives.h"
 #include "resources/resource_ids.h"
-#include "ui/app/message_box.h"
-#include "ui/bars/qv_status_bar.h"
+#include "ui/console/heartbeat.h"
 #include "ui/console/screen_dump.h"
 #include "ui/frame/frame_state.h"
 #include "ui/framework/text_codec.h"
@@ -16,15 +14,9 @@
 namespace melotax::ui {
 
 HWND FocusWindowHandle = nullptr;
-std::uint16_t HeartbeatGate = 0;
-std::uint16_t LastCoreState = 0;
 
 namespace {
 constexpr int kMaxPaneRows = 78;
-constexpr std::uint16_t CoreBusyBit = 8;
-// Busy with a key wait as well: not a change of the busy bit for the gate.
-constexpr std::uint16_t CoreBusyKeyWait = 0x0D;
-constexpr int kDelayTicks = 10;
 
 // Virtual keys and the key codes the task reads for them.
 struct KeyCode {
@@ -416,69 +408,8 @@ void TMainWindow::EvVScroll(win::Message& m) {
 }
 
 void TMainWindow::EvTimer(win::Message& m) {
-  // The heartbeat ticks, shows an error left outside the task (keys wait for
-  // it), drives a selection held outside the rows and steps the task: a busy
-  // one goes on, and one waiting for a key polls the target, which is how
-  // the stop of a free run gets reported. A posted wake-up (run keys) gets a
-  // step too.
-  CommandCore& core = Core();
-  if (m.wParam != 0) ++TickCount;
-  // The work waits for the gate, which command enabling opens: a change of
-  // the task's busy bit closes it, so that stepping a busy task never keeps
-  // the message loop from its idle passes. A modal box or dialog keeps the
-  // idle passes away: the test dump's frame part, which names an open
-  // dialog, is written here too.
-  if (!HeartbeatGate) {
-    DumpFrameForTests();
-    return;
-  }
-  if ((core.State() & CoreBusyBit) != (LastCoreState & CoreBusyBit) && core.State() != CoreBusyKeyWait) {
-    LastCoreState = core.State();
-    HeartbeatGate = 0;
-  }
-  if (m.wParam != 0) {
-    if (core.DeferredError()) {
-      std::string text = core.DeferredErrorText();
-      core.ClearDeferredError();
-      ShowMessageBox(MainFrameHandle(), text, "System Error", MB_ICONSTOP | MB_TASKMODAL);
-    }
-    if (SelectionWindow) SelectionWindow->DragStep();
-  }
-  HeartbeatWindow().ProcessKey();
-  if (m.wParam != 0) FinishDelayedActivation();
-  // The status line takes what the task reported (a stop's break number or
-  // cause waits for it), and the PC pane the PC.
-  if (!StatusBar) return;
-  if (StatusText status = core.TakeStatusText(); !status.text.empty())
-    StatusBar->SetStatusText(status.text, status.quiet ? kStatusQuiet : kStatusError);
-  char pc[9];
-  std::snprintf(pc, sizeof pc, "%08X", static_cast<unsigned>(core.CurrentPc()));
-  StatusBar->SetPcText(pc);
-}
-
-void TMainWindow::FinishDelayedActivation() {
-  // A window that gave the front away for a moment (the back-trace window
-  // showing a frame, a new watch) gets it back ten ticks later.
-  static int countdown = 0;
-  if (!DelayedActivation) {
-    countdown = 0;
-    return;
-  }
-  if (countdown == 0) countdown = kDelayTicks;
-  if (--countdown > 0) return;
-  const int kind = DelayedActivation - 1;
-  DelayedActivation = 0;
-  if (kind != ActiveKind) ActivateWindowKind(kind);
-}
-
-// The window the heartbeat steps the task for: the console window with the
-// keyboard focus, else this one.
-TMainWindow& TMainWindow::HeartbeatWindow() {
-  auto* command = static_cast<TMainWindow*>(WindowTable[kCommandKind]);
-  if (command && FocusWindowHandle && FocusWindowHandle == command->Handle()) return *command;
-  if (ActiveCodeWindow && FocusWindowHandle && FocusWindowHandle == ActiveCodeWindow->Handle())
-    return *ActiveCodeWindow;
-  return *this;
+  // Timer 1 ticks; a wake-up posted for a run key has no timer id.
+  HeartbeatPass(*this, m.wParam != 0);
 }
 
 void TMainWindow::EvLButtonDown(win::Message& m) {

@@ -20,8 +20,9 @@ class TMainWindow : public TQVWindow {
 
   bool IsCommandWindow() const { return Kind == kCommandKind; }
   // Steps the task with the key mailbox filled, serving its requests, until
-  // it waits for a key, is busy or has ended.
-  void ProcessKey();
+  // it waits for a key, is busy or has ended. The command and code windows
+  // then follow the task's keys; callers for another window call this one.
+  virtual void ProcessKey();
   void UpdateCaret();
   void ShowCaretState(bool on);
   // Repaints the pane's dirty cells, and scrolls rows for a pending request 5.
@@ -62,8 +63,6 @@ class TMainWindow : public TQVWindow {
  private:
   static const win::ResponseTable<TMainWindow>& Responses();
   int ScreenRowOf(int windowRow) const;
-  TMainWindow& HeartbeatWindow();
-  void FinishDelayedActivation();
   bool ScrollPane(std::uint16_t code);
   void Paint(const win::Dc& dc, const RECT& invalid);
   void DrawScreenRect(const win::Dc& dc, int firstColumn, int firstRow, int endColumn, int endRow);
@@ -91,11 +90,6 @@ class TMainWindow : public TQVWindow {
 
 // The handle of the console window with the keyboard focus.
 extern HWND FocusWindowHandle;
-// 1 while the heartbeat may do its work; the stop command's enabler and the
-// frame's idle pass set it.
-extern std::uint16_t HeartbeatGate;
-// The task's state when the heartbeat last saw its busy bit change.
-extern std::uint16_t LastCoreState;
 
 // Serves the request the task left; repaints dirty panes first.
 void DispatchGuiRequest(TMainWindow& window);

@@ -13,6 +13,7 @@
 #include "ui/app/setup_tool.h"
 #include "ui/console/code_window.h"
 #include "ui/console/command_window.h"
+#include "ui/console/heartbeat.h"
 #include "ui/console/screen_dump.h"
 #include "ui/console/text_screen_window.h"
 #include "ui/frame/frame_state.h"
@@ -227,7 +228,7 @@ void QV_Frame::LoadProgramAtStart() {
   // windows count as created, so the start-up macro (typed ahead once they
   // are) cannot replace the L; it follows the load instead.
   Core().TypeAheadKeys("L\r");
-  window->ProcessKey();
+  window->TMainWindow::ProcessKey();
 }
 
 void QV_Frame::EvPaint(win::Message& m) {

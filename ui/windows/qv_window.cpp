@@ -103,9 +103,7 @@ void TQVWindow::PlaceFromSettings() {
     MoveWindow(Handle(), r.left, r.top, r.Width(), r.Height(), TRUE);
   }
   // The grid follows the new client size; proportional re-layout does the rest.
-  RECT client = ClientRect();
-  win::Message m{Handle(), WM_SIZE, kInternalSize, MAKELPARAM(client.right, client.bottom)};
-  EvSize(m);
+  SizeToClient();
   if (ProportionalResize && Settings->showState != kShowMaximized) return;
   RECT area{0, 0, r.Width(), r.Height()};
   InvalidateRect(Handle(), &area, TRUE);
@@ -168,10 +166,15 @@ void TQVWindow::SetFont(const LOGFONTW& description) {
     MoveWindow(Handle(), w.left, w.top, w.right - w.left, height, TRUE);
     InvalidateAll();
   } else {
-    win::Message m{Handle(), WM_SIZE, kInternalSize, MAKELPARAM(client.right, client.bottom)};
-    EvSize(m);
+    SizeToClient();
     InvalidateAll();
   }
+}
+
+void TQVWindow::SizeToClient() {
+  RECT client = ClientRect();
+  win::Message m{Handle(), WM_SIZE, kInternalSize, MAKELPARAM(client.right, client.bottom)};
+  EvSize(m);
 }
 
 void TQVWindow::SavePlacement() {
@@ -331,7 +334,7 @@ void TQVWindow::OpenContextMenu(WPARAM keys, POINT point) {
     CommandCore& core = Core();
     core.SetClickCell(core.CodeViewShowsSource() ? 5 : 8, static_cast<std::uint16_t>(point.y / cellHeight_ + 1));
     core.SetKeyCode(0x8010);
-    if (ActiveCodeWindow) ActiveCodeWindow->ProcessKey();
+    if (ActiveCodeWindow) ActiveCodeWindow->TMainWindow::ProcessKey();
   }
   if (IsMaximized()) ++index;
   auto* frame = dynamic_cast<win::MdiFrame*>(Client().Parent());

@@ -80,6 +80,9 @@ class TQVWindow : public ZvMDIChild {
   virtual int LoadRow(int /*row*/) { return 0; }
   virtual int MinClientHeight() const { return 0; }
   virtual void EvSize(win::Message& m);
+  // The window's own size handling for its present client size (the grid
+  // and, for the console windows, the panes laid out again).
+  void SizeToClient();
   virtual void EvKeyDown(win::Message& m);
   // Content scrolling for a selection dragged past the edge; true when it moved.
   virtual bool ScrollLineUp();

@@ -80,7 +80,7 @@ void TWatchWindow::CmAddWatch() {
     std::memcpy(OptionLine, expression.data(), n);
     OptionLine[n] = '\0';
     PostCoreKey(CoreAddWatch);
-    if (ActiveCodeWindow) ActiveCodeWindow->ProcessKey();
+    if (ActiveCodeWindow) ActiveCodeWindow->TMainWindow::ProcessKey();
     if (ErrorWord == 0) return;
   }
 }

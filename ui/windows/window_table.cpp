@@ -93,7 +93,7 @@ void AbortBusyCore() {
     core.SetKeyCharacter(27);
     core.SetKeyCode(0);
     core.SetKeyModifiers(0);
-    ActiveCodeWindow->ProcessKey();
+    ActiveCodeWindow->TMainWindow::ProcessKey();
     core.RequestStop();
   }
   core.ClearHangNotice();
