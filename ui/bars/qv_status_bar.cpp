@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "kernel/services/error_report.h"
+#include "kernel/services/status_line.h"
 #include "resources/resource_ids.h"
 #include "ui/framework/text_codec.h"
 
@@ -84,6 +86,8 @@ const std::string& TQVStatusBar::PcText() const { return Pane(kPcPane).Text(); }
 
 void TQVStatusBar::SetHintText(const std::string& hint) {
   HintShown = hint.empty() ? 0 : 1;
+  // A quiet message is not held for its ticks once a bar hint covered it.
+  if (StatusShown & ErrorWordQuiet) StatusShown = 0;
   win::StatusBar::SetHintText(hint);
 }
 
