@@ -87,7 +87,8 @@ void WineGui::EndWine() {
   RunAndRead({"wineserver", "-k"}, env);
   RunAndRead({"wineserver", "-w"}, env);
   // The next program's dump starts afresh.
-  for (const char* suffix : {"", ".cells", ".bars", ".windows", ".frame"}) fs::remove(dump_.string() + suffix);
+  for (const char* suffix : {"", ".cells", ".bars", ".windows", ".frame", ".dialog"})
+    fs::remove(dump_.string() + suffix);
 }
 
 std::vector<std::string> WineGui::WineEnvironment() {
@@ -327,6 +328,16 @@ bool WineGui::ActivateWithKeys(const std::string& key, int kind) {
 
 std::pair<int, int> WineGui::WindowCell(const WindowDump& w, int column, int row) {
   return {w.left + column * w.cellWidth + w.cellWidth / 2, w.top + row * w.cellHeight + w.cellHeight / 2};
+}
+
+DialogDump WineGui::Dialog() { return ParseDialogDump(ReadFile(dump_.string() + ".dialog")); }
+
+bool WineGui::WaitForDialogWith(int control) {
+  return WaitFor([&] { return Dialog().ControlOf(control) != nullptr; }, 20s);
+}
+
+bool WineGui::WaitForDialogClosed() {
+  return WaitFor([&] { return !Dialog().open; }, 20s);
 }
 
 fs::path WineGui::Screenshot(const std::string& name) {

@@ -12,6 +12,7 @@
 
 #include "kernel/task/window_kinds.h"
 #include "tests/support/board_process.h"
+#include "tests/ui/dialog_dump_reader.h"
 #include "tests/ui/frame_dump_reader.h"
 #include "tests/ui/window_dump.h"
 #include "tests/ui/wine_session.h"
@@ -126,6 +127,11 @@ class WineGui : public ::testing::Test {
   bool ActivateWithKeys(const std::string& key, int kind);
   // Screen pixel of the middle of a cell of a window.
   static std::pair<int, int> WindowCell(const WindowDump& w, int column, int row);
+  // The open dialog as the dump shows it (closed: not open).
+  DialogDump Dialog();
+  // Waits until the open dialog has the control; false when none comes.
+  bool WaitForDialogWith(int control);
+  bool WaitForDialogClosed();
   // A screenshot of the whole display, into the artifacts folder.
   fs::path Screenshot(const std::string& name);
 

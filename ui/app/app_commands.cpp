@@ -8,6 +8,8 @@
 #include "ui/console/command_core.h"
 #include "ui/console/heartbeat.h"
 #include "ui/console/text_screen_window.h"
+#include "ui/dialogs/about_dialog.h"
+#include "ui/dialogs/option_dialog.h"
 #include "ui/frame/frame_state.h"
 #include "ui/frame/main_frame.h"
 #include "ui/frame/project_layout.h"
@@ -150,5 +152,8 @@ void TMDIApp::CmEnvironmentSetup() {
   // The close asks its own question; the frame's end starts the tool.
   if (MainWindow()) MainWindow()->CloseWindow();
 }
+
+void TMDIApp::CmOptions() { ui::RunOptionDialog(*MainWindow()); }
+void TMDIApp::CmAbout() { ui::RunAboutDialog(*MainWindow()); }
 
 }  // namespace melotax

@@ -43,6 +43,8 @@ const win::ResponseTable<TMDIApp>& TMDIApp::Responses() {
       .OnCommand(CM_HELPCONTENTS, &TMDIApp::CmHelpContents)
       .OnCommand(CM_HELPKEYWORD, &TMDIApp::CmHelpKeyword)
       .OnCommand(CM_HELPONHELP, &TMDIApp::CmHelpOnHelp)
+      .OnCommand(CM_OPTIONS, &TMDIApp::CmOptions)
+      .OnCommand(CM_ABOUT, &TMDIApp::CmAbout)
       .OnCommand(CM_WINDOWRESIZE, &TMDIApp::CmWindowResize, &TMDIApp::CeWindowResize)
       .OnCommand(CM_HINT, &TMDIApp::CmHint, &TMDIApp::CeHint)
       .OnCommand(CM_TOOLBARPOSITION, &TMDIApp::CmToolBarPosition)

@@ -97,6 +97,9 @@ class TMDIApp : public ZvWinApp {
   void CeNever(win::CommandEnabler& ce);
   // A command whose dialog or window is not part of the program yet.
   void CeGreyed(win::CommandEnabler& ce);
+  // The set-up dialogs and the about box.
+  void CmOptions();
+  void CmAbout();
 
   std::unique_ptr<ZvMDIClient> client_;
   std::unique_ptr<win::GadgetWindow> toolBar_;

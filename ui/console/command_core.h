@@ -43,6 +43,11 @@ class CommandCore {
   virtual void ClearRequest() = 0;
   // Answers of requests that return something (find, twin decision).
   virtual void SetRequestWord(int index, std::uint32_t value) = 0;
+  // The history request's edit text: the line the task left in it, the line
+  // chosen (at most 1023 bytes), or none at all for Cancel.
+  virtual std::string RequestEditText() const = 0;
+  virtual void SetRequestEditText(const std::string& text) = 0;
+  virtual void DropRequestEditText() = 0;
 
   // The key mailbox, GUI to task; the task clears character and code.
   virtual void SetKeyCharacter(std::uint16_t character) = 0;

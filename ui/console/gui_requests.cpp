@@ -4,6 +4,8 @@
 #include "ui/app/message_box.h"
 #include "ui/console/code_window.h"
 #include "ui/console/text_screen_window.h"
+#include "ui/dialogs/command_history_dialog.h"
+#include "ui/dialogs/option_dialog.h"
 #include "ui/frame/frame_state.h"
 #include "ui/frame/main_frame.h"
 #include "ui/frame/project_layout.h"
@@ -170,6 +172,15 @@ void DispatchGuiRequest(TMainWindow& window) {
     case GuiRequestCode::RefreshWatch:
       RefreshWatchAndActivate();
       break;
+    case GuiRequestCode::HistoryDialog:
+      if (TMainWindow* w = CommandWindow()) RunCommandHistoryDialog(*w);
+      break;
+    case GuiRequestCode::OptionsDialog:
+      if (MainFrame) RunOptionDialog(*MainFrame);
+      break;
+    case GuiRequestCode::GoToLineDialog:
+      if (ActiveCodeWindow) ActiveCodeWindow->CmJumpToLine();
+      break;
     case GuiRequestCode::CloseFrame:
       core.ClearRequest();
       if (MainFrame) MainFrame->CloseWindow();
@@ -182,14 +193,10 @@ void DispatchGuiRequest(TMainWindow& window) {
     case GuiRequestCode::None:
       break;
     // Served by the window or dialog that owns them: the module dialog, the
-    // command history dialog, the command window's paste, the option dialog,
-    // the code window's jump-to-line dialog, the code window's PC position
-    // command and the history window.
+    // command window's paste, the code window's PC position command and the
+    // history window.
     case GuiRequestCode::SelectSourceFile:
-    case GuiRequestCode::HistoryDialog:
     case GuiRequestCode::Paste:
-    case GuiRequestCode::OptionsDialog:
-    case GuiRequestCode::GoToLineDialog:
     case GuiRequestCode::ShowPc:
     case GuiRequestCode::RefreshHistory:
       break;

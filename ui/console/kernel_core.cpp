@@ -7,6 +7,7 @@
 #include "kernel/codeview/code_window_services.h"
 #include "kernel/input/key_hooks.h"
 #include "kernel/input/key_input.h"
+#include "kernel/macro/statement.h"
 #include "kernel/screen/pane_scrolling.h"
 #include "kernel/screen/text_screen.h"
 #include "kernel/services/error_report.h"
@@ -50,6 +51,19 @@ class KernelCore : public CommandCore {
   void SetRequestWord(int index, std::uint32_t value) override {
     GuiRequest.params.w[static_cast<size_t>(index)] = value;
   }
+
+  std::string RequestEditText() const override {
+    const char* text = GuiRequest.params.editText;
+    return text ? std::string(text, strnlen(text, kStatementTextSize - 1)) : std::string();
+  }
+  void SetRequestEditText(const std::string& text) override {
+    if (char* buffer = GuiRequest.params.editText) {
+      const std::size_t n = std::min(text.size(), kStatementTextSize - 1);
+      std::memcpy(buffer, text.data(), n);
+      buffer[n] = '\0';
+    }
+  }
+  void DropRequestEditText() override { GuiRequest.params.editText = nullptr; }
 
   void SetKeyCharacter(std::uint16_t character) override { KeyEvent.character = character; }
   void SetKeyCode(std::uint16_t code) override { KeyEvent.keyCode = code; }

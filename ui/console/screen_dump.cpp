@@ -116,6 +116,10 @@ std::string WindowsDump() {
 }
 }  // namespace
 
+void WriteTestDump(const wchar_t* suffix, const std::string& text) {
+  if (!DumpPath().empty()) WriteWhole(DumpPath() + suffix, text);
+}
+
 void DumpScreenForTests() {
   if (DumpPath().empty()) return;
   const CommandCore& core = Core();

@@ -8,11 +8,15 @@
 // row a line: 60 the PC bar); "<file>.windows" holds every open window's
 // kind, grid, title and shown rows; "<file>.frame" what the frame shows
 // around them (ui/frame/frame_dump.h). All are written again whenever a
-// window is activated.
+// window is activated. "<file>.dialog" shows the open dialog (ui/dialogs).
+#include <string>
+
 namespace melotax::ui {
 
 void DumpScreenForTests();
 // Only "<file>.frame", for the times the task is not stepped (a modal dialog).
 void DumpFrameForTests();
+// Writes "<dump file><suffix>" whole; nothing without a dump file.
+void WriteTestDump(const wchar_t* suffix, const std::string& text);
 
 }  // namespace melotax::ui

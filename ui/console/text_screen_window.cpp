@@ -8,6 +8,7 @@
 #include "resources/resource_ids.h"
 #include "ui/console/heartbeat.h"
 #include "ui/console/screen_dump.h"
+#include "ui/dialogs/line_dialog.h"
 #include "ui/frame/frame_state.h"
 #include "ui/framework/text_codec.h"
 
@@ -67,7 +68,8 @@ const win::ResponseTable<TMainWindow>& TMainWindow::Responses() {
                                 .On(WM_VSCROLL, &TMainWindow::EvVScroll)
                                 .On(WM_TIMER, &TMainWindow::EvTimer)
                                 .OnCommand(CM_FIND, &TMainWindow::CmFind, &TMainWindow::CeFind)
-                                .OnCommand(CM_FINDNEXT, &TMainWindow::CmFindNext, &TMainWindow::CeFindNext);
+                                .OnCommand(CM_FINDNEXT, &TMainWindow::CmFindNext, &TMainWindow::CeFindNext)
+                                .OnCommand(CM_JUMPLINE, &TMainWindow::CmJumpToLine, &TMainWindow::CeJumpToLine);
   return table;
 }
 
@@ -335,14 +337,25 @@ void TMainWindow::CmFindNext() {
   if (Core().RequireTargetStopped()) Core().TypeAheadKeys("\x0c");
 }
 
-// The search asks its text in the find dialog: greyed while there is none.
+// The search asks its text in the find dialog.
 void TMainWindow::CeFind(win::CommandEnabler& ce) {
-  ce.Enable(RunFindDialog && !Core().TargetRunning() && !(Core().State() & 8));
+  ce.Enable(!Core().TargetRunning() && !(Core().State() & 8));
 }
 
 void TMainWindow::CeFindNext(win::CommandEnabler& ce) {
   const std::string* selected = FindHistory.Selected();
-  ce.Enable(RunFindDialog && !Core().TargetRunning() && !(Core().State() & 8) && selected && !selected->empty());
+  ce.Enable(!Core().TargetRunning() && !(Core().State() & 8) && selected && !selected->empty());
+}
+
+void TMainWindow::CmJumpToLine() {
+  Core().ClearRequest();
+  if (!RunCodeLineDialog(*this)) return;
+  SetScrollPos(Handle(), SB_VERT, Core().CodeScrollPosition(), TRUE);
+  InvalidateAll();
+}
+
+void TMainWindow::CeJumpToLine(win::CommandEnabler& ce) {
+  ce.Enable(Kind != kCommandKind && (Core().CodeViewShowsSource() || !Core().TargetRunning()));
 }
 
 // --- keys ------------------------------------------------------------------

@@ -37,6 +37,9 @@ class TMainWindow : public TQVWindow {
   void CmFindNext();
   void CeFind(win::CommandEnabler& ce);
   void CeFindNext(win::CommandEnabler& ce);
+  // The code window's jump to a line or an address (menu and task request).
+  void CmJumpToLine();
+  void CeJumpToLine(win::CommandEnabler& ce);
   bool FindEnabler(win::CommandEnabler& ce) override;
   int MinClientHeight() const override { return 2 * CellHeight(); }
   bool ScrollLineUp() override;

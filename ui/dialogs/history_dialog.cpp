@@ -29,8 +29,7 @@ void HistoryDialog::LoadCombo(int id, const ComboHistory& history) const {
 }
 
 std::string HistoryDialog::AddComboHistory(int id, ComboHistory& history) const {
-  const std::string text = FieldText(id);
-  history.MakeCurrent(text);
+  const std::string text = ui::AddComboHistory(history, ItemText(id));
   LoadCombo(id, history);
   SetItemText(id, text);
   return text;

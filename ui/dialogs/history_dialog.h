@@ -6,13 +6,13 @@
 #include <cstddef>
 #include <string>
 
+#include "ui/dialogs/qv_dialog.h"
 #include "ui/framework/dialog.h"
 #include "ui/windows/window_table.h"
 
 namespace melotax::ui {
 
 inline constexpr std::size_t kFieldChars = 29;
-inline constexpr int kHelpButton = 9;
 
 class HistoryDialog : public win::Dialog {
  public:

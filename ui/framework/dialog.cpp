@@ -35,20 +35,17 @@ INT_PTR CALLBACK Dialog::Procedure(HWND h, UINT id, WPARAM w, LPARAM l) {
     self->Unbind();
     return FALSE;
   }
-  Message m{h, id, w, l};
+  // Buttons send WM_COMMAND with their handle; their clicks are commands all
+  // the same (an edit's or a list's notifications stay messages).
+  const bool click = id == WM_COMMAND && HIWORD(w) == BN_CLICKED && l != 0 &&
+                     (SendMessageW(reinterpret_cast<HWND>(l), WM_GETDLGCODE, 0, 0) & DLGC_BUTTON);
+  Message m{h, id, click ? LOWORD(w) : w, click ? 0 : l};
   if (!self->Find(m)) return FALSE;
   SetWindowLongPtrW(h, DWLP_MSGRESULT, m.result);
   return TRUE;
 }
 
-bool Dialog::Find(Message& m) {
-  // Buttons send WM_COMMAND with their handle; they are commands all the same.
-  if (m.id == WM_COMMAND && HIWORD(m.wParam) == BN_CLICKED) {
-    Message command{m.window, WM_COMMAND, LOWORD(m.wParam), 0};
-    return Responses().Dispatch(*this, command) || Window::Find(m);
-  }
-  return Window::Find(m);
-}
+bool Dialog::Find(Message& m) { return Responses().Dispatch(*this, m) || Window::Find(m); }
 
 LRESULT Dialog::DefaultProcessing(Message&) { return 0; }
 

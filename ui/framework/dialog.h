@@ -1,6 +1,9 @@
 #pragma once
 // Modal dialogs on resource templates. OK (1) and Cancel (2) end the dialog
-// unless the derived table handles them.
+// unless the derived table handles them. A button's click reaches the tables
+// as a command of its id; other control notifications as WM_COMMAND messages.
+#include <string>
+
 #include "ui/framework/window.h"
 
 namespace melotax::win {
@@ -16,9 +19,14 @@ class Dialog : public Window {
   void CloseDialog(INT_PTR result) const { EndDialog(Handle(), result); }
   bool Find(Message& m) override;
   LRESULT DefaultProcessing(Message& m) override;
+  HWND Item(int id) const { return GetDlgItem(Handle(), id); }
   // Text of a control, CP932.
   std::string ItemText(int id) const;
   void SetItemText(int id, const std::string& cp932) const;
+  bool IsItemChecked(int id) const { return IsDlgButtonChecked(Handle(), id) == BST_CHECKED; }
+  void CheckItem(int id, bool checked) const { CheckDlgButton(Handle(), id, checked ? BST_CHECKED : BST_UNCHECKED); }
+  void EnableItem(int id, bool enabled) const { EnableWindow(Item(id), enabled ? TRUE : FALSE); }
+  void FocusItem(int id) const { SendMessageW(Handle(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(Item(id)), TRUE); }
 
  protected:
   // WM_INITDIALOG: set the controls up; answer false when focus was set.

@@ -6,6 +6,7 @@
 #include "ui/app/message_box.h"
 #include "ui/console/command_core.h"
 #include "ui/console/text_screen_window.h"
+#include "ui/dialogs/find_dialog.h"
 #include "ui/framework/strings.h"
 #include "ui/framework/text_codec.h"
 #include "ui/windows/memo_caret.h"
@@ -18,7 +19,6 @@ constexpr int kMemoEditId = 1;
 constexpr UINT kTitleBase = 950;
 constexpr std::size_t kSearchTextMax = 29;
 constexpr UINT kSearchNotFound = 721;
-constexpr std::uint16_t kCommandNotAvailable = 727;
 constexpr std::uint16_t kWindowSwitchModifiers = ModCtrl | ModAlt;
 
 enum : wchar_t {
@@ -204,10 +204,6 @@ void TEditMemo::CePaste(win::CommandEnabler& ce) {
 }
 
 void TEditMemo::CmFind() {
-  if (!RunFindDialog) {
-    Core().ShowStatusMessage(kCommandNotAvailable);
-    return;
-  }
   std::string text = searchText_;
   if (!RunFindDialog(Memo(), text)) return;
   searchText_ = Bounded(text);

@@ -2,6 +2,7 @@
 #include "kernel/screen/text_search.h"
 #include "resources/resource_ids.h"
 #include "ui/console/command_core.h"
+#include "ui/dialogs/find_dialog.h"
 #include "ui/framework/strings.h"
 #include "ui/windows/qv_window.h"
 
@@ -28,7 +29,7 @@ int TQVWindow::SearchText(int next, int startLine, int lineCount) {
   }
   std::string pattern;
   if (next == 0) {
-    if (!RunFindDialog || !RunFindDialog(*this, pattern)) return 0;
+    if (!RunFindDialog(*this, pattern)) return 0;
     if (Kind < kCommandKind) ShownFoundLine = 0;
   } else if (const std::string* selected = FindHistory.Selected()) {
     pattern = *selected;

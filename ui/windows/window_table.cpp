@@ -25,20 +25,10 @@ ComboHistory RangeHistory;
 ComboHistory ChangeHistory;
 ComboHistory ExpressionHistory;
 ComboHistory BreakAddressHistory;
-std::function<bool(TQVWindow&, std::string&)> RunFindDialog;
 
 namespace {
 constexpr DWORD kAbortLimitMs = 10000;
 }  // namespace
-
-void ComboHistory::MakeCurrent(const std::string& text) {
-  selection = -1;
-  if (text.empty()) return;
-  std::erase(texts, text);
-  texts.insert(texts.begin(), text);
-  if (texts.size() > kLimit) texts.resize(kLimit);
-  selection = 0;
-}
 
 void ActivateWindowKind(int kind) {
   TQVWindow* w = kind >= 0 && kind < kWindowKinds ? WindowTable[kind] : nullptr;

@@ -5,11 +5,10 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <string>
-#include <vector>
 
 #include "kernel/task/window_kinds.h"
+#include "ui/dialogs/combo_history.h"
 
 namespace melotax::ui {
 
@@ -39,20 +38,6 @@ extern SelectionColumnsRecord SelectionColumns;
 extern std::int32_t SelectionRow;
 extern std::int32_t SelectionScroll;
 
-// A dialog field's history: the last distinct texts, newest first, and the
-// current selection (-1 none).
-struct ComboHistory {
-  static constexpr std::size_t kLimit = 30;
-  std::vector<std::string> texts;
-  int selection = -1;
-  const std::string* Selected() const {
-    return selection >= 0 && selection < static_cast<int>(texts.size()) ? &texts[static_cast<size_t>(selection)]
-                                                                        : nullptr;
-  }
-  // The text becomes the newest and the current one (an empty text only
-  // clears the selection); the oldest beyond the limit are dropped.
-  void MakeCurrent(const std::string& text);
-};
 // Find strings; find-next takes its selection.
 extern ComboHistory FindHistory;
 // The frame's other dialog histories: inspect ranges and values, inspect and
@@ -61,9 +46,6 @@ extern ComboHistory RangeHistory;
 extern ComboHistory ChangeHistory;
 extern ComboHistory ExpressionHistory;
 extern ComboHistory BreakAddressHistory;
-// The find dialog (string and direction); set by the dialog module. False
-// for Cancel.
-extern std::function<bool(TQVWindow& window, std::string& text)> RunFindDialog;
 
 // Selection states.
 enum : std::uint16_t {

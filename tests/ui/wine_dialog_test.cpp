@@ -1,0 +1,203 @@
+// The dialogs under Wine with real keys: each opened from its menu item or
+// key, filled by typing and confirmed, its effect checked through the test
+// dumps; Cancel changes nothing; a wrong entry keeps the dialog open with
+// the message on the status line. Each dialog leaves a screenshot.
+#include "tests/support/file_text.h"
+#include "tests/ui/wine_gui_fixture.h"
+
+namespace melotax::uitest {
+namespace {
+
+constexpr int kCodeWindowButton = 542;
+
+int Count(const std::string& text, const std::string& part) {
+  int n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+class DialogGui : public WineGui {
+ protected:
+  // Opens a pop-up of the menu bar by the pop-up before it (the Window and
+  // Settings pop-ups share their letter with others) and picks an item.
+  void MenuItem(const std::vector<std::string>& keys) {
+    for (const std::string& key : keys) Xdotool({"key", key});
+  }
+  void OpenSettingsItem(const std::string& letter) { MenuItem({"alt+w", "Right", letter}); }
+
+  // Waits for the dialog with the control, then takes its picture.
+  DialogDump OpenedDialog(int control, const std::string& shot) {
+    EXPECT_TRUE(WaitForDialogWith(control)) << "no dialog with control " << control << "\n"
+                                            << ReadFile(dump_.string() + ".dialog");
+    if (!shot.empty()) Screenshot(shot);
+    return Dialog();
+  }
+
+  bool CommandWindowShows(const std::string& text) {
+    return WaitFor([&] { return WindowOfKind(kCommandKind).RowOf(text) >= 0; }, 20s);
+  }
+
+  void ClickButton(int command) {
+    const FrameDump f = Frame();
+    const FrameDump::Button* b = f.ButtonOf(command);
+    ASSERT_NE(b, nullptr) << "no button " << command;
+    Xdotool({"mousemove", std::to_string(b->x), std::to_string(b->y), "sleep", "0.3", "click", "1"});
+  }
+};
+
+// The option dialog shows the execution mode and the case rule; OK stores a
+// new mode and lets symbol names match without case, Cancel keeps them.
+TEST_F(DialogGui, OptionDialogSetsTheModeAndTheCaseRuleAndCancelKeepsThem) {
+  StartDemo(DemoFolder("options"));
+  if (HasFatalFailure()) return;
+  Xdotool({"windowfocus", "--sync", WindowNamed(kTitle)});
+  TypeLine("? ORDERS_FILLED");
+  ASSERT_TRUE(WaitForScreen("? ORDERS_FILLED\r\n")) << ReadFile(dump_.string());
+
+  OpenSettingsItem("o");
+  DialogDump options = OpenedDialog(105, "dialog-options");
+  EXPECT_EQ(options.caption, "各種状態の設定");
+  EXPECT_TRUE(options.Checked(103));
+  EXPECT_FALSE(options.Checked(102) || options.Checked(101));
+  EXPECT_TRUE(options.Checked(105));
+  EXPECT_EQ(options.TextOf(105), "大文字/小文字判別(&C)");
+  MenuItem({"alt+2", "alt+c", "Return"});
+  ASSERT_TRUE(WaitForDialogClosed());
+
+  TypeLine("? ORDERS_FILLED");
+  TypeLine("? 0x1234");
+  ASSERT_TRUE(WaitForScreen("? 0x1234\r\n")) << ReadFile(dump_.string());
+  const std::string screen = ReadFile(dump_.string());
+  const std::string afterOk = screen.substr(screen.rfind("? ORDERS_FILLED"));
+  EXPECT_EQ(afterOk.find(kCommandError), std::string::npos) << afterOk;
+
+  // Cancel after other choices leaves both as OK set them.
+  OpenSettingsItem("o");
+  options = OpenedDialog(105, "");
+  EXPECT_TRUE(options.Checked(101));
+  EXPECT_FALSE(options.Checked(105));
+  MenuItem({"alt+0", "alt+c", "Escape"});
+  ASSERT_TRUE(WaitForDialogClosed());
+  OpenSettingsItem("o");
+  options = OpenedDialog(105, "");
+  EXPECT_TRUE(options.Checked(101));
+  EXPECT_FALSE(options.Checked(103));
+  EXPECT_FALSE(options.Checked(105));
+  MenuItem({"Escape"});
+  EXPECT_TRUE(WaitForDialogClosed());
+}
+
+// The about box shows the program's version resource and closes with Enter.
+TEST_F(DialogGui, AboutBoxShowsTheVersionResource) {
+  StartFirst();
+  if (HasFatalFailure()) return;
+  MenuItem({"alt+h", "a"});
+  const DialogDump about = OpenedDialog(101, "dialog-about");
+  EXPECT_EQ(about.caption, "MELOTAXについて");
+  EXPECT_EQ(about.TextOf(100), "MELOTAX-VR4300-PC");
+  EXPECT_EQ(about.TextOf(101), "1.00");
+  EXPECT_NE(about.TextOf(102).find("Copyright"), std::string::npos);
+  MenuItem({"Return"});
+  EXPECT_TRUE(WaitForDialogClosed());
+}
+
+// The find dialog of the command window: the string typed goes into the
+// history, newest first, and the window shows the line that holds it;
+// cancelling leaves the window where it is.
+TEST_F(DialogGui, FindDialogFindsInTheCommandWindowAndKeepsItsHistory) {
+  StartFirst();
+  if (HasFatalFailure()) return;
+  // Enough lines that the banner scrolls out of the window.
+  for (int i = 0; i < CommandRows() + 2; ++i) TypeLine("? " + std::to_string(i));
+  ASSERT_TRUE(WaitFor([&] { return WindowOfKind(kCommandKind).RowOf("source-level") < 0; }, 20s))
+      << ReadFile(dump_.string() + ".windows");
+
+  MenuItem({"alt+s", "f"});
+  DialogDump find = OpenedDialog(100, "dialog-find");
+  EXPECT_EQ(find.caption, "文字列検索");
+  EXPECT_TRUE(find.Enabled(102) && find.Enabled(103));
+  Xdotool({"type", "--delay", "20", "nowhere"});
+  MenuItem({"Escape"});
+  ASSERT_TRUE(WaitForDialogClosed());
+  EXPECT_LT(WindowOfKind(kCommandKind).RowOf("source-level"), 0);
+
+  MenuItem({"alt+s", "f"});
+  find = OpenedDialog(100, "");
+  EXPECT_TRUE(find.ControlOf(100)->entries.empty()) << "a cancelled string went into the history";
+  Xdotool({"type", "--delay", "20", "source-level"});
+  MenuItem({"alt+u", "Return"});
+  ASSERT_TRUE(WaitForDialogClosed());
+  EXPECT_TRUE(CommandWindowShows("source-level")) << ReadFile(dump_.string() + ".windows");
+
+  MenuItem({"alt+s", "f"});
+  find = OpenedDialog(100, "");
+  ASSERT_FALSE(find.ControlOf(100)->entries.empty());
+  EXPECT_EQ(find.ControlOf(100)->entries[0].text, "source-level");
+  MenuItem({"Escape"});
+  EXPECT_TRUE(WaitForDialogClosed());
+}
+
+// The code window's jump: a line that is no number keeps the dialog open
+// with the message on the status line; a line number moves the view there.
+TEST_F(DialogGui, LineDialogJumpsToTheLineAndKeepsAWrongOneOpen) {
+  StartDemo(DemoFolder("line"));
+  if (HasFatalFailure()) return;
+  Xdotool({"windowfocus", "--sync", WindowNamed(kTitle)});
+  TypeLine("BP main");
+  TypeLine("G");
+  ASSERT_TRUE(WaitForPcRow("|{", 30s)) << ReadFile(dump_.string());
+  const std::string firstLine = "The demo shop: stock a few items";
+  ASSERT_LT(WindowOfKind(kCodeKind).RowOf(firstLine), 0) << ReadFile(dump_.string() + ".windows");
+
+  ClickButton(kCodeWindowButton);
+  ASSERT_TRUE(WaitForActiveKind(kCodeKind));
+  // The code window's pop-up, its second item.
+  MenuItem({"alt+c", "Down", "Return"});
+  DialogDump line = OpenedDialog(101, "dialog-line");
+  EXPECT_EQ(line.caption, "行番号指定");
+  EXPECT_EQ(line.TextOf(100), "行番号(&L)");
+  Xdotool({"type", "--delay", "20", "abc"});
+  MenuItem({"Return"});
+  EXPECT_TRUE(WaitFor([&] { return !Frame().status.empty(); }, 20s)) << "no message for a wrong line";
+  EXPECT_TRUE(Dialog().open) << "a wrong line closed the dialog";
+  EXPECT_EQ(Dialog().TextOf(101), "abc");
+  MenuItem({"BackSpace", "BackSpace", "BackSpace"});
+  Xdotool({"type", "--delay", "20", "1"});
+  MenuItem({"Return"});
+  ASSERT_TRUE(WaitForDialogClosed());
+  EXPECT_TRUE(WaitFor([&] { return WindowOfKind(kCodeKind).RowOf(firstLine) >= 0; }, 20s))
+      << ReadFile(dump_.string() + ".windows");
+}
+
+// The command history (Shift+F2 in the command window) lists the lines
+// typed, numbered, the newest selected; the line chosen comes back into the
+// command line and runs again with Enter; Cancel leaves the line empty.
+TEST_F(DialogGui, HistoryDialogListsTheLinesAndRunsTheChosenOneAgain) {
+  StartFirst();
+  if (HasFatalFailure()) return;
+  TypeLine("? 0x111");
+  TypeLine("? 0x222");
+  ASSERT_TRUE(WaitForScreen("? 0x222\r\n")) << ReadFile(dump_.string());
+
+  MenuItem({"shift+F2"});
+  DialogDump history = OpenedDialog(100, "dialog-history");
+  EXPECT_EQ(history.caption, "ｺﾏﾝﾄﾞ履歴");
+  const auto& entries = history.ControlOf(100)->entries;
+  ASSERT_GE(entries.size(), 2u) << ReadFile(dump_.string() + ".dialog");
+  EXPECT_TRUE(entries.back().selected);
+  EXPECT_NE(entries.back().text.find(": ? 0x222"), std::string::npos) << entries.back().text;
+  EXPECT_NE(entries[entries.size() - 2].text.find(": ? 0x111"), std::string::npos);
+  MenuItem({"Escape"});
+  ASSERT_TRUE(WaitForDialogClosed());
+
+  MenuItem({"shift+F2"});
+  OpenedDialog(100, "");
+  MenuItem({"Up", "Return"});
+  ASSERT_TRUE(WaitForDialogClosed());
+  MenuItem({"Return"});
+  EXPECT_TRUE(WaitFor([&] { return Count(ReadFile(dump_.string()), ">? 0x111") == 2; }, 20s))
+      << ReadFile(dump_.string());
+}
+
+}  // namespace
+}  // namespace melotax::uitest
