@@ -2,6 +2,8 @@
 // key, filled by typing and confirmed, its effect checked through the test
 // dumps; Cancel changes nothing; a wrong entry keeps the dialog open with
 // the message on the status line. Each dialog leaves a screenshot.
+#include <algorithm>
+
 #include "tests/support/file_text.h"
 #include "tests/ui/wine_gui_fixture.h"
 
@@ -197,6 +199,57 @@ TEST_F(DialogGui, HistoryDialogListsTheLinesAndRunsTheChosenOneAgain) {
   MenuItem({"Return"});
   EXPECT_TRUE(WaitFor([&] { return Count(ReadFile(dump_.string()), ">? 0x111") == 2; }, 20s))
       << ReadFile(dump_.string());
+}
+
+// The colour dialog: the command window's text made red with the red scroll
+// bar; Cancel keeps the old colour; OK stores it, the project file keeps it
+// and the window shows it after a restart.
+TEST_F(DialogGui, ColourDialogChangesATextColourThatOutlivesARestart) {
+  const fs::path dir = ProjectFolder("colours");
+  StartFirst(dir);
+  if (HasFatalFailure()) return;
+  OpenSettingsItem("s");
+  DialogDump colours = OpenedDialog(103, "dialog-colour");
+  EXPECT_EQ(colours.caption, "色設定");
+  const auto& list = colours.ControlOf(103)->entries;
+  ASSERT_EQ(list.size(), 25u);
+  EXPECT_TRUE(list[20].selected) << "the command window's entry is not selected";
+  EXPECT_EQ(list[21].text, "Command Text");
+  EXPECT_EQ(colours.TextOf(100), "255");
+  // Its text colour, red all the way, then cancelled.
+  MenuItem({"Down", "Tab", "End", "Escape"});
+  ASSERT_TRUE(WaitForDialogClosed());
+  OpenSettingsItem("s");
+  OpenedDialog(103, "");
+  MenuItem({"Down"});
+  ASSERT_TRUE(WaitFor([&] { return Dialog().ControlOf(103)->entries[21].selected; }, 20s));
+  EXPECT_EQ(Dialog().TextOf(100), "0") << "a cancelled colour was kept";
+  MenuItem({"Tab", "End"});
+  ASSERT_TRUE(WaitFor([&] { return Dialog().TextOf(100) == "255"; }, 20s)) << ReadFile(dump_.string() + ".dialog");
+  Screenshot("dialog-colour-red");
+  MenuItem({"Return"});
+  ASSERT_TRUE(WaitForDialogClosed());
+  CloseAnswering("Return");
+  ASSERT_EQ(first_->Wait(30s), 0);
+  const std::string saved = test::FileText(dir / "VKDVR4300X.WPJ");
+  const std::size_t line = saved.find("\r\nCommand Window=");
+  ASSERT_NE(line, std::string::npos) << saved;
+  EXPECT_NE(saved.substr(line, saved.find("\r\n", line + 2) - line).find(",[16777215,255,"), std::string::npos)
+      << saved;
+
+  EndWine();
+  StartFirst(dir);
+  if (HasFatalFailure()) return;
+  const WindowDump command = WindowOfKind(kCommandKind);
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        const std::vector<std::string> pixels =
+            PixelColours(Screenshot("colour-after-restart"), command.left, command.top,
+                         command.cellWidth * command.columns, command.cellHeight * command.rows);
+        return std::find(pixels.begin(), pixels.end(), "#FF0000") != pixels.end();
+      },
+      20s))
+      << "no red text in the command window";
 }
 
 }  // namespace

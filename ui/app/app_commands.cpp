@@ -9,6 +9,7 @@
 #include "ui/console/heartbeat.h"
 #include "ui/console/text_screen_window.h"
 #include "ui/dialogs/about_dialog.h"
+#include "ui/dialogs/colour_dialog.h"
 #include "ui/dialogs/option_dialog.h"
 #include "ui/frame/frame_state.h"
 #include "ui/frame/main_frame.h"
@@ -154,6 +155,7 @@ void TMDIApp::CmEnvironmentSetup() {
 }
 
 void TMDIApp::CmOptions() { ui::RunOptionDialog(*MainWindow()); }
+void TMDIApp::CmSetupColor() { ui::RunColourDialog(*MainWindow()); }
 void TMDIApp::CmAbout() { ui::RunAboutDialog(*MainWindow()); }
 
 }  // namespace melotax

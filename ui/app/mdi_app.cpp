@@ -44,6 +44,7 @@ const win::ResponseTable<TMDIApp>& TMDIApp::Responses() {
       .OnCommand(CM_HELPKEYWORD, &TMDIApp::CmHelpKeyword)
       .OnCommand(CM_HELPONHELP, &TMDIApp::CmHelpOnHelp)
       .OnCommand(CM_OPTIONS, &TMDIApp::CmOptions)
+      .OnCommand(CM_SETUPCOLOR, &TMDIApp::CmSetupColor)
       .OnCommand(CM_ABOUT, &TMDIApp::CmAbout)
       .OnCommand(CM_WINDOWRESIZE, &TMDIApp::CmWindowResize, &TMDIApp::CeWindowResize)
       .OnCommand(CM_HINT, &TMDIApp::CmHint, &TMDIApp::CeHint)

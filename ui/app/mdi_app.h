@@ -99,6 +99,7 @@ class TMDIApp : public ZvWinApp {
   void CeGreyed(win::CommandEnabler& ce);
   // The set-up dialogs and the about box.
   void CmOptions();
+  void CmSetupColor();
   void CmAbout();
 
   std::unique_ptr<ZvMDIClient> client_;
