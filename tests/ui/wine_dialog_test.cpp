@@ -11,6 +11,7 @@ namespace melotax::uitest {
 namespace {
 
 constexpr int kCodeWindowButton = 542;
+constexpr int kLoad = 406, kColours = 400;
 
 int Count(const std::string& text, const std::string& part) {
   int n = 0;
@@ -35,6 +36,29 @@ class DialogGui : public WineGui {
     return Dialog();
   }
 
+  // Types a command and answers the first line it printed.
+  std::string AnswerTo(const std::string& command) {
+    const std::string echo = ">" + command + "\r\n";
+    const int before = Count(ReadFile(dump_.string()), echo);
+    TypeLine(command);
+    TypeLine("");
+    std::string answer;
+    WaitFor(
+        [&] {
+          const std::string screen = ReadFile(dump_.string());
+          if (Count(screen, echo) <= before) return false;
+          const std::size_t at = screen.rfind(echo);
+          std::size_t from = at + echo.size();
+          while (screen.compare(from, 2, "\r\n") == 0) from += 2;
+          const std::size_t end = screen.find("\r\n", from);
+          if (end == std::string::npos || screen.find(">\r\n", end) == std::string::npos) return false;
+          answer = screen.substr(from, end - from);
+          return true;
+        },
+        20s);
+    return answer;
+  }
+
   bool CommandWindowShows(const std::string& text) {
     return WaitFor([&] { return WindowOfKind(kCommandKind).RowOf(text) >= 0; }, 20s);
   }
@@ -53,8 +77,11 @@ TEST_F(DialogGui, OptionDialogSetsTheModeAndTheCaseRuleAndCancelKeepsThem) {
   StartDemo(DemoFolder("options"));
   if (HasFatalFailure()) return;
   Xdotool({"windowfocus", "--sync", WindowNamed(kTitle)});
-  TypeLine("? ORDERS_FILLED");
-  ASSERT_TRUE(WaitForScreen("? ORDERS_FILLED\r\n")) << ReadFile(dump_.string());
+  // The variable by its name, and by its name in capitals (not found while
+  // names compare with case).
+  const std::string value = AnswerTo("? orders_filled");
+  ASSERT_FALSE(value.empty()) << ReadFile(dump_.string());
+  EXPECT_NE(AnswerTo("? ORDERS_FILLED"), value);
 
   OpenSettingsItem("o");
   DialogDump options = OpenedDialog(105, "dialog-options");
@@ -66,12 +93,7 @@ TEST_F(DialogGui, OptionDialogSetsTheModeAndTheCaseRuleAndCancelKeepsThem) {
   MenuItem({"alt+2", "alt+c", "Return"});
   ASSERT_TRUE(WaitForDialogClosed());
 
-  TypeLine("? ORDERS_FILLED");
-  TypeLine("? 0x1234");
-  ASSERT_TRUE(WaitForScreen("? 0x1234\r\n")) << ReadFile(dump_.string());
-  const std::string screen = ReadFile(dump_.string());
-  const std::string afterOk = screen.substr(screen.rfind("? ORDERS_FILLED"));
-  EXPECT_EQ(afterOk.find(kCommandError), std::string::npos) << afterOk;
+  EXPECT_EQ(AnswerTo("? ORDERS_FILLED"), value);
 
   // Cancel after other choices leaves both as OK set them.
   OpenSettingsItem("o");
@@ -250,6 +272,57 @@ TEST_F(DialogGui, ColourDialogChangesATextColourThatOutlivesARestart) {
       },
       20s))
       << "no red text in the command window";
+}
+
+// The tool-bar set-up: Reset then Cancel changes nothing; the load command
+// deleted and the colour command added after the first entry rebuild the
+// bar on OK, and the bar is the same after a restart.
+TEST_F(DialogGui, ToolBarSetupChangesTheButtonsForGood) {
+  const fs::path dir = ProjectFolder("toolbar");
+  StartFirst(dir);
+  if (HasFatalFailure()) return;
+  ASSERT_NE(Frame().ButtonOf(kLoad), nullptr);
+  ASSERT_EQ(Frame().ButtonOf(kColours), nullptr);
+  OpenSettingsItem("t");
+  DialogDump setup = OpenedDialog(102, "dialog-toolbar");
+  EXPECT_EQ(setup.caption, "ﾂｰﾙﾊﾞｰの設定");
+  const auto& palette = setup.ControlOf(101)->entries;
+  ASSERT_EQ(palette.size(), 29u);
+  EXPECT_EQ(palette[0].text, "- ｾﾊﾟﾚｰﾀ -");
+  EXPECT_EQ(palette[1].text, "ﾛｰﾄﾞ");
+  EXPECT_EQ(setup.ControlOf(102)->entries.size(), 15u);
+  EXPECT_FALSE(setup.Enabled(106)) << "Up is offered on the first entry";
+  MenuItem({"alt+r", "Escape"});
+  ASSERT_TRUE(WaitForDialogClosed());
+  EXPECT_NE(Frame().ButtonOf(kLoad), nullptr);
+
+  OpenSettingsItem("t");
+  OpenedDialog(102, "");
+  // The definition list's first entry (the load command) deleted.
+  MenuItem({"alt+t", "Home", "alt+d"});
+  ASSERT_TRUE(WaitFor([&] { return Dialog().ControlOf(102)->entries.size() == 14u; }, 20s))
+      << ReadFile(dump_.string() + ".dialog");
+  // The colour command (the palette's entry 12) added after the first entry.
+  MenuItem({"alt+l", "Home"});
+  for (int i = 0; i < 12; ++i) MenuItem({"Down"});
+  ASSERT_TRUE(WaitFor([&] { return Dialog().ControlOf(101)->entries[12].selected; }, 20s));
+  MenuItem({"alt+a"});
+  ASSERT_TRUE(WaitFor([&] { return Dialog().ControlOf(102)->entries.size() == 15u; }, 20s));
+  EXPECT_EQ(Dialog().ControlOf(102)->entries[1].text, "色");
+  Screenshot("dialog-toolbar-changed");
+  MenuItem({"Return"});
+  ASSERT_TRUE(WaitForDialogClosed());
+  EXPECT_TRUE(WaitFor([&] { return Frame().ButtonOf(kColours) && !Frame().ButtonOf(kLoad); }, 20s))
+      << ReadFile(dump_.string() + ".frame");
+
+  CloseAnswering("Return");
+  ASSERT_EQ(first_->Wait(30s), 0);
+  EXPECT_NE(test::FileText(dir / "VKDVR4300X.WPJ").find("Tool Bar=5,407,400,-1,411"), std::string::npos);
+  EndWine();
+  StartFirst(dir);
+  if (HasFatalFailure()) return;
+  EXPECT_NE(Frame().ButtonOf(kColours), nullptr);
+  EXPECT_EQ(Frame().ButtonOf(kLoad), nullptr);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "ui/app/app_state.h"
 #include "ui/app/menu_commands.h"
 #include "ui/bars/tool_bars.h"
+#include "ui/dialogs/toolbar_setup_dialog.h"
 #include "ui/frame/frame_state.h"
 #include "ui/frame/main_frame.h"
 #include "ui/frame/mdi_client.h"
@@ -45,6 +46,7 @@ const win::ResponseTable<TMDIApp>& TMDIApp::Responses() {
       .OnCommand(CM_HELPONHELP, &TMDIApp::CmHelpOnHelp)
       .OnCommand(CM_OPTIONS, &TMDIApp::CmOptions)
       .OnCommand(CM_SETUPCOLOR, &TMDIApp::CmSetupColor)
+      .OnCommand(CM_TOOLBARSETUP, &TMDIApp::CmToolBarSetup)
       .OnCommand(CM_ABOUT, &TMDIApp::CmAbout)
       .OnCommand(CM_WINDOWRESIZE, &TMDIApp::CmWindowResize, &TMDIApp::CeWindowResize)
       .OnCommand(CM_HINT, &TMDIApp::CmHint, &TMDIApp::CeHint)
@@ -143,6 +145,13 @@ void TMDIApp::CmHint() {
 void TMDIApp::CeHint(win::CommandEnabler& ce) {
   ce.Enable(true);
   ce.SetCheck(HintMode == 2);
+}
+
+void TMDIApp::CmToolBarSetup() {
+  if (!ui::RunToolBarSetupDialog(*MainWindow())) return;
+  ui::FillToolBar(*toolBar_);
+  toolBar_->Invalidate(true);
+  UpdateWindow(toolBar_->Handle());
 }
 
 void TMDIApp::ToggleBarLocation(int bar) {

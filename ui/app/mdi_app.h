@@ -100,6 +100,7 @@ class TMDIApp : public ZvWinApp {
   // The set-up dialogs and the about box.
   void CmOptions();
   void CmSetupColor();
+  void CmToolBarSetup();
   void CmAbout();
 
   std::unique_ptr<ZvMDIClient> client_;

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "ui/dialogs/qv_dialog.h"
+#include "ui/dialogs/qv_list_box.h"
 #include "ui/framework/strings.h"
 #include "ui/framework/text_codec.h"
 #include "ui/windows/qv_window.h"
@@ -54,6 +55,7 @@ class SetupColorDialog final : public TDialog {
     kind_ = std::min<int>(ActiveKind, kLastListKind);
     LoadColour();
     HWND list = Item(kKindList);
+    MakeQvListBox(list);
     auto add = [list](UINT id) {
       SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(win::Widen(win::LoadResourceString(id)).c_str()));
     };

@@ -4,6 +4,7 @@
 
 #include "ui/console/command_core.h"
 #include "ui/dialogs/qv_dialog.h"
+#include "ui/dialogs/qv_list_box.h"
 #include "ui/framework/strings.h"
 #include "ui/framework/text_codec.h"
 #include "ui/windows/window_table.h"
@@ -34,6 +35,7 @@ class HistSymExtDialog final : public TDialog {
   HWND List() const { return Item(kList); }
 
   void SetupDialog() override {
+    MakeQvListBox(List());
     SendMessageW(List(), WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(SYSTEM_FIXED_FONT)), FALSE);
     SetCaption(win::LoadResourceString(history_ ? kHistoryCaption : kSymbolCaption));
     CommandCore& core = Core();
