@@ -4,6 +4,7 @@
 
 #include "debug/install_debugger.h"
 #include "symbols/bindings/load_binding.h"
+#include "ui/dialogs/field_dialog_window.h"
 #include "ui/dialogs/load_progress_dialog.h"
 #include "vozuzo/loader/vozuzo_loader.h"
 
@@ -18,6 +19,8 @@ bool StartEmulatorLink() {
   if (InstallDebugger(environment) != 0) return false;
   // Loads the window side starts show their progress in the dialog.
   LoadHooks.progressDialog = &ui::LoadProgressWindow();
+  // Register, TLB and FPU edits of the windows open the field dialog.
+  ui::InstallFieldDialog();
   return true;
 }
 
