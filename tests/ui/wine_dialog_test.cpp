@@ -32,6 +32,15 @@ class DialogGui : public WineGui {
   DialogDump OpenedDialog(int control, const std::string& shot) {
     EXPECT_TRUE(WaitForDialogWith(control)) << "no dialog with control " << control << "\n"
                                             << ReadFile(dump_.string() + ".dialog");
+    // The dialog has taken the keys: a control of it has the focus.
+    EXPECT_TRUE(WaitFor(
+        [&] {
+          const DialogDump d = Dialog();
+          return std::any_of(d.controls.begin(), d.controls.end(), [](const auto& c) { return c.focused; });
+        },
+        20s))
+        << "no control of the dialog has the focus\n"
+        << ReadFile(dump_.string() + ".dialog");
     if (!shot.empty()) Screenshot(shot);
     return Dialog();
   }
@@ -59,8 +68,13 @@ class DialogGui : public WineGui {
     return answer;
   }
 
-  bool CommandWindowShows(const std::string& text) {
-    return WaitFor([&] { return WindowOfKind(kCommandKind).RowOf(text) >= 0; }, 20s);
+  // A click in the middle of a window.
+  void ClickInto(int kind) {
+    const FrameDump f = Frame();
+    const FrameDump::Window* w = f.WindowOfKind(kind);
+    ASSERT_NE(w, nullptr) << "no window of kind " << kind;
+    Xdotool({"mousemove", std::to_string(f.clientLeft + (w->rect.left + w->rect.right) / 2),
+             std::to_string(f.clientTop + (w->rect.top + w->rect.bottom) / 2), "sleep", "0.3", "click", "1"});
   }
 
   void ClickButton(int command) {
@@ -125,38 +139,47 @@ TEST_F(DialogGui, AboutBoxShowsTheVersionResource) {
   EXPECT_TRUE(WaitForDialogClosed());
 }
 
-// The find dialog of the command window: the string typed goes into the
-// history, newest first, and the window shows the line that holds it;
-// cancelling leaves the window where it is.
-TEST_F(DialogGui, FindDialogFindsInTheCommandWindowAndKeepsItsHistory) {
-  StartFirst();
+// The find dialog of the memo: the string typed goes into the history,
+// newest first, and the memo selects the text found toward the top (a key
+// typed then replaces it); a cancelled find moves nothing and keeps no string.
+TEST_F(DialogGui, FindDialogFindsInTheMemoAndKeepsItsHistory) {
+  const fs::path dir = ProjectFolder("find");
+  StartFirst(dir);
   if (HasFatalFailure()) return;
-  // Enough lines that the banner scrolls out of the window.
-  for (int i = 0; i < CommandRows() + 2; ++i) TypeLine("? " + std::to_string(i));
-  ASSERT_TRUE(WaitFor([&] { return WindowOfKind(kCommandKind).RowOf("source-level") < 0; }, 20s))
-      << ReadFile(dump_.string() + ".windows");
+  ClickInto(kMemoKind);
+  for (const char* line : {"alpha", "beta"}) {
+    Xdotool({"type", "--delay", "20", line});
+    MenuItem({"Return"});
+  }
+  Xdotool({"type", "--delay", "20", "gamma"});
 
   MenuItem({"alt+s", "f"});
-  DialogDump find = OpenedDialog(100, "dialog-find");
-  EXPECT_EQ(find.caption, "文字列検索");
-  EXPECT_TRUE(find.Enabled(102) && find.Enabled(103));
-  Xdotool({"type", "--delay", "20", "nowhere"});
+  DialogDump find = OpenedDialog(100, "");
+  Xdotool({"type", "--delay", "20", "alpha"});
   MenuItem({"Escape"});
   ASSERT_TRUE(WaitForDialogClosed());
-  EXPECT_LT(WindowOfKind(kCommandKind).RowOf("source-level"), 0);
 
   MenuItem({"alt+s", "f"});
   find = OpenedDialog(100, "");
+  EXPECT_EQ(find.caption, "文字列検索");
   EXPECT_TRUE(find.ControlOf(100)->entries.empty()) << "a cancelled string went into the history";
-  Xdotool({"type", "--delay", "20", "source-level"});
-  MenuItem({"alt+u", "Return"});
+  EXPECT_TRUE(find.Enabled(102) && find.Enabled(103));
+  Xdotool({"type", "--delay", "20", "beta"});
+  MenuItem({"alt+u"});
+  ASSERT_TRUE(WaitFor([&] { return Dialog().Checked(102) && !Dialog().Checked(103); }, 20s));
+  Screenshot("dialog-find");
+  MenuItem({"Return"});
   ASSERT_TRUE(WaitForDialogClosed());
-  EXPECT_TRUE(CommandWindowShows("source-level")) << ReadFile(dump_.string() + ".windows");
+  Xdotool({"type", "--delay", "20", "X"});
+  MenuItem({"F3"});
+  EXPECT_TRUE(WaitFor([&] { return test::FileText(dir / "Memo.QV") == "alpha\r\nX\r\ngamma"; }, 20s))
+      << test::FileText(dir / "Memo.QV");
 
   MenuItem({"alt+s", "f"});
   find = OpenedDialog(100, "");
   ASSERT_FALSE(find.ControlOf(100)->entries.empty());
-  EXPECT_EQ(find.ControlOf(100)->entries[0].text, "source-level");
+  EXPECT_EQ(find.ControlOf(100)->entries[0].text, "beta");
+  EXPECT_TRUE(find.Checked(102)) << "the direction chosen last is not offered again";
   MenuItem({"Escape"});
   EXPECT_TRUE(WaitForDialogClosed());
 }

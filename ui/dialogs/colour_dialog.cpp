@@ -42,7 +42,7 @@ class SetupColorDialog final : public TDialog {
                                   .On(WM_DRAWITEM, &SetupColorDialog::EvDrawItem);
     return table;
   }
-  bool Find(win::Message& m) override { return Responses().Dispatch(*this, m) || TDialog::Find(m); }
+  bool DialogFind(win::Message& m) override { return Responses().Dispatch(*this, m); }
 
   std::uint32_t& Colour(int kind, int component) {
     WindowSettings& r = working_[static_cast<std::size_t>(kind)];

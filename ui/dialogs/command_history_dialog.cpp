@@ -30,7 +30,7 @@ class HistSymExtDialog final : public TDialog {
     static const auto table = win::ResponseTable<HistSymExtDialog>().On(WM_COMMAND, &HistSymExtDialog::EvListNotify);
     return table;
   }
-  bool Find(win::Message& m) override { return Responses().Dispatch(*this, m) || TDialog::Find(m); }
+  bool DialogFind(win::Message& m) override { return Responses().Dispatch(*this, m); }
 
   HWND List() const { return Item(kList); }
 

@@ -52,22 +52,18 @@ class TOptDialog final : public TDialog, public FieldWindow {
   }
 
  private:
-  bool Find(win::Message& m) override {
-    if (m.id == WM_COMMAND) {
-      const int control = LOWORD(m.wParam);
-      if (control == kFieldOk) {
-        if (fields_.ReadFields(kFieldOk)) CloseDialog(1);
-      } else if (control == kFieldCancel || control == IDCANCEL) {
-        CloseDialog(0);
-      } else if (control != kHelpButton) {
-        fields_.ControlNotified(static_cast<std::uint16_t>(control), HIWORD(m.wParam));
-      }
-      if (control != kHelpButton) {
-        DumpForTests();
-        return true;
-      }
+  bool DialogFind(win::Message& m) override {
+    if (m.id != WM_COMMAND) return false;
+    const int control = LOWORD(m.wParam);
+    if (control == kHelpButton) return false;
+    if (control == kFieldOk) {
+      if (fields_.ReadFields(kFieldOk)) CloseDialog(1);
+    } else if (control == kFieldCancel || control == IDCANCEL) {
+      CloseDialog(0);
+    } else {
+      fields_.ControlNotified(static_cast<std::uint16_t>(control), HIWORD(m.wParam));
     }
-    return TDialog::Find(m);
+    return true;
   }
 
   void SetupDialog() override { fields_.ShowFields(true); }

@@ -24,7 +24,7 @@ class FindDialog final : public TDialog {
                                   .OnCommand(kTowardEnd, &FindDialog::CmTowardEnd);
     return table;
   }
-  bool Find(win::Message& m) override { return Responses().Dispatch(*this, m) || TDialog::Find(m); }
+  bool DialogFind(win::Message& m) override { return Responses().Dispatch(*this, m); }
 
   void SetupDialog() override {
     EnableItem(kTowardTop, !(window_.SearchFlags & kOnlyTowardEnd));

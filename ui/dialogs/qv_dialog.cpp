@@ -69,7 +69,7 @@ const win::ResponseTable<TDialog>& TDialog::Responses() {
 
 bool TDialog::Find(win::Message& m) {
   if (m.id == WM_DESTROY) WriteTestDump(kDialogDump, "");
-  const bool handled = Responses().Dispatch(*this, m) || win::Dialog::Find(m);
+  const bool handled = DialogFind(m) || Responses().Dispatch(*this, m) || win::Dialog::Find(m);
   if (m.id == WM_COMMAND || m.id == WM_VSCROLL) DumpForTests();
   return handled;
 }

@@ -16,9 +16,12 @@ class TDialog : public win::Dialog {
  public:
   TDialog(win::Window* parent, UINT templateId, unsigned helpContext)
       : win::Dialog(parent, templateId), helpContext_(helpContext) {}
-  bool Find(win::Message& m) override;
+  // The dialog's own table first (DialogFind), then Help, then the base's;
+  // the test dump follows every control's notification.
+  bool Find(win::Message& m) final;
 
  protected:
+  virtual bool DialogFind(win::Message&) { return false; }
   // The dialog's own set-up, after centring and the text limits.
   virtual void SetupDialog() {}
   void SetHelpContext(unsigned context) { helpContext_ = context; }

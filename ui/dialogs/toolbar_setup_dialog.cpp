@@ -54,7 +54,6 @@ class TCustomDialog final : public TDialog {
  private:
   static const win::ResponseTable<TCustomDialog>& Responses() {
     static const auto table = win::ResponseTable<TCustomDialog>()
-                                  .On(WM_MEASUREITEM, &TCustomDialog::EvMeasureItem)
                                   .On(WM_DRAWITEM, &TCustomDialog::EvDrawItem)
                                   .On(WM_COMMAND, &TCustomDialog::EvListNotify)
                                   .OnCommand(kAdd, &TCustomDialog::CmAdd)
@@ -64,10 +63,10 @@ class TCustomDialog final : public TDialog {
                                   .OnCommand(kReset, &TCustomDialog::CmReset);
     return table;
   }
-  bool Find(win::Message& m) override {
+  bool DialogFind(win::Message& m) override {
     if (m.id == WM_DESTROY)
       for (HBITMAP glyph : glyphs_) DeleteObject(glyph);
-    return Responses().Dispatch(*this, m) || TDialog::Find(m);
+    return Responses().Dispatch(*this, m);
   }
 
   HWND List(int id) const { return Item(id); }
@@ -94,6 +93,8 @@ class TCustomDialog final : public TDialog {
   void SetupDialog() override {
     std::vector<std::int32_t> palette(kToolBarPalette.begin(), kToolBarPalette.end());
     palette.push_back(kToolBarEnd);
+    // The lists are made before the dialog object takes their measure.
+    for (int list : {kButtonList, kDefinitionList}) SendMessageW(List(list), LB_SETITEMHEIGHT, 0, kItemHeight);
     MakeQvListBox(List(kButtonList));
     MakeEditingListBox(List(kDefinitionList), kDelete);
     Fill(kButtonList, palette.data());
@@ -139,11 +140,6 @@ class TCustomDialog final : public TDialog {
       default:
         break;
     }
-  }
-
-  void EvMeasureItem(win::Message& m) {
-    reinterpret_cast<MEASUREITEMSTRUCT*>(m.lParam)->itemHeight = kItemHeight;
-    m.result = TRUE;
   }
 
   void EvDrawItem(win::Message& m) {
