@@ -216,7 +216,7 @@ TEST_F(DialogGui, LineDialogJumpsToTheLineAndKeepsAWrongOneOpen) {
       << ReadFile(dump_.string() + ".windows");
 }
 
-// The command history (Shift+F2 in the command window) lists the lines
+// The command history (the command window's menu item, or Shift+F2) lists the lines
 // typed, numbered, the newest selected; the line chosen comes back into the
 // command line and runs again with Enter; Cancel leaves the line empty.
 TEST_F(DialogGui, HistoryDialogListsTheLinesAndRunsTheChosenOneAgain) {
@@ -226,7 +226,8 @@ TEST_F(DialogGui, HistoryDialogListsTheLinesAndRunsTheChosenOneAgain) {
   TypeLine("? 0x222");
   ASSERT_TRUE(WaitForScreen("? 0x222\r\n")) << ReadFile(dump_.string());
 
-  MenuItem({"shift+F2"});
+  // The command window's pop-up, its history item.
+  MenuItem({"alt+c", "h"});
   DialogDump history = OpenedDialog(100, "dialog-history");
   EXPECT_EQ(history.caption, "ｺﾏﾝﾄﾞ履歴");
   const auto& entries = history.ControlOf(100)->entries;

@@ -69,7 +69,8 @@ const win::ResponseTable<TMainWindow>& TMainWindow::Responses() {
                                 .On(WM_TIMER, &TMainWindow::EvTimer)
                                 .OnCommand(CM_FIND, &TMainWindow::CmFind, &TMainWindow::CeFind)
                                 .OnCommand(CM_FINDNEXT, &TMainWindow::CmFindNext, &TMainWindow::CeFindNext)
-                                .OnCommand(CM_JUMPLINE, &TMainWindow::CmJumpToLine, &TMainWindow::CeJumpToLine);
+                                .OnCommand(CM_JUMPLINE, &TMainWindow::CmJumpToLine, &TMainWindow::CeJumpToLine)
+                                .OnCommand(CM_CMDHISTORY, &TMainWindow::CmHistory);
   return table;
 }
 
@@ -345,6 +346,12 @@ void TMainWindow::CeFind(win::CommandEnabler& ce) {
 void TMainWindow::CeFindNext(win::CommandEnabler& ce) {
   const std::string* selected = FindHistory.Selected();
   ce.Enable(!Core().TargetRunning() && !(Core().State() & 8) && selected && !selected->empty());
+}
+
+void TMainWindow::CmHistory() {
+  Core().SetKeyCode(KeyF2);
+  Core().SetKeyModifiers(ModShift);
+  ProcessKey();
 }
 
 void TMainWindow::CmJumpToLine() {

@@ -37,6 +37,8 @@ class TMainWindow : public TQVWindow {
   void CmFindNext();
   void CeFind(win::CommandEnabler& ce);
   void CeFindNext(win::CommandEnabler& ce);
+  // The command window's history list: the line editor's Shift+F2.
+  void CmHistory();
   // The code window's jump to a line or an address (menu and task request).
   void CmJumpToLine();
   void CeJumpToLine(win::CommandEnabler& ce);
