@@ -10,6 +10,8 @@ namespace melotax::ui {
 namespace {
 
 constexpr wchar_t kDialogDump[] = L".dialog";
+// Posted at set-up: the dump again once the first control has the focus.
+constexpr UINT kDumpAgain = WM_APP + 0x51;
 
 std::wstring ClassOf(HWND control) {
   wchar_t name[32] = {};
@@ -69,6 +71,10 @@ const win::ResponseTable<TDialog>& TDialog::Responses() {
 
 bool TDialog::Find(win::Message& m) {
   if (m.id == WM_DESTROY) WriteTestDump(kDialogDump, "");
+  if (m.id == kDumpAgain) {
+    DumpForTests();
+    return true;
+  }
   const bool handled = DialogFind(m) || Responses().Dispatch(*this, m) || win::Dialog::Find(m);
   if (m.id == WM_COMMAND || m.id == WM_VSCROLL) DumpForTests();
   return handled;
@@ -83,6 +89,7 @@ bool TDialog::InitDialog() {
   }
   SetupDialog();
   DumpForTests();
+  PostMessageW(Handle(), kDumpAgain, 0, 0);
   return true;
 }
 
