@@ -193,6 +193,14 @@ TEST_F(DialogGui, LineDialogJumpsToTheLineAndKeepsAWrongOneOpen) {
   TypeLine("BP main");
   TypeLine("G");
   ASSERT_TRUE(WaitForPcRow("|{", 30s)) << ReadFile(dump_.string());
+  // The stop report done: the prompt stands on the last row.
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        const std::string screen = ReadFile(dump_.string());
+        return screen.size() > 4 && screen.compare(screen.size() - 4, 4, "\n>\r\n") == 0;
+      },
+      20s))
+      << ReadFile(dump_.string());
   const std::string firstLine = "The demo shop: stock a few items";
   ASSERT_LT(WindowOfKind(kCodeKind).RowOf(firstLine), 0) << ReadFile(dump_.string() + ".windows");
 
