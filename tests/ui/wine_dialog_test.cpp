@@ -67,22 +67,6 @@ class DialogGui : public WineGui {
         20s);
     return answer;
   }
-
-  // A click in the middle of a window.
-  void ClickInto(int kind) {
-    const FrameDump f = Frame();
-    const FrameDump::Window* w = f.WindowOfKind(kind);
-    ASSERT_NE(w, nullptr) << "no window of kind " << kind;
-    Xdotool({"mousemove", std::to_string(f.clientLeft + (w->rect.left + w->rect.right) / 2),
-             std::to_string(f.clientTop + (w->rect.top + w->rect.bottom) / 2), "sleep", "0.3", "click", "1"});
-  }
-
-  void ClickButton(int command) {
-    const FrameDump f = Frame();
-    const FrameDump::Button* b = f.ButtonOf(command);
-    ASSERT_NE(b, nullptr) << "no button " << command;
-    Xdotool({"mousemove", std::to_string(b->x), std::to_string(b->y), "sleep", "0.3", "click", "1"});
-  }
 };
 
 // The option dialog shows the execution mode and the case rule; OK stores a

@@ -52,12 +52,6 @@ class FrameGui : public WineGui {
   void DragWindow(int kind, int dx, int dy) { Press(kind, true, dx, dy); }
   void SizeWindow(int kind, int dx, int dy) { Press(kind, false, dx, dy); }
 
-  void ClickButton(int command) {
-    const FrameDump f = Frame();
-    const FrameDump::Button* b = f.ButtonOf(command);
-    ASSERT_NE(b, nullptr) << "no button " << command;
-    Click(b->x, b->y);
-  }
   bool ButtonEnabled(const FrameDump& f, int command) {
     const FrameDump::Button* b = f.ButtonOf(command);
     return b && b->enabled;

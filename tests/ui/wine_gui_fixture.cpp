@@ -310,9 +310,9 @@ void WineGui::Click(int x, int y) {
 }
 
 void WineGui::ClickInto(int kind) {
-  FrameDump f = Frame();
+  const FrameDump f = Frame();
   const FrameDump::Window* w = f.WindowOfKind(kind);
-  ASSERT_NE(w, nullptr);
+  ASSERT_NE(w, nullptr) << "no window of kind " << kind;
   Click(f.clientLeft + (w->rect.left + w->rect.right) / 2, f.clientTop + (w->rect.top + w->rect.bottom) / 2);
 }
 
@@ -344,6 +344,13 @@ fs::path WineGui::Screenshot(const std::string& name) {
   fs::path shot = fs::path(kArtifacts) / (name + ".png");
   RunAndRead({"import", "-window", "root", shot.string()}, Environment());
   return shot;
+}
+
+void WineGui::ClickButton(int command) {
+  const FrameDump f = Frame();
+  const FrameDump::Button* b = f.ButtonOf(command);
+  ASSERT_NE(b, nullptr) << "no button " << command;
+  Click(b->x, b->y);
 }
 
 void WineGui::Drag(std::pair<int, int> from, std::pair<int, int> to) {

@@ -135,10 +135,11 @@ class WineGui : public ::testing::Test {
   // A screenshot of the whole display, into the artifacts folder.
   fs::path Screenshot(const std::string& name);
 
-  // A left click at a screen pixel, and in the middle of a window (the
-  // command window, the memo).
+  // A click at a screen point; in the middle of a window (the command
+  // window, the memo); on a bar's button.
   void Click(int x, int y);
   void ClickInto(int kind);
+  void ClickButton(int command);
 
   // Presses the left button on one cell, holds it until the selection
   // starts, moves to another cell and releases it there.
