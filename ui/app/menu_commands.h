@@ -36,9 +36,9 @@ struct MenuCommand {
 
 // clang-format off
 inline constexpr MenuCommand kMenuCommands[] = {
-    {CM_SETUPCOLOR,        CommandOwner::Application,   CommandState::Greyed},
+    {CM_SETUPCOLOR,        CommandOwner::Application,   CommandState::Working},
     {CM_TOGGLETIMER,       CommandOwner::Application,   CommandState::Working},
-    {CM_TOOLBARSETUP,      CommandOwner::Application,   CommandState::Greyed},
+    {CM_TOOLBARSETUP,      CommandOwner::Application,   CommandState::Working},
     {CM_FONT,              CommandOwner::Application,   CommandState::Greyed},
     {CM_OPTIONS,           CommandOwner::Application,   CommandState::Working},
     {CM_WINDOWRESIZE,      CommandOwner::Application,   CommandState::Working},
@@ -77,7 +77,7 @@ inline constexpr MenuCommand kMenuCommands[] = {
     {CM_TRACEMODE,         CommandOwner::Application,   CommandState::Working},
     {CM_FIND,              CommandOwner::ConsoleWindow, CommandState::Working},
     {CM_FINDNEXT,          CommandOwner::ConsoleWindow, CommandState::Working},
-    {CM_CMDHISTORY,        CommandOwner::CommandWindow, CommandState::Greyed},
+    {CM_CMDHISTORY,        CommandOwner::CommandWindow, CommandState::Working},
     {CM_SYMBOLEXPAND,      CommandOwner::CommandWindow, CommandState::Greyed},
     {CM_HELPCONTENTS,      CommandOwner::Application,   CommandState::Working},
     {CM_HELPKEYWORD,       CommandOwner::Application,   CommandState::Working},
