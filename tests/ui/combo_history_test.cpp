@@ -9,16 +9,16 @@ namespace {
 
 TEST(ComboHistory, ATextAlreadyThereMovesToTheTopAndBecomesTheSelection) {
   ComboHistory h;
-  for (const char* text : {"a", "b", "c"}) AddComboHistory(h, text);
+  for (const char* text : {"a", "b", "c"}) h.Add(text);
   h.selection = 2;
-  EXPECT_EQ(AddComboHistory(h, "a"), "a");
+  EXPECT_EQ(h.Add("a"), "a");
   EXPECT_EQ(h.texts, (std::vector<std::string>{"a", "c", "b"}));
   EXPECT_EQ(h.selection, 0);
 }
 
 TEST(ComboHistory, TheThirtyFirstDistinctTextPushesTheOldestOut) {
   ComboHistory h;
-  for (int i = 0; i < 31; ++i) AddComboHistory(h, std::to_string(i));
+  for (int i = 0; i < 31; ++i) h.Add(std::to_string(i));
   ASSERT_EQ(h.texts.size(), kComboHistoryMax);
   EXPECT_EQ(h.texts.front(), "30");
   EXPECT_EQ(h.texts.back(), "1");
@@ -26,16 +26,16 @@ TEST(ComboHistory, TheThirtyFirstDistinctTextPushesTheOldestOut) {
 
 TEST(ComboHistory, ALongTextIsCutTo29BytesWithoutSplittingACharacter) {
   ComboHistory h;
-  EXPECT_EQ(AddComboHistory(h, std::string(40, 'x')), std::string(29, 'x'));
+  EXPECT_EQ(h.Add(std::string(40, 'x')), std::string(29, 'x'));
   // 28 single bytes, then a double-byte character (CP932 "あ") that does not fit.
   const std::string text = std::string(28, 'y') + "\x82\xa0";
-  EXPECT_EQ(AddComboHistory(h, text), std::string(28, 'y'));
+  EXPECT_EQ(h.Add(text), std::string(28, 'y'));
   EXPECT_EQ(h.texts.size(), 2u);
 }
 
 TEST(ComboHistory, AnEmptyTextIsKeptLikeAnyOther) {
   ComboHistory h;
-  AddComboHistory(h, "");
+  h.Add("");
   ASSERT_NE(h.Selected(), nullptr);
   EXPECT_EQ(*h.Selected(), "");
 }

@@ -341,5 +341,142 @@ TEST_F(DialogGui, ToolBarSetupChangesTheButtonsForGood) {
   EXPECT_EQ(Frame().ButtonOf(kLoad), nullptr);
 }
 
+// The code window's source-file item lists the program's files with the one
+// shown selected; Cancel keeps the view, another file chosen is shown.
+TEST_F(DialogGui, SourceFileDialogShowsTheChosenFileAndCancelKeepsTheView) {
+  StartDemo(DemoFolder("source-file"));
+  if (HasFatalFailure()) return;
+  Xdotool({"windowfocus", "--sync", WindowNamed(kTitle)});
+  TypeLine("BP main");
+  TypeLine("G");
+  ASSERT_TRUE(WaitForPcRow("|{", 30s)) << ReadFile(dump_.string());
+  ASSERT_TRUE(WaitForPrompt()) << ReadFile(dump_.string());
+  ClickButton(kCodeWindowButton);
+  ASSERT_TRUE(WaitForActiveKind(kCodeKind));
+  const std::string ordersLine = "int orders_filled;";
+  ASSERT_TRUE(WaitFor([&] { return WindowOfKind(kCodeKind).RowOf("main(") >= 0; }, 20s))
+      << ReadFile(dump_.string() + ".windows");
+
+  MenuItem({"alt+c", "m"});
+  DialogDump files = OpenedDialog(100, "dialog-source-file");
+  EXPECT_EQ(files.caption, "ﾓｼﾞｭｰﾙ");
+  EXPECT_EQ(files.TextOf(101), "ﾓｼﾞｭｰﾙ名(&M)");
+  const auto& entries = files.ControlOf(100)->entries;
+  auto place = [&](const std::string& name) {
+    for (std::size_t i = 0; i < entries.size(); ++i)
+      if (entries[i].text.find(name) != std::string::npos) return static_cast<int>(i);
+    return -1;
+  };
+  const int mainPlace = place("MAIN.C"), ordersPlace = place("ORDERS.C");
+  ASSERT_GE(mainPlace, 0) << ReadFile(dump_.string() + ".dialog");
+  ASSERT_GE(ordersPlace, 0) << ReadFile(dump_.string() + ".dialog");
+  EXPECT_TRUE(entries[static_cast<std::size_t>(mainPlace)].selected) << "the file shown is not selected";
+  MenuItem({"Home"});
+  for (int i = 0; i < ordersPlace; ++i) MenuItem({"Down"});
+  ASSERT_TRUE(
+      WaitFor([&] { return Dialog().ControlOf(100)->entries[static_cast<std::size_t>(ordersPlace)].selected; }, 20s));
+  MenuItem({"Escape"});
+  ASSERT_TRUE(WaitForDialogClosed());
+  EXPECT_GE(WindowOfKind(kCodeKind).RowOf("main("), 0) << "Cancel changed the view";
+  EXPECT_LT(WindowOfKind(kCodeKind).RowOf(ordersLine), 0);
+
+  MenuItem({"alt+c", "m"});
+  OpenedDialog(100, "");
+  MenuItem({"Home"});
+  for (int i = 0; i < ordersPlace; ++i) MenuItem({"Down"});
+  ASSERT_TRUE(
+      WaitFor([&] { return Dialog().ControlOf(100)->entries[static_cast<std::size_t>(ordersPlace)].selected; }, 20s));
+  MenuItem({"Return"});
+  ASSERT_TRUE(WaitForDialogClosed());
+  EXPECT_TRUE(WaitFor([&] { return WindowOfKind(kCodeKind).RowOf(ordersLine) >= 0; }, 20s))
+      << ReadFile(dump_.string() + ".windows");
+}
+
+// The break window's add command: an address the task cannot take keeps the
+// dialog open with the message; a good one sets the breakpoint and enters
+// the address history; Cancel sets none.
+TEST_F(DialogGui, BreakPointDialogSetsABreakpointAndKeepsAWrongAddressOpen) {
+  StartDemo(DemoFolder("break-point"));
+  if (HasFatalFailure()) return;
+  Xdotool({"windowfocus", "--sync", WindowNamed(kTitle)});
+  ASSERT_TRUE(ActivateWithKeys("b", kBreakKind));
+
+  MenuItem({"Insert"});
+  DialogDump dialog = OpenedDialog(100, "dialog-break-point");
+  EXPECT_EQ(dialog.caption, "ﾌﾞﾚｰｸﾎﾟｲﾝﾄの設定");
+  EXPECT_EQ(dialog.TextOf(101), "1");
+  EXPECT_EQ(dialog.TextOf(102), "");
+  Xdotool({"type", "--delay", "20", "no_such_place"});
+  MenuItem({"Return"});
+  EXPECT_TRUE(WaitFor([&] { return !Frame().status.empty(); }, 20s)) << "no message for a wrong address";
+  EXPECT_TRUE(Dialog().open) << "a wrong address closed the dialog";
+  MenuItem({"End", "shift+Home"});
+  Xdotool({"type", "--delay", "20", "main"});
+  MenuItem({"Return"});
+  ASSERT_TRUE(WaitForDialogClosed());
+  EXPECT_TRUE(WaitForWindowRow(kBreakKind, " 1  E  ")) << ReadFile(dump_.string() + ".windows");
+
+  MenuItem({"Insert"});
+  dialog = OpenedDialog(100, "");
+  ASSERT_GE(dialog.ControlOf(100)->entries.size(), 2u) << ReadFile(dump_.string() + ".dialog");
+  EXPECT_EQ(dialog.ControlOf(100)->entries[0].text, "main");
+  Xdotool({"type", "--delay", "20", "report"});
+  MenuItem({"Escape"});
+  ASSERT_TRUE(WaitForDialogClosed());
+  // Once the task has answered a command the break window shows what it holds.
+  ASSERT_TRUE(ActivateWithKeys("c", kCommandKind));
+  TypeLine("BP");
+  ASSERT_TRUE(WaitForScreen(">BP\r\nNO E/D Address")) << ReadFile(dump_.string());
+  ASSERT_TRUE(WaitForPrompt()) << ReadFile(dump_.string());
+  EXPECT_LT(WindowOfKind(kBreakKind).RowOf(" 2  "), 0) << "Cancel set a breakpoint";
+}
+
+// The register window's change (Enter) opens the field dialog on the
+// register: the value typed there reaches the board; Cancel leaves it.
+TEST_F(DialogGui, FieldDialogChangesARegisterOnTheBoardAndCancelKeepsIt) {
+  StartDemo(DemoFolder("field"));
+  if (HasFatalFailure()) return;
+  Xdotool({"windowfocus", "--sync", WindowNamed(kTitle)});
+  ASSERT_TRUE(ActivateWithKeys("r", kRegisterKind));
+  ASSERT_TRUE(WaitForWindowRow(kRegisterKind, "R4(a0)", 20s)) << ReadFile(dump_.string() + ".windows");
+  // The cursor to the top, then down to R4.
+  MenuItem({"ctrl+q", "ctrl+r"});
+  for (int i = 0; i < 40; ++i) MenuItem({"Up"});
+  for (int i = 0; i < 4; ++i) MenuItem({"Down"});
+  MenuItem({"Return"});
+  DialogDump field = OpenedDialog(135, "dialog-field-register");
+  EXPECT_EQ(field.caption, "ﾚｼﾞｽﾀ設定");
+  EXPECT_NE(field.TextOf(136).find("R4"), std::string::npos) << field.TextOf(136);
+  MenuItem({"End", "shift+Home"});
+  Xdotool({"type", "--delay", "20", "12345678"});
+  MenuItem({"Return"});
+  ASSERT_TRUE(WaitForDialogClosed());
+  ASSERT_TRUE(WaitForWindowRow(kRegisterKind, "R4(a0)          12345678", 20s))
+      << ReadFile(dump_.string() + ".windows");
+
+  MenuItem({"Return"});
+  OpenedDialog(135, "");
+  MenuItem({"End", "shift+Home"});
+  Xdotool({"type", "--delay", "20", "5"});
+  MenuItem({"Escape"});
+  ASSERT_TRUE(WaitForDialogClosed());
+  // The board's R4 as the task reads it.
+  ASSERT_TRUE(ActivateWithKeys("c", kCommandKind));
+  TypeLine("R");
+  std::string line;
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        const std::string screen = ReadFile(dump_.string());
+        const std::size_t command = screen.rfind(">R\r\n");
+        const std::size_t r0 = command == std::string::npos ? command : screen.find("\r\nR 0- 7:", command);
+        if (r0 == std::string::npos) return false;
+        line = screen.substr(r0 + 2, screen.find("\r\n", r0 + 2) - r0 - 2);
+        return true;
+      },
+      20s))
+      << ReadFile(dump_.string());
+  EXPECT_NE(line.find("12345678"), std::string::npos) << line;
+}
+
 }  // namespace
 }  // namespace melotax::uitest

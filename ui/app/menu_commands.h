@@ -66,7 +66,7 @@ inline constexpr MenuCommand kMenuCommands[] = {
     {CM_SAVEUSERLAYOUT3,   CommandOwner::Application,   CommandState::Working},
     {CM_SOURCEASM,         CommandOwner::CodeWindow,    CommandState::Working},
     {CM_JUMPLINE,          CommandOwner::CodeWindow,    CommandState::Working},
-    {CM_MODULE,            CommandOwner::CodeWindow,    CommandState::Greyed},
+    {CM_MODULE,            CommandOwner::CodeWindow,    CommandState::Working},
     {CM_FILETOP,           CommandOwner::CodeWindow,    CommandState::Working},
     {CM_FILEBOTTOM,        CommandOwner::CodeWindow,    CommandState::Working},
     {CM_PCPOSITION,        CommandOwner::CodeWindow,    CommandState::Working},

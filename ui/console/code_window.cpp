@@ -27,6 +27,7 @@ const win::ResponseTable<TCODEWindow>& TCODEWindow::Responses() {
                                 .On(WM_RBUTTONDOWN, &TCODEWindow::EvRButtonDown)
                                 .On(WM_RBUTTONDBLCLK, &TCODEWindow::EvRButtonDblClk)
                                 .OnCommand(CM_SOURCEASM, &TCODEWindow::CmToggleView, &TCODEWindow::CeToggleView)
+                                .OnCommand(CM_MODULE, &TCODEWindow::CmModule, &TCODEWindow::CeToggleView)
                                 .OnCommand(CM_FILETOP, &TCODEWindow::CmFileTop, &TCODEWindow::CeSourceView)
                                 .OnCommand(CM_FILEBOTTOM, &TCODEWindow::CmFileBottom, &TCODEWindow::CeSourceView)
                                 .OnCommand(CM_PCPOSITION, &TCODEWindow::CmPcPosition, &TCODEWindow::CePcPosition)
@@ -189,6 +190,9 @@ void TCODEWindow::CmToggleView() {
   if (!Core().RequireTargetStopped()) return;
   PostCoreKey(Core().CodeViewShowsSource() ? CoreDisassemblyView : CoreSourceView);
 }
+
+// The task's source-file picker asks for the file in the source-file dialog.
+void TCODEWindow::CmModule() { PostCoreKey(CorePickSourceFile); }
 
 void TCODEWindow::CeToggleView(win::CommandEnabler& ce) { ce.Enable(Ready() && Core().HasLineInformation()); }
 

@@ -74,6 +74,7 @@ class TCODEWindow : public TMainWindow {
 
   void CmToggleView();
   void CeToggleView(win::CommandEnabler& ce);
+  void CmModule();
   void CmFileTop();
   void CmFileBottom();
   void CeSourceView(win::CommandEnabler& ce);

@@ -48,6 +48,8 @@ class CommandCore {
   virtual std::string RequestEditText() const = 0;
   virtual void SetRequestEditText(const std::string& text) = 0;
   virtual void DropRequestEditText() = 0;
+  // The source-file request: the name of the file at a place of its list.
+  virtual std::string RequestSourceFileName(int place) const = 0;
 
   // The key mailbox, GUI to task; the task clears character and code.
   virtual void SetKeyCharacter(std::uint16_t character) = 0;

@@ -6,6 +6,7 @@
 #include "ui/console/text_screen_window.h"
 #include "ui/dialogs/command_history_dialog.h"
 #include "ui/dialogs/option_dialog.h"
+#include "ui/dialogs/source_file_dialog.h"
 #include "ui/frame/frame_state.h"
 #include "ui/frame/main_frame.h"
 #include "ui/frame/project_layout.h"
@@ -172,6 +173,9 @@ void DispatchGuiRequest(TMainWindow& window) {
     case GuiRequestCode::RefreshWatch:
       RefreshWatchAndActivate();
       break;
+    case GuiRequestCode::SelectSourceFile:
+      RunSourceFileDialog(window);
+      break;
     case GuiRequestCode::HistoryDialog:
       if (TMainWindow* w = CommandWindow()) RunCommandHistoryDialog(*w);
       break;
@@ -192,10 +196,8 @@ void DispatchGuiRequest(TMainWindow& window) {
     case GuiRequestCode::ScrollPane:  // scrolled by RepaintDirtyWindows
     case GuiRequestCode::None:
       break;
-    // Served by the window or dialog that owns them: the module dialog, the
-    // command window's paste, the code window's PC position command and the
-    // history window.
-    case GuiRequestCode::SelectSourceFile:
+    // Served by the window that owns them: the command window's paste, the
+    // code window's PC position command and the history window.
     case GuiRequestCode::Paste:
     case GuiRequestCode::ShowPc:
     case GuiRequestCode::RefreshHistory:

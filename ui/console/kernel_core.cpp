@@ -21,6 +21,7 @@
 #include "kernel/task/handoff.h"
 #include "kernel/task/polling.h"
 #include "kernel/task/window_kinds.h"
+#include "symbols/bindings/code_window_symbols.h"
 #include "ui/console/command_core.h"
 #include "ui/frame/frame_state.h"
 
@@ -64,6 +65,10 @@ class KernelCore : public CommandCore {
     }
   }
   void DropRequestEditText() override { GuiRequest.params.editText = nullptr; }
+  std::string RequestSourceFileName(int place) const override {
+    const std::uint16_t* modules = GuiRequest.params.sortedIndex;
+    return modules ? GetSourceFileNameByIndex(modules[place]) : std::string();
+  }
 
   void SetKeyCharacter(std::uint16_t character) override { KeyEvent.character = character; }
   void SetKeyCode(std::uint16_t code) override { KeyEvent.keyCode = code; }

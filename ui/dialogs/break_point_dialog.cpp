@@ -2,6 +2,7 @@
 
 #include "kernel/task/core_call.h"
 #include "resources/resource_ids.h"
+#include "ui/windows/window_table.h"
 
 namespace melotax::ui {
 
@@ -11,16 +12,12 @@ constexpr std::size_t kCommandChars = 126;
 constexpr std::size_t kArgumentChars = 127;
 }  // namespace
 
-BreakPointDialog::BreakPointDialog(win::Window& parent) : HistoryDialog(&parent, IDD_BREAKPOINT, kHelpContext) {}
+BreakPointDialog::BreakPointDialog(win::Window& parent) : TDialog(&parent, IDD_BREAKPOINT, kHelpContext) {}
 
-bool BreakPointDialog::InitDialog() {
-  HistoryDialog::InitDialog();
-  LimitText(IDC_BREAKADDRESS);
-  LimitText(IDC_BREAKPASS);
-  LimitText(IDC_BREAKCOMMAND, kCommandChars);
+void BreakPointDialog::SetupDialog() {
+  LimitItem(IDC_BREAKCOMMAND, kCommandChars);
   LoadCombo(IDC_BREAKADDRESS, BreakAddressHistory);
   SetItemText(IDC_BREAKPASS, "1");
-  return true;
 }
 
 void BreakPointDialog::CmOk() {

@@ -6,13 +6,12 @@
 
 namespace melotax::ui {
 
-std::string AddComboHistory(ComboHistory& history, const std::string& text) {
+std::string ComboHistory::Add(const std::string& text) {
   std::string kept = text.substr(0, WholeCharacterPrefix(text, kFieldTextMax));
-  auto& texts = history.texts;
   texts.erase(std::remove(texts.begin(), texts.end(), kept), texts.end());
   if (texts.size() >= kComboHistoryMax) texts.resize(kComboHistoryMax - 1);
   texts.insert(texts.begin(), kept);
-  history.selection = 0;
+  selection = 0;
   return kept;
 }
 
@@ -20,7 +19,7 @@ void ComboHistory::MakeCurrent(const std::string& text) {
   if (text.empty())
     selection = -1;
   else
-    AddComboHistory(*this, text);
+    Add(text);
 }
 
 }  // namespace melotax::ui

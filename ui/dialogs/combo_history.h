@@ -18,14 +18,13 @@ struct ComboHistory {
     return selection >= 0 && selection < static_cast<int>(texts.size()) ? &texts[static_cast<size_t>(selection)]
                                                                         : nullptr;
   }
+  // Takes a field's text (cut to kFieldTextMax bytes on a whole character)
+  // as the newest entry: an equal older entry goes, the oldest goes when the
+  // history is full, and the text becomes the selection. Returns the text kept.
+  std::string Add(const std::string& text);
   // A window presets the text its dialog opens with: the text taken in as
-  // below, or, when empty, no selection so that the field opens blank.
+  // above, or, when empty, no selection so that the field opens blank.
   void MakeCurrent(const std::string& text);
 };
-
-// Takes a field's text (cut to kFieldTextMax bytes on a whole character) as
-// the newest entry: an equal older entry goes, the oldest goes when the
-// history is full, and the text becomes the selection. Returns the text kept.
-std::string AddComboHistory(ComboHistory& history, const std::string& text);
 
 }  // namespace melotax::ui

@@ -42,7 +42,7 @@ class FindDialog final : public TDialog {
   void CmTowardEnd() { Choose(true); }
 
   void CmOk() override {
-    text_ = StoreCombo(kStringCombo, FindHistory);
+    text_ = AddComboHistory(kStringCombo, FindHistory);
     if (text_.empty()) {
       CloseDialog(IDCANCEL);
       return;

@@ -3,7 +3,7 @@
 // of the inspect and watch commands.
 #include <string>
 
-#include "ui/dialogs/history_dialog.h"
+#include "ui/dialogs/qv_dialog.h"
 
 namespace melotax::ui {
 
@@ -11,12 +11,12 @@ class TInsWindow;
 
 // The elements an inspect window shows ("first,last" or one number); OK
 // closes only once the window took the range.
-class InsRngDialog : public HistoryDialog {
+class InsRngDialog : public TDialog {
  public:
   explicit InsRngDialog(TInsWindow& window);
 
  protected:
-  bool InitDialog() override;
+  void SetupDialog() override;
   void CmOk() override;
 
  private:
@@ -25,32 +25,21 @@ class InsRngDialog : public HistoryDialog {
 
 // A new value for the inspect window's cursor item; OK closes only once the
 // value was taken.
-class InsChgDialog : public HistoryDialog {
+class InsChgDialog : public TDialog {
  public:
   explicit InsChgDialog(TInsWindow& window);
 
  protected:
-  bool InitDialog() override;
+  void SetupDialog() override;
   void CmOk() override;
 
  private:
   TInsWindow& window_;
 };
 
-// An expression to inspect (inspect set) or to watch; the result is empty
-// after Cancel.
-class InsWatchString : public HistoryDialog {
- public:
-  InsWatchString(win::Window& parent, bool inspect, std::string& result);
-
- protected:
-  bool InitDialog() override;
-  void CmOk() override;
-  void CmCancel() override;
-
- private:
-  bool inspect_;
-  std::string& result_;
-};
+// Asks an expression to inspect (`inspect` true) or to watch, offering the
+// expression history. Answers the text after OK (it may be empty) and an
+// empty text after Cancel.
+std::string AskInspectOrWatchExpression(win::Window& parent, bool inspect);
 
 }  // namespace melotax::ui

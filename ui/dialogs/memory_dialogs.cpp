@@ -12,16 +12,11 @@ constexpr unsigned kAddressHelp = 1066;
 constexpr unsigned kEnterHelp = 1027;
 }  // namespace
 
-MemAdrDialog::MemAdrDialog(TMemoryWindow& window)
-    : HistoryDialog(&window, IDD_MEMADDRESS, kAddressHelp), window_(window) {}
+MemAdrDialog::MemAdrDialog(TMemoryWindow& window) : TDialog(&window, IDD_MEMADDRESS, kAddressHelp), window_(window) {}
 
-bool MemAdrDialog::InitDialog() {
-  HistoryDialog::InitDialog();
-  LimitText(IDC_MEMADDRESS);
-  LimitText(IDC_MEMUNITS);
+void MemAdrDialog::SetupDialog() {
   LoadCombo(IDC_MEMADDRESS, window_.AddressHistory);
   SetItemText(IDC_MEMUNITS, std::to_string(window_.UnitsPerLine()));
-  return true;
 }
 
 void MemAdrDialog::CmOk() {
@@ -32,13 +27,9 @@ void MemAdrDialog::CmOk() {
   if (window_.SetAddress(core.RequestWord(0), core.RequestWord(1))) CloseDialog(IDOK);
 }
 
-MemEnterDialog::MemEnterDialog(TMemoryWindow& window)
-    : HistoryDialog(&window, IDD_MEMENTER, kEnterHelp), window_(window) {}
+MemEnterDialog::MemEnterDialog(TMemoryWindow& window) : TDialog(&window, IDD_MEMENTER, kEnterHelp), window_(window) {}
 
-bool MemEnterDialog::InitDialog() {
-  HistoryDialog::InitDialog();
-  LimitText(IDC_MEMADDRESS);
-  LimitText(IDC_MEMDATA);
+void MemEnterDialog::SetupDialog() {
   LoadCombo(IDC_MEMADDRESS, window_.AddressHistory);
   LoadCombo(IDC_MEMDATA, window_.DataHistory);
   const std::string* address = window_.AddressHistory.Selected();
@@ -46,8 +37,7 @@ bool MemEnterDialog::InitDialog() {
   lastAddress_ = address ? *address : std::string();
   lastData_ = data ? *data : std::string();
   // The value is what the user types; the address is there already.
-  SetFocus(GetDlgItem(Handle(), IDC_MEMDATA));
-  return false;
+  SetFocus(Item(IDC_MEMDATA));
 }
 
 void MemEnterDialog::CmOk() {
@@ -63,7 +53,7 @@ void MemEnterDialog::CmOk() {
   SetItemText(IDC_MEMADDRESS, address);
   SendDlgItemMessageW(Handle(), IDC_MEMADDRESS, CB_SETEDITSEL, 0, MAKELPARAM(0, 0));
   SetItemText(IDC_MEMDATA, data);
-  SetFocus(GetDlgItem(Handle(), IDC_MEMDATA));
+  SetFocus(Item(IDC_MEMDATA));
   SendDlgItemMessageW(Handle(), IDC_MEMDATA, CB_SETEDITSEL, 0, MAKELPARAM(0, -1));
   lastAddress_ = address;
   lastData_ = data;

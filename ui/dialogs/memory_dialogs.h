@@ -3,18 +3,18 @@
 // the data entry that writes values at an address and moves on.
 #include <string>
 
-#include "ui/dialogs/history_dialog.h"
+#include "ui/dialogs/qv_dialog.h"
 
 namespace melotax::ui {
 
 class TMemoryWindow;
 
-class MemAdrDialog : public HistoryDialog {
+class MemAdrDialog : public TDialog {
  public:
   explicit MemAdrDialog(TMemoryWindow& window);
 
  protected:
-  bool InitDialog() override;
+  void SetupDialog() override;
   // Shows the address; the dialog stays open when it cannot be shown.
   void CmOk() override;
 
@@ -22,12 +22,12 @@ class MemAdrDialog : public HistoryDialog {
   TMemoryWindow& window_;
 };
 
-class MemEnterDialog : public HistoryDialog {
+class MemEnterDialog : public TDialog {
  public:
   explicit MemEnterDialog(TMemoryWindow& window);
 
  protected:
-  bool InitDialog() override;
+  void SetupDialog() override;
   // Writes the values and shows the next unit's address and value; the
   // dialog stays open for the next entry until Cancel.
   void CmOk() override;

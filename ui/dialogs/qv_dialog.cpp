@@ -1,5 +1,6 @@
 #include "ui/dialogs/qv_dialog.h"
 
+#include "kernel/services/byte_primitives.h"
 #include "ui/console/screen_dump.h"
 #include "ui/dialogs/center_on_frame.h"
 #include "ui/frame/main_frame.h"
@@ -90,7 +91,9 @@ bool TDialog::InitDialog() {
   SetupDialog();
   DumpForTests();
   PostMessageW(Handle(), kDumpAgain, 0, 0);
-  return true;
+  // The dialog is not shown yet: a control holding the focus was given it by
+  // the set-up.
+  return !IsChild(Handle(), GetFocus());
 }
 
 void TDialog::LimitItem(int id, int characters) const {
@@ -106,10 +109,15 @@ void TDialog::LoadCombo(int id, const ComboHistory& history) const {
   if (history.selection >= 0) SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(history.selection), 0);
 }
 
-std::string TDialog::StoreCombo(int id, ComboHistory& history) const {
-  const std::string text = AddComboHistory(history, ItemText(id));
+std::string TDialog::AddComboHistory(int id, ComboHistory& history) const {
+  const std::string text = history.Add(ItemText(id));
   LoadCombo(id, history);
   return text;
+}
+
+std::string TDialog::FieldText(int id, std::size_t characters) const {
+  const std::string text = ItemText(id);
+  return text.substr(0, WholeCharacterPrefix(text, characters));
 }
 
 void TDialog::CmHelp() {

@@ -3,6 +3,7 @@
 // edits and combo boxes take at most 29 characters, Help (9) opens the help
 // file at the dialog's own context, and combo boxes load from and store into
 // their histories. While a dialog is open the test dump shows its controls.
+#include <cstddef>
 #include <string>
 
 #include "ui/dialogs/combo_history.h"
@@ -22,7 +23,9 @@ class TDialog : public win::Dialog {
 
  protected:
   virtual bool DialogFind(win::Message&) { return false; }
-  // The dialog's own set-up, after centring and the text limits.
+  // The dialog's own set-up, after centring and the text limits. A set-up
+  // that gives a control the focus keeps it; otherwise the first control
+  // takes it.
   virtual void SetupDialog() {}
   void SetHelpContext(unsigned context) { helpContext_ = context; }
   void LimitItem(int id, int characters) const;
@@ -30,7 +33,9 @@ class TDialog : public win::Dialog {
   void LoadCombo(int id, const ComboHistory& history) const;
   // The combo box's text taken into the history as its newest entry (the
   // history rule), the combo box shown again from it; answers the text.
-  std::string StoreCombo(int id, ComboHistory& history) const;
+  std::string AddComboHistory(int id, ComboHistory& history) const;
+  // A field's text, cut to `characters` bytes without splitting a character.
+  std::string FieldText(int id, std::size_t characters = kFieldTextMax) const;
   // The test dump of the controls, written again after each change.
   void DumpForTests() const;
 

@@ -73,8 +73,8 @@ void TWatchWindow::CmAddWatch() {
   // Until the task takes the expression (or the user gives up) the dialog
   // asks again.
   for (;;) {
-    std::string expression;
-    if (InsWatchString(*this, false, expression).Execute() != IDOK || expression.empty()) return;
+    const std::string expression = AskInspectOrWatchExpression(*this, false);
+    if (expression.empty()) return;
     ErrorWord = 0;
     const std::size_t n = std::min(expression.size(), kOptionLineSize - 1);
     std::memcpy(OptionLine, expression.data(), n);
