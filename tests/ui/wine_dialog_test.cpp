@@ -45,6 +45,17 @@ class DialogGui : public WineGui {
     return Dialog();
   }
 
+  // The demo started and stopped at main, the task waiting at its prompt.
+  void StopAtMain(const std::string& name) {
+    StartDemo(DemoFolder(name));
+    if (HasFatalFailure()) return;
+    Xdotool({"windowfocus", "--sync", WindowNamed(kTitle)});
+    TypeLine("BP main");
+    TypeLine("G");
+    ASSERT_TRUE(WaitForPcRow("|{", 30s)) << ReadFile(dump_.string());
+    ASSERT_TRUE(WaitForPrompt()) << ReadFile(dump_.string());
+  }
+
   // Types a command and answers the first line it printed.
   std::string AnswerTo(const std::string& command) {
     const std::string echo = ">" + command + "\r\n";
@@ -171,20 +182,8 @@ TEST_F(DialogGui, FindDialogFindsInTheMemoAndKeepsItsHistory) {
 // The code window's jump: a line that is no number keeps the dialog open
 // with the message on the status line; a line number moves the view there.
 TEST_F(DialogGui, LineDialogJumpsToTheLineAndKeepsAWrongOneOpen) {
-  StartDemo(DemoFolder("line"));
+  StopAtMain("line");
   if (HasFatalFailure()) return;
-  Xdotool({"windowfocus", "--sync", WindowNamed(kTitle)});
-  TypeLine("BP main");
-  TypeLine("G");
-  ASSERT_TRUE(WaitForPcRow("|{", 30s)) << ReadFile(dump_.string());
-  // The stop report done: the prompt stands on the last row.
-  ASSERT_TRUE(WaitFor(
-      [&] {
-        const std::string screen = ReadFile(dump_.string());
-        return screen.size() > 4 && screen.compare(screen.size() - 4, 4, "\n>\r\n") == 0;
-      },
-      20s))
-      << ReadFile(dump_.string());
   const std::string firstLine = "The demo shop: stock a few items";
   ASSERT_LT(WindowOfKind(kCodeKind).RowOf(firstLine), 0) << ReadFile(dump_.string() + ".windows");
 
@@ -344,13 +343,8 @@ TEST_F(DialogGui, ToolBarSetupChangesTheButtonsForGood) {
 // The code window's source-file item lists the program's files with the one
 // shown selected; Cancel keeps the view, another file chosen is shown.
 TEST_F(DialogGui, SourceFileDialogShowsTheChosenFileAndCancelKeepsTheView) {
-  StartDemo(DemoFolder("source-file"));
+  StopAtMain("source-file");
   if (HasFatalFailure()) return;
-  Xdotool({"windowfocus", "--sync", WindowNamed(kTitle)});
-  TypeLine("BP main");
-  TypeLine("G");
-  ASSERT_TRUE(WaitForPcRow("|{", 30s)) << ReadFile(dump_.string());
-  ASSERT_TRUE(WaitForPrompt()) << ReadFile(dump_.string());
   ClickButton(kCodeWindowButton);
   ASSERT_TRUE(WaitForActiveKind(kCodeKind));
   const std::string ordersLine = "int orders_filled;";
