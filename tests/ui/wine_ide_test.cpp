@@ -160,6 +160,24 @@ TEST_F(WineIde, TheIdeStopsARunItStarted) {
   EXPECT_EQ(AnswerValue(ide_->Call("read 80010000 4"), "count"), "4");
 }
 
+// A program chosen in the File menu's load dialog is told to the library as
+// a load, as LP tells it.
+TEST_F(WineIde, AProgramLoadedFromTheFileMenuIsToldToTheLibrary) {
+  StartWithIdeLibrary("ide-file-load");
+  if (IsSkipped() || HasFatalFailure()) return;
+  ASSERT_TRUE(ide_->WaitForLine("init value=0 slots=43", 10s)) << ide_->Log();
+  Xdotool({"windowfocus", "--sync", WindowNamed(kTitle)});
+  Xdotool({"key", "alt+f"});
+  Xdotool({"key", "l"});
+  ASSERT_TRUE(WaitFor([&] { return !Frame().dialog.empty(); }, 30s))
+      << "no file dialog; see " << Screenshot("ide-file-load-no-dialog");
+  EXPECT_EQ(ide_->Log().find("status"), std::string::npos) << ide_->Log();
+  Xdotool({"type", "--delay", "20", "demo.elf"});
+  Xdotool({"key", "Return"});
+  EXPECT_TRUE(WaitForPcRow("__stack_top", 60s)) << ReadFile(dump_.string());
+  EXPECT_TRUE(ide_->WaitForLine("status 80", 20s)) << ide_->Log();
+}
+
 // A library that refuses the link is let go; the program goes on as usual.
 TEST_F(WineIde, ALibraryThatRefusesIsLetGo) {
   StartWithIdeLibrary("ide-refused", {"MELOTAX_TEST_IDE_REFUSE=1"});

@@ -13,6 +13,7 @@
 #include "kernel/task/startup_options.h"
 #include "resources/resource_ids.h"
 #include "symbols/bindings/load_binding.h"
+#include "symbols/readers/load_command.h"
 #include "ui/app/mdi_app.h"
 #include "ui/app/message_box.h"
 #include "ui/console/code_window.h"
@@ -21,7 +22,9 @@
 #include "ui/frame/frame_state.h"
 #include "ui/framework/strings.h"
 #include "ui/framework/text_codec.h"
+#include "ui/ide/ide_link.h"
 #include "ui/project/project_file.h"
+#include "ui/windows/sub_window.h"
 #include "ui/windows/window_table.h"
 
 namespace melotax {
@@ -58,7 +61,8 @@ UINT_PTR CALLBACK CentreFileDialog(HWND child, UINT message, WPARAM, LPARAM lPar
 }
 
 // The code windows let go of the old program's locks and views, the data
-// windows read again and the task sends the panes' scroll positions anew.
+// windows read again (the break window even while minimised: the load may
+// have emptied its table) and the task sends the panes' scroll positions anew.
 void RefreshAfterLoad() {
   for (int kind : {kCodeKind, kCode1Kind})
     if (auto* code = static_cast<ui::TCODEWindow*>(ui::WindowTable[static_cast<std::size_t>(kind)])) {
@@ -66,6 +70,7 @@ void RefreshAfterLoad() {
       if (code != ui::ActiveCodeWindow) code->ForgetView();
     }
   ui::RefreshDataWindows();
+  if (ui::TSubWindow* breaks = ui::ListWindowOfKind(kBreakKind)) breaks->ResetLines(1);
   ui::PostCoreKey(CoreResendScrollPos);
   for (int kind : {kCodeKind, kCode1Kind})
     if (ui::TQVWindow* code = ui::WindowTable[static_cast<std::size_t>(kind)]; code && code->Handle())
@@ -94,6 +99,8 @@ void TMDIApp::LoadProgram(const std::string& file, bool codeOnly) {
 
 void TMDIApp::CmLoad() {
   if (LoadUnderWay()) return;
+  // An inspect window shows a value of the program about to go.
+  ui::CloseInspectWindow();
   std::string filter =
       win::LoadResourceString(ToolchainKind == kToolchainElfDefault ? kElfProgramFilter : kProgramFilter);
   if (filter.size() > kFilterMax) filter.resize(kFilterMax);
@@ -125,12 +132,16 @@ void TMDIApp::CmLoad() {
   if (!chosen) return;
   LoadDialogData.fileName = win::Narrow(name);
   LoadProgram(LoadDialogData.fileName, false);
+  // A whole program's load does not tell the IDE itself (a load of the code
+  // alone does).
+  ui::NotifyIdeStatus(LoadCommand::kIdeStatusCodeLoad);
 }
 
 void TMDIApp::CeLoad(win::CommandEnabler& ce) { ce.Enable(ReadyToLoad()); }
 
 void TMDIApp::CmReload() {
   if (LoadUnderWay()) return;
+  ui::CloseInspectWindow();
   LoadProgram(ProgramFile, true);
 }
 
