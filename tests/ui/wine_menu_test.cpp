@@ -33,6 +33,36 @@ class MenuGui : public WineGui {
         },
         20s);
   }
+  // Stopped on main, the code window active.
+  void StopOnMainInTheCodeWindow(const std::string& name) {
+    StartDemoOnOwnBoard(name);
+    if (HasFatalFailure()) return;
+    ClickInto(kCommandKind);
+    TypeLine("BP main");
+    TypeLine("G");
+    ASSERT_TRUE(WaitForPcRow("|{", 30s)) << ReadFile(dump_.string());
+    ASSERT_TRUE(WaitForPrompt()) << ReadFile(dump_.string());
+    ActivateCodeWindow();
+  }
+  // The window bar's code window button brings it forward.
+  void ActivateCodeWindow() {
+    const FrameDump frame = Frame();
+    const FrameDump::Button* button = frame.ButtonOf(CM_CODEWINDOW);
+    ASSERT_NE(button, nullptr) << ReadFile(dump_.string() + ".frame");
+    Click(button->x, button->y);
+    ASSERT_TRUE(WaitForActiveKind(kCodeKind)) << ReadFile(dump_.string() + ".cells");
+  }
+  // A click on the first character of `word` in the code window's row that
+  // holds `text` puts the code cursor there.
+  void ClickCodeWord(const std::string& text, const std::string& word) {
+    const WindowDump code = WindowOfKind(kCodeKind);
+    const int row = code.RowOf(text);
+    ASSERT_GE(row, 0) << text << " not shown:\n" << ReadFile(dump_.string() + ".windows");
+    const std::size_t column = code.lines[static_cast<std::size_t>(row)].find(word);
+    ASSERT_NE(column, std::string::npos) << word;
+    const auto [x, y] = WindowCell(code, static_cast<int>(column), row);
+    Click(x, y);
+  }
   // Every item of the open pop-up has its entry, and is greyed unless it works.
   void ExpectWaitingItemsGreyed(const std::string& when) {
     FrameDump f;
@@ -96,6 +126,10 @@ TEST_F(MenuGui, FileLoadLoadsTheProgramChosenInTheFileDialog) {
   if (HasFatalFailure()) return;
   StartFirst(DemoFolder("menu-load"));
   Xdotool({"windowfocus", "--sync", WindowNamed(kTitle)});
+  // No program yet: nothing to reload.
+  Xdotool({"key", "alt+f"});
+  EXPECT_TRUE(WaitForItem(CM_RELOAD, [](auto& i) { return !i.enabled; })) << ReadFile(dump_.string() + ".frame");
+  CloseMenu();
   Choose("f", "l");
   // Wine's file dialog over the frame.
   ASSERT_TRUE(WaitFor([&] { return !Frame().dialog.empty(); }, 30s))
@@ -110,6 +144,9 @@ TEST_F(MenuGui, FileLoadLoadsTheProgramChosenInTheFileDialog) {
       << ReadFile(dump_.string() + ".frame");
   EXPECT_EQ(Frame().dialog, "") << "a box after the load; see " << Screenshot("menu-load-box");
   Screenshot("menu-load-loaded");
+  Xdotool({"key", "alt+f"});
+  EXPECT_TRUE(WaitForItem(CM_RELOAD, [](auto& i) { return i.enabled; })) << ReadFile(dump_.string() + ".frame");
+  CloseMenu();
 }
 
 // Go (to a breakpoint on main), Step and Trace from the Run menu move the
@@ -215,6 +252,133 @@ TEST_F(MenuGui, AFunctionLockHandsStopsElsewhereToTheOtherCodeWindow) {
       << "the stop back in main is not in the first code window:\n"
       << ReadFile(dump_.string() + ".windows");
   Screenshot("menu-lock-back");
+}
+
+// A reload lets the code windows go of their locks and closes the inspect
+// window that showed a value of the old program; a whole load empties the
+// break window along with the breakpoint table.
+TEST_F(MenuGui, AReloadUnlocksTheCodeWindowsClosesTheInspectWindowAndALoadEmptiesTheBreakWindow) {
+  StopOnMainInTheCodeWindow("menu-reload");
+  if (HasFatalFailure()) return;
+  Choose("c", "u");
+  ASSERT_TRUE(WaitFor([&] { return WindowOfKind(kCodeKind).title.find("[main()]") != std::string::npos; }, 20s))
+      << WindowOfKind(kCodeKind).title;
+  ASSERT_TRUE(WaitForWindowRow(kBreakKind, " 1  E  ")) << ReadFile(dump_.string() + ".windows");
+  ClickInto(kCommandKind);
+  TypeLine("INS stock");
+  ASSERT_TRUE(WaitForWindowRow(kInspectKind, "stock")) << ReadFile(dump_.string() + ".windows");
+  Choose("f", "r");
+  EXPECT_TRUE(WaitFor([&] { return WindowOfKind(kInspectKind).kind < 0; }, 20s))
+      << "the inspect window stays open:\n"
+      << ReadFile(dump_.string() + ".windows");
+  EXPECT_TRUE(WaitFor([&] { return WindowOfKind(kCodeKind).title.find("[main()]") == std::string::npos; }, 30s))
+      << "still locked: " << WindowOfKind(kCodeKind).title;
+  ASSERT_TRUE(WaitForPrompt()) << ReadFile(dump_.string());
+  // The code alone came again: the breakpoint stays.
+  EXPECT_GE(WindowOfKind(kBreakKind).RowOf(" 1  E  "), 0) << ReadFile(dump_.string() + ".windows");
+  Screenshot("menu-reloaded");
+
+  Choose("f", "l");
+  ASSERT_TRUE(WaitFor([&] { return !Frame().dialog.empty(); }, 30s))
+      << "no file dialog; see " << Screenshot("menu-reload-no-dialog");
+  Xdotool({"type", "--delay", "20", "demo.elf"});
+  Xdotool({"key", "Return"});
+  EXPECT_TRUE(WaitForPcRow("__stack_top", 60s)) << ReadFile(dump_.string());
+  EXPECT_TRUE(WaitFor([&] { return WindowOfKind(kBreakKind).RowOf(" 1  ") < 0; }, 20s))
+      << "the old breakpoint is still listed:\n"
+      << ReadFile(dump_.string() + ".windows");
+}
+
+// In the code window Ctrl+W watches the word under the code cursor and the
+// Code menu's inspect opens an inspect window on it; where the cursor is on
+// no word, the Code menu's watch asks for the expression.
+TEST_F(MenuGui, TheCodeWindowWatchesAndInspectsTheWordUnderItsCursor) {
+  StopOnMainInTheCodeWindow("menu-watch");
+  if (HasFatalFailure()) return;
+  ClickCodeWord("stock_shop(&stock)", "stock)");
+  Xdotool({"key", "ctrl+w"});
+  ASSERT_TRUE(WaitForWindowRow(kWatchKind, "stock")) << ReadFile(dump_.string() + ".windows");
+  ActivateCodeWindow();
+  if (HasFatalFailure()) return;
+  ClickCodeWord("print_inventory(&stock)", "stock)");
+  Choose("c", "i");
+  ASSERT_TRUE(WaitForWindowRow(kInspectKind, "stock")) << ReadFile(dump_.string() + ".windows");
+  Screenshot("menu-code-inspect");
+  ActivateCodeWindow();
+  if (HasFatalFailure()) return;
+  EXPECT_TRUE(WaitFor([&] { return WindowOfKind(kInspectKind).kind < 0; }, 20s));
+  // On the brace there is no word: the dialog asks.
+  ClickCodeWord("|{", "{");
+  Choose("c", "w");
+  ASSERT_TRUE(WaitFor([&] { return !Frame().dialog.empty(); }, 20s))
+      << "no expression dialog; see " << Screenshot("menu-code-watch-no-dialog");
+  Screenshot("menu-code-watch-dialog");
+  Xdotool({"type", "--delay", "20", "orders_filled"});
+  Xdotool({"key", "Return"});
+  EXPECT_TRUE(WaitForWindowRow(kWatchKind, "orders_filled")) << ReadFile(dump_.string() + ".windows");
+  EXPECT_TRUE(WaitFor([&] { return Frame().dialog.empty(); }, 20s)) << "the dialog stays open";
+}
+
+// The run items wait while an inspect window is open; come and breakpoint
+// want a code window; stop only serves a running target.
+TEST_F(MenuGui, TheRunItemsAreGreyedAsTheirConditionsSay) {
+  StopOnMainInTheCodeWindow("menu-run-states");
+  if (HasFatalFailure()) return;
+  auto expectRunItems = [&](bool go, bool atCursor, const std::string& when) {
+    Xdotool({"key", "alt+r"});
+    for (int command : {CM_GO, CM_TRACE, CM_STEP, CM_RETURN})
+      EXPECT_TRUE(WaitForItem(command, [&](auto& i) { return i.enabled == go; }))
+          << when << ": " << command << "\n"
+          << ReadFile(dump_.string() + ".frame");
+    for (int command : {CM_COME, CM_BREAKPOINT})
+      EXPECT_TRUE(WaitForItem(command, [&](auto& i) { return i.enabled == atCursor; }))
+          << when << ": " << command << "\n"
+          << ReadFile(dump_.string() + ".frame");
+    EXPECT_TRUE(WaitForItem(CM_STOP, [](auto& i) { return !i.enabled; })) << when;
+    CloseMenu();
+  };
+  expectRunItems(true, true, "code window");
+  ClickInto(kCommandKind);
+  ASSERT_TRUE(WaitForActiveKind(kCommandKind));
+  expectRunItems(true, false, "command window");
+  TypeLine("INS stock");
+  ASSERT_TRUE(WaitForWindowRow(kInspectKind, "stock")) << ReadFile(dump_.string() + ".windows");
+  expectRunItems(false, false, "inspect window");
+}
+
+// The Settings menu's font item opens the choose-font dialog for the active
+// window; Cancel keeps its font, a larger size gives it larger cells.
+TEST_F(MenuGui, TheFontItemGivesTheActiveWindowTheChosenSize) {
+  StartDemoOnOwnBoard("menu-font");
+  if (HasFatalFailure()) return;
+  ClickInto(kCommandKind);
+  ASSERT_TRUE(WaitForActiveKind(kCommandKind));
+  const int before = WindowOfKind(kCommandKind).cellHeight;
+  auto openFontDialog = [&] {
+    const std::vector<std::pair<int, int>> popups = Frame().popups;
+    ASSERT_GE(popups.size(), 2u);
+    // The Settings menu stands before Help, the last.
+    Click(popups[popups.size() - 2].first, popups[popups.size() - 2].second);
+    ASSERT_TRUE(WaitForItem(CM_FONT, [](auto& i) { return i.enabled; })) << ReadFile(dump_.string() + ".frame");
+    Xdotool({"key", "f"});
+    ASSERT_TRUE(WaitFor([&] { return !Frame().dialog.empty(); }, 30s))
+        << "no font dialog; see " << Screenshot("menu-font-no-dialog");
+  };
+  openFontDialog();
+  if (HasFatalFailure()) return;
+  Xdotool({"key", "Escape"});
+  ASSERT_TRUE(WaitFor([&] { return Frame().dialog.empty(); }, 20s));
+  EXPECT_EQ(WindowOfKind(kCommandKind).cellHeight, before);
+  openFontDialog();
+  if (HasFatalFailure()) return;
+  // Name, style, size: the size's field takes the new size.
+  Xdotool({"key", "Tab", "Tab"});
+  Xdotool({"type", "--delay", "20", "28"});
+  Screenshot("menu-font-dialog");
+  Xdotool({"key", "Return"});
+  EXPECT_TRUE(WaitFor([&] { return WindowOfKind(kCommandKind).cellHeight > before; }, 20s))
+      << "cell height " << WindowOfKind(kCommandKind).cellHeight << " was " << before << "; see "
+      << Screenshot("menu-font-unchanged");
 }
 
 }  // namespace

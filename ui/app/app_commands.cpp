@@ -70,6 +70,18 @@ void TMDIApp::CeStop(win::CommandEnabler& ce) {
   ce.Enable(!ReadyToRun());
 }
 
+void TMDIApp::CmHardwareBreak() {
+  if (ui::TQVWindow* breaks = ui::WindowTable[kBreakKind]) {
+    win::Message command{breaks->Handle(), WM_COMMAND, CM_HARDWAREBREAK, 0};
+    breaks->Find(command);
+  }
+}
+
+void TMDIApp::CeHardwareBreak(win::CommandEnabler& ce) {
+  ui::TQVWindow* breaks = ui::WindowTable[kBreakKind];
+  if (!breaks || !breaks->FindEnabler(ce)) ce.Enable(false);
+}
+
 void TMDIApp::CmWindowResize() {
   ui::ProportionalResize = ui::ProportionalResize ? 0 : 1;
   for (int kind = 0; kind < kWindowKinds; ++kind) ui::WindowSettingsTable()[kind].flags = 0;

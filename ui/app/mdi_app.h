@@ -60,6 +60,9 @@ class TMDIApp : public ZvWinApp {
   void CeGo(win::CommandEnabler& ce);
   void CeCodeWindowRun(win::CommandEnabler& ce);
   void CeStop(win::CommandEnabler& ce);
+  // The hardware break belongs to the break window, whatever window is active.
+  void CmHardwareBreak();
+  void CeHardwareBreak(win::CommandEnabler& ce);
   // Bars, layouts and windows.
   void CeHint(win::CommandEnabler& ce);
   void CmToolBarPosition() { ToggleBarLocation(0); }
@@ -86,6 +89,8 @@ class TMDIApp : public ZvWinApp {
   void CmHistoryWindow();
   void CeWindowKind(win::CommandEnabler& ce);
   void CmEnvironmentSetup();
+  // The active window's font, from the choose-font dialog.
+  void CmFont();
   void CmHelpContents();
   void CmHelpKeyword();
   void CmHelpOnHelp();

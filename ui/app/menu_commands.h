@@ -24,8 +24,8 @@ enum class CommandOwner : std::uint8_t {
 
 enum class CommandState : std::uint8_t {
   Working,
-  Greyed,             // the application's enabler greys it wherever it is asked for
-  NoEffect,           // the feature is not carried: greyed, nothing answers it
+  Greyed,    // the application's enabler greys it wherever it is asked for
+  NoEffect,  // the feature is not carried: greyed, nothing answers it
 };
 
 struct MenuCommand {
@@ -39,7 +39,7 @@ inline constexpr MenuCommand kMenuCommands[] = {
     {CM_SETUPCOLOR,        CommandOwner::Application,   CommandState::Working},
     {CM_TOGGLETIMER,       CommandOwner::Application,   CommandState::Working},
     {CM_TOOLBARSETUP,      CommandOwner::Application,   CommandState::Working},
-    {CM_FONT,              CommandOwner::Application,   CommandState::Greyed},
+    {CM_FONT,              CommandOwner::Application,   CommandState::Working},
     {CM_OPTIONS,           CommandOwner::Application,   CommandState::Working},
     {CM_WINDOWRESIZE,      CommandOwner::Application,   CommandState::Working},
     {CM_LOAD,              CommandOwner::Application,   CommandState::Working},
@@ -56,8 +56,8 @@ inline constexpr MenuCommand kMenuCommands[] = {
     {CM_HINT,              CommandOwner::Application,   CommandState::Working},
     {CM_TOOLBARPOSITION,   CommandOwner::Application,   CommandState::Working},
     {CM_WINDOWBARPOSITION, CommandOwner::Application,   CommandState::Working},
-    {CM_WATCH,             CommandOwner::CodeWindow,    CommandState::Greyed},
-    {CM_INSPECT,           CommandOwner::CodeWindow,    CommandState::Greyed},
+    {CM_WATCH,             CommandOwner::CodeWindow,    CommandState::Working},
+    {CM_INSPECT,           CommandOwner::CodeWindow,    CommandState::Working},
     {CM_USERLAYOUT1,       CommandOwner::Application,   CommandState::Working},
     {CM_USERLAYOUT2,       CommandOwner::Application,   CommandState::Working},
     {CM_USERLAYOUT3,       CommandOwner::Application,   CommandState::Working},
@@ -73,7 +73,7 @@ inline constexpr MenuCommand kMenuCommands[] = {
     {CM_FILELOCK,          CommandOwner::CodeWindow,    CommandState::Working},
     {CM_FUNCTIONLOCK,      CommandOwner::CodeWindow,    CommandState::Working},
     {CM_FLIP,              CommandOwner::CodeWindow,    CommandState::Working},
-    {CM_HARDWAREBREAK,     CommandOwner::Application,   CommandState::Greyed},
+    {CM_HARDWAREBREAK,     CommandOwner::Application,   CommandState::Working},
     {CM_TRACEMODE,         CommandOwner::Application,   CommandState::Working},
     {CM_FIND,              CommandOwner::ConsoleWindow, CommandState::Working},
     {CM_FINDNEXT,          CommandOwner::ConsoleWindow, CommandState::Working},

@@ -2,11 +2,15 @@
 
 #include <algorithm>
 
+#include "debug/watch/watch_list.h"
 #include "kernel/codeview/code_view.h"
+#include "kernel/input/key_input.h"
 #include "kernel/services/error_report.h"
+#include "kernel/services/shared_buffers.h"
 #include "kernel/task/core_call.h"
 #include "resources/resource_ids.h"
 #include "symbols/bindings/code_window_symbols.h"
+#include "ui/dialogs/inspect_dialogs.h"
 #include "ui/framework/text_codec.h"
 #include "ui/windows/window_table.h"
 
@@ -14,6 +18,9 @@ namespace melotax::ui {
 
 namespace {
 constexpr char kFlipLabel[] = "[Flip Mode]";
+// The task's keys that take the word under the code cursor.
+constexpr std::uint16_t kCtrlW = 0x17;
+constexpr std::uint16_t kCtrlI = 0x09;
 // The stop report's kind of a stop shown by the twin decision.
 constexpr std::uint32_t kStopReport = 0x1000;
 }  // namespace
@@ -33,7 +40,9 @@ const win::ResponseTable<TCODEWindow>& TCODEWindow::Responses() {
                                 .OnCommand(CM_PCPOSITION, &TCODEWindow::CmPcPosition, &TCODEWindow::CePcPosition)
                                 .OnCommand(CM_FILELOCK, &TCODEWindow::CmFileLock, &TCODEWindow::CeFileLock)
                                 .OnCommand(CM_FUNCTIONLOCK, &TCODEWindow::CmFunctionLock, &TCODEWindow::CeFunctionLock)
-                                .OnCommand(CM_FLIP, &TCODEWindow::CmFlip, &TCODEWindow::CeFlip);
+                                .OnCommand(CM_FLIP, &TCODEWindow::CmFlip, &TCODEWindow::CeFlip)
+                                .OnCommand(CM_WATCH, &TCODEWindow::CmWatch, &TCODEWindow::CeWatch)
+                                .OnCommand(CM_INSPECT, &TCODEWindow::CmInspect, &TCODEWindow::CeInspect);
   return table;
 }
 
@@ -284,6 +293,44 @@ void TCODEWindow::UpdateTitle() {
   if (lock >= kLockFile && lock <= kLockFlip) title += LockLabel;
   SetWindowTextW(Handle(), win::Widen(title).c_str());
 }
+
+// --- watch and inspect ------------------------------------------------------
+
+void TCODEWindow::WatchOrInspect(bool inspect) {
+  CommandCore& core = Core();
+  // The key's own refusal is not sounded: the dialog answers it.
+  core.SetKeyCharacter(inspect ? kCtrlI : kCtrlW);
+  core.SetKeyCode(0);
+  core.SetKeyModifiers(ModCtrl);
+  core.SetKeyWindowKind(Kind);
+  NoBeepOnce = 1;
+  ProcessKey();
+  while (ErrorWord != 0) {
+    ErrorWord = 0;
+    const std::string expression = AskInspectOrWatchExpression(*this, inspect);
+    if (expression.empty()) return;
+    if (inspect) {
+      // The inspect window opens under the code cursor, where the key's own
+      // inspect puts it.
+      SetInputLine(expression.c_str(), false);
+      POINT at{CodeCursor.screenColumn * CellWidth(), CodeCursor.screenRow * CellHeight()};
+      MapWindowPoints(Handle(), Client().Handle(), &at, 1);
+      core.SetRequestWord(0, static_cast<std::uint32_t>(at.x));
+      core.SetRequestWord(1, static_cast<std::uint32_t>(at.y));
+      PostCoreKey(CoreEvaluate);
+    } else {
+      SetOptionLine(expression);
+      PostCoreKey(CoreAddWatch);
+    }
+    ProcessKey();
+  }
+}
+
+void TCODEWindow::CeWatch(win::CommandEnabler& ce) {
+  ce.Enable(Ready() && Core().CodeViewShowsSource() && WatchList.size() < kMaxWatches);
+}
+
+void TCODEWindow::CeInspect(win::CommandEnabler& ce) { ce.Enable(Ready() && Core().CodeViewShowsSource()); }
 
 bool TCODEWindow::HandsOverTo(bool otherFile, std::uint32_t stopParam, std::uint32_t pc) const {
   const TCODEWindow* twin = Twin();

@@ -86,6 +86,14 @@ class TCODEWindow : public TMainWindow {
   void CeFileLock(win::CommandEnabler& ce);
   void CeFunctionLock(win::CommandEnabler& ce);
   void CeFlip(win::CommandEnabler& ce);
+  // The word under the code cursor into the watch window or an inspect
+  // window; when the task cannot take it, the user is asked for the
+  // expression until one is taken or the user gives up.
+  void CmWatch() { WatchOrInspect(false); }
+  void CmInspect() { WatchOrInspect(true); }
+  void WatchOrInspect(bool inspect);
+  void CeWatch(win::CommandEnabler& ce);
+  void CeInspect(win::CommandEnabler& ce);
 
   // Mouse: a Shift click runs (left: trace, right: step); a click moves the
   // code cursor or toggles a breakpoint, a double click inspects.
