@@ -305,6 +305,8 @@ void TCODEWindow::WatchOrInspect(bool inspect) {
   core.SetKeyWindowKind(Kind);
   NoBeepOnce = 1;
   ProcessKey();
+  // Taken by the key's refusal or not, it must not silence a later beep.
+  NoBeepOnce = 0;
   while (ErrorWord != 0) {
     ErrorWord = 0;
     const std::string expression = AskInspectOrWatchExpression(*this, inspect);
