@@ -238,6 +238,30 @@ TEST_F(DialogGui, HistoryDialogListsTheLinesAndRunsTheChosenOneAgain) {
       << ReadFile(dump_.string());
 }
 
+// Symbol expansion (the command window's menu item, or Shift+F6) lists the
+// program's symbols that match the word before the cursor; the one chosen
+// completes the word on the command line.
+TEST_F(DialogGui, SymbolExpansionListsTheMatchingSymbolsAndCompletesTheWord) {
+  StopAtMain("symbols");
+  if (HasFatalFailure()) return;
+  Xdotool({"type", "--delay", "20", "? inventory_"});
+  MenuItem({"alt+c", "s"});
+  DialogDump symbols = OpenedDialog(100, "dialog-symbol-expansion");
+  const auto& entries = symbols.ControlOf(100)->entries;
+  ASSERT_GE(entries.size(), 3u) << ReadFile(dump_.string() + ".dialog");
+  std::string chosen;
+  for (const auto& entry : entries) {
+    EXPECT_NE(entry.text.find("inventory_"), std::string::npos) << entry.text;
+    if (entry.selected) chosen = entry.text.substr(entry.text.find("inventory_"));
+  }
+  chosen = chosen.substr(0, chosen.find_first_not_of("abcdefghijklmnopqrstuvwxyz_"));
+  ASSERT_FALSE(chosen.empty()) << ReadFile(dump_.string() + ".dialog");
+  MenuItem({"Return"});
+  ASSERT_TRUE(WaitForDialogClosed());
+  MenuItem({"Return"});
+  EXPECT_TRUE(WaitForScreen(">? " + chosen + "\r\n")) << ReadFile(dump_.string());
+}
+
 // The colour dialog: the command window's text made red with the red scroll
 // bar; Cancel keeps the old colour; OK stores it, the project file keeps it
 // and the window shows it after a restart.

@@ -78,7 +78,7 @@ inline constexpr MenuCommand kMenuCommands[] = {
     {CM_FIND,              CommandOwner::ConsoleWindow, CommandState::Working},
     {CM_FINDNEXT,          CommandOwner::ConsoleWindow, CommandState::Working},
     {CM_CMDHISTORY,        CommandOwner::CommandWindow, CommandState::Working},
-    {CM_SYMBOLEXPAND,      CommandOwner::CommandWindow, CommandState::Greyed},
+    {CM_SYMBOLEXPAND,      CommandOwner::CommandWindow, CommandState::Working},
     {CM_HELPCONTENTS,      CommandOwner::Application,   CommandState::Working},
     {CM_HELPKEYWORD,       CommandOwner::Application,   CommandState::Working},
     {CM_HELPONHELP,        CommandOwner::Application,   CommandState::Working},

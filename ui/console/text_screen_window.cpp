@@ -70,7 +70,8 @@ const win::ResponseTable<TMainWindow>& TMainWindow::Responses() {
                                 .OnCommand(CM_FIND, &TMainWindow::CmFind, &TMainWindow::CeFind)
                                 .OnCommand(CM_FINDNEXT, &TMainWindow::CmFindNext, &TMainWindow::CeFindNext)
                                 .OnCommand(CM_JUMPLINE, &TMainWindow::CmJumpToLine, &TMainWindow::CeJumpToLine)
-                                .OnCommand(CM_CMDHISTORY, &TMainWindow::CmHistory);
+                                .OnCommand(CM_CMDHISTORY, &TMainWindow::CmHistory)
+                                .OnCommand(CM_SYMBOLEXPAND, &TMainWindow::CmSymbolExpand);
   return table;
 }
 
@@ -339,20 +340,23 @@ void TMainWindow::CmFindNext() {
 }
 
 // The search asks its text in the find dialog.
-void TMainWindow::CeFind(win::CommandEnabler& ce) {
-  ce.Enable(!Core().TargetRunning() && !(Core().State() & 8));
-}
+void TMainWindow::CeFind(win::CommandEnabler& ce) { ce.Enable(!Core().TargetRunning() && !(Core().State() & 8)); }
 
 void TMainWindow::CeFindNext(win::CommandEnabler& ce) {
   const std::string* selected = FindHistory.Selected();
   ce.Enable(!Core().TargetRunning() && !(Core().State() & 8) && selected && !selected->empty());
 }
 
-void TMainWindow::CmHistory() {
-  Core().SetKeyCode(KeyF2);
+// The line editor's list keys: Shift+F2 lists past lines, Shift+F6 the
+// symbols that match the word before the cursor.
+void TMainWindow::SendShiftedKey(std::uint16_t code) {
+  Core().SetKeyCode(code);
   Core().SetKeyModifiers(ModShift);
   ProcessKey();
 }
+
+void TMainWindow::CmHistory() { SendShiftedKey(KeyF2); }
+void TMainWindow::CmSymbolExpand() { SendShiftedKey(KeyF6); }
 
 void TMainWindow::CmJumpToLine() {
   Core().ClearRequest();

@@ -37,8 +37,9 @@ class TMainWindow : public TQVWindow {
   void CmFindNext();
   void CeFind(win::CommandEnabler& ce);
   void CeFindNext(win::CommandEnabler& ce);
-  // The command window's history list: the line editor's Shift+F2.
+  // The command window's lists of past lines and of matching symbols.
   void CmHistory();
+  void CmSymbolExpand();
   // The code window's jump to a line or an address (menu and task request).
   void CmJumpToLine();
   void CeJumpToLine(win::CommandEnabler& ce);
@@ -67,6 +68,7 @@ class TMainWindow : public TQVWindow {
 
  private:
   static const win::ResponseTable<TMainWindow>& Responses();
+  void SendShiftedKey(std::uint16_t code);
   int ScreenRowOf(int windowRow) const;
   bool ScrollPane(std::uint16_t code);
   void Paint(const win::Dc& dc, const RECT& invalid);
