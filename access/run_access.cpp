@@ -7,6 +7,7 @@
 #include "access/target_link.h"
 #include "kernel/services/error_report.h"
 #include "kernel/task/handoff.h"
+#include "kernel/task/polling.h"
 
 namespace melotax {
 
@@ -20,6 +21,7 @@ std::uint32_t BreakAddressMask = 0xFFFFFFFFu;
 std::uint16_t RunLinkFailure = 0;
 int LastStopCode = 0;
 std::function<void(int status)> NotifyIdeStatus = [](int) {};
+std::uint16_t HistoryRunFlag = 0;
 
 namespace {
 
@@ -97,6 +99,8 @@ int PollTargetStop() {
   if (!(AtSystemCallEntry() && StopRequestCode != StopRequested)) {
     link->LumUnsupported("LumTrace");
     TargetBusy = 0;
+    HistoryRunFlag = 1;
+    if (HistoryRefresh == HistoryRefreshPending) HistoryRefresh = HistoryRefreshDue;
     NotifyIdeStatus(kIdeStatusStopped);
   }
   RunIssued = 0;

@@ -40,6 +40,9 @@ extern int LastStopCode;
 inline constexpr int kIdeStatusRunning = 4;
 inline constexpr int kIdeStatusStopped = 0x68;
 extern std::function<void(int status)> NotifyIdeStatus;
+// Set when a run has stopped; the trace-history window clears it when it
+// takes the trace's line counts again.
+extern std::uint16_t HistoryRunFlag;
 
 // mode 0 run, 1 single step.
 void StartTargetRun(int mode);

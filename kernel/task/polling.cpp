@@ -30,7 +30,7 @@ int PollIdle(std::uint16_t state) {
   if (state == CoreWaitingForKey) {
     HangNotice = 0;
     Hooks.CloseSourceFile();
-    if (HistoryRefresh == 2) {
+    if (HistoryRefresh == HistoryRefreshDue) {
       GuiRequest.code = GuiRequestCode::RefreshHistory;
       HistoryRefresh = 0;
     }

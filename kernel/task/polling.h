@@ -21,7 +21,10 @@ struct CheckClockState {
 extern CheckClockState CheckClock;
 
 extern std::uint16_t HangNotice;
-extern std::uint16_t HistoryRefresh;  // 2: the history window wants a refresh
+// The history window's refresh: pending while the trace cannot be read (a
+// run records it), due once it can; the idle poll then asks for it.
+enum : std::uint16_t { HistoryRefreshPending = 1, HistoryRefreshDue = 2 };
+extern std::uint16_t HistoryRefresh;
 
 // Sets CoreState, yields, and on resume moves an ordinary key from the
 // KeyEvent mailbox into KeyState. 1 when a key or core command is waiting.

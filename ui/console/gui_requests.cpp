@@ -13,6 +13,7 @@
 #include "ui/framework/clipboard.h"
 #include "ui/framework/frame_window.h"
 #include "ui/framework/strings.h"
+#include "ui/windows/history_window.h"
 #include "ui/windows/inspect_window.h"
 #include "ui/windows/memory_window.h"
 #include "ui/windows/window_table.h"
@@ -196,11 +197,13 @@ void DispatchGuiRequest(TMainWindow& window) {
     case GuiRequestCode::ScrollPane:  // scrolled by RepaintDirtyWindows
     case GuiRequestCode::None:
       break;
-    // Served by the window that owns them: the command window's paste, the
-    // code window's PC position command and the history window.
+    // Served by the window that owns them: the command window's paste and the
+    // code window's PC position command.
     case GuiRequestCode::Paste:
     case GuiRequestCode::ShowPc:
+      break;
     case GuiRequestCode::RefreshHistory:
+      RefreshHistoryWindow();
       break;
   }
   core.ClearRequest();

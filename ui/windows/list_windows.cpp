@@ -2,6 +2,7 @@
 
 #include "ui/windows/backtrace_window.h"
 #include "ui/windows/break_window.h"
+#include "ui/windows/history_window.h"
 #include "ui/windows/local_window.h"
 #include "ui/windows/memory_window.h"
 #include "ui/windows/reg_window.h"
@@ -26,6 +27,8 @@ std::unique_ptr<TSubWindow> MakeListWindow(int kind, win::MdiClient& client, con
       return std::make_unique<TBtraceWindow>(client, title);
     case kBreakKind:
       return std::make_unique<TBreakWindow>(client, title);
+    case kHistoryKind:
+      return std::make_unique<THistoryWindow>(client, title);
     default:
       return nullptr;
   }
