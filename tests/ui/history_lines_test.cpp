@@ -10,7 +10,11 @@
 #include <gtest/gtest.h>
 
 #include "access/trace_access.h"
+#include "debug/run/run_control.h"
 #include "debug/trace/trace_display.h"
+#include "kernel/services/string_table.h"
+#include "kernel/task/handoff.h"
+#include "kernel/task/polling.h"
 
 namespace melotax::ui {
 namespace {
@@ -61,6 +65,8 @@ class Window : public ListPosition, public HistoryLines {
   int baseResets = 0;
   bool scrollBarHidden = false;
   bool scrolledToEnd = false;
+  // The run control's refresh request is being served.
+  bool servingRefresh = false;
 
  protected:
   ListPosition& Position() override { return *this; }
@@ -73,7 +79,7 @@ class Window : public ListPosition, public HistoryLines {
   void HideScrollBar() override { scrollBarHidden = true; }
   void ShowScrolledToEnd() override { scrolledToEnd = true; }
   void RepaintAll() override {}
-  bool ServingRefresh() const override { return false; }
+  bool ServingRefresh() const override { return servingRefresh; }
 
  private:
   int rows_;
@@ -191,6 +197,32 @@ TEST_F(HistoryLinesTest, WithoutFramesTheWindowHasNoLines) {
   std::string text;
   EXPECT_EQ(w->HistoryLine(1, static_cast<int>(w->TopLine) + 1, text), kHistoryEmpty);
   EXPECT_EQ(text, "");
+}
+
+// While the target runs and the trace records, the trace cannot be read:
+// the window shows the sampling message alone and asks for a refresh, which
+// a stop turns due; the refresh then reads the frames.
+TEST_F(HistoryLinesTest, WhileTheTraceRecordsOnlyTheSamplingMessageShowsAndARefreshFollows) {
+  auto w = Open(11, kDumpForm);
+  const std::uint16_t savedState = TargetRunState;
+  TargetRunState = RunStateRunning;
+  HistoryRefresh = 0;
+  w->ResetHistory(kHistoryKeep);
+  EXPECT_EQ(w->LineCount, 1u);
+  EXPECT_EQ(HistoryRefresh, HistoryRefreshPending);
+  EXPECT_EQ(w->Header(), std::string(StringText(729)));
+  std::string text = "x";
+  EXPECT_EQ(w->HistoryLine(1, static_cast<int>(w->TopLine) + 1, text), kHistoryNormal);
+  EXPECT_EQ(text, "");
+  TargetRunState = savedState;
+  HistoryRefresh = 0;
+  // The refresh request, served while the window has no lines, reads the
+  // trace again.
+  w->servingRefresh = true;
+  w->ResetHistory(kHistoryKeep);
+  const std::vector<int> shown = FramesOf(w->Rows());
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(shown.front(), 1000);
 }
 
 }  // namespace
