@@ -245,8 +245,11 @@ void QV_Frame::EvPaint(win::Message& m) {
     // The trace history is off: its window stays out of sight.
     HistoryFlags |= HistoryTraceOff;
     if (TQVWindow* history = WindowTable[kHistoryKind]; history && history->Handle()) {
+      win::MdiChild* active = Client().ActiveChild();
       history->Show(SW_MINIMIZE);
       history->Show(SW_HIDE);
+      // Minimising activates the window: the one on top takes the keys again.
+      if (active && active != history) active->BringToTop();
     }
     for (ProjectSection s : {ProjectSection::Brk, ProjectSection::Dir, ProjectSection::Prj})
       ReadProjectSection(static_cast<unsigned>(s));
