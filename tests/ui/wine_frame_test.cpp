@@ -244,6 +244,9 @@ TEST_F(FrameGui, TheWindowsKeepTheirProportionsAndTheWindowMenuTilesAndCascades)
     const long long sx = f.clientWidth * 10000LL / before.clientWidth;
     const long long sy = f.clientHeight * 10000LL / before.clientHeight;
     for (const FrameDump::Window& w : before.windows) {
+      // A minimised window (the history window while the trace history is
+      // off) keeps its place.
+      if (w.iconic) continue;
       auto scaled = [](int v, long long s) { return static_cast<int>((v * s + 5000) / 10000); };
       FrameDump::Rect expected{scaled(w.rect.left, sx), scaled(w.rect.top, sy), scaled(w.rect.right, sx),
                                scaled(w.rect.bottom, sy)};
