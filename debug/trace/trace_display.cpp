@@ -229,6 +229,11 @@ void StopTraceRecording() {
   TraceRecordingState = TraceStateStopped;
 }
 
+void StartTraceRecording() {
+  SetTraceRecording(true);
+  TraceRecordingState = TraceStateRecording;
+}
+
 int PrintTraceFrame(std::uint16_t flags) {
   if ((flags & TraceFormMask) != shownForm && !ShowTraceRange()) return 1;
   if (flags & TracePrintHeader) {

@@ -47,6 +47,7 @@ void GetTraceRange(std::uint32_t& first, std::uint32_t& last);
 // ("\n Trace Data  = first to last" before the first page of TD).
 int ShowTraceRange();
 void StopTraceRecording();
+void StartTraceRecording();
 
 // The header (flag TracePrintHeader) or the frame at the cursor, which then
 // moves on. 0 printed, 1 no frame (the page or the display ends).

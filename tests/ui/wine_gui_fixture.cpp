@@ -144,9 +144,8 @@ void WineGui::StartFirst(const fs::path& folder) {
   AwaitPrompt();
 }
 
-void WineGui::StartCopyIn(const fs::path& folder, const std::vector<std::string>& extraEnvironment,
-                          const fs::path& exe) {
-  for (const fs::path& file : {exe, fs::path(kExe).parent_path() / "VOZUZO.DLL"})
+void WineGui::StartCopyIn(const fs::path& folder, const std::vector<std::string>& extraEnvironment) {
+  for (const fs::path& file : {fs::path(kExe), fs::path(kExe).parent_path() / "VOZUZO.DLL"})
     fs::copy_file(file, folder / file.filename(), fs::copy_options::overwrite_existing);
   std::vector<std::string> environment = Environment();
   environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());

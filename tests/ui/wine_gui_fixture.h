@@ -62,11 +62,10 @@ class WineGui : public ::testing::Test {
   // Starts the program (in a folder of the test's own when one is given) and
   // waits until its command window shows the prompt.
   void StartFirst(const fs::path& folder = runDir_);
-  // The same with a copy of the program (or of another build of it, `exe`)
-  // and its driver library in `folder` (what lies beside the program there is
-  // what it finds), started there with more environment entries.
-  void StartCopyIn(const fs::path& folder, const std::vector<std::string>& extraEnvironment = {},
-                   const fs::path& exe = kExe);
+  // The same with a copy of the program and its driver library in `folder`
+  // (what lies beside the program there is what it finds), started there
+  // with more environment entries.
+  void StartCopyIn(const fs::path& folder, const std::vector<std::string>& extraEnvironment = {});
   // Closes the program from the File menu and answers the exit question
   // with a key (Return: OK, Escape: Cancel).
   void CloseAnswering(const std::string& key);

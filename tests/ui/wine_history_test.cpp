@@ -1,16 +1,19 @@
-// The trace-history window under Wine: with the link's empty trace memory,
-// and in the test build with made-up frames, paged with the keys, switched
-// between the two forms and moved by its jump dialog.
+// The trace-history window under Wine against the board, whose link holds
+// no trace frames: brought back with its key, switched between its forms,
+// its menu following the target, the recording stopped and restarted while
+// the target runs, and the refresh after the run.
+#include <initializer_list>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "resources/resource_ids.h"
 #include "tests/ui/wine_gui_fixture.h"
 
 namespace melotax::uitest {
 namespace {
 
-const std::string kTraceFramesExe = MELOTAX_TRACE_FRAMES_EXE;
 constexpr int kHistoryKind = 8;
 // The window bar's button that brings the history window forward.
 constexpr int kHistoryWindowCommand = 539;
@@ -19,6 +22,10 @@ constexpr char kInstructionHeader[] = "  Cycle Address  Stat  EXT  Data/Code Ins
 constexpr char kDumpHeader[] = "  Cycle Cnt 00 01";
 // The jump dialog's caption.
 constexpr char kJumpCaption[] = "ﾌﾚｰﾑ番号へｼﾞｬﾝﾌﾟ";
+// "ヒストリトレースサンプル中です": the trace records while the target runs.
+const std::string kSampling =
+    "\x83\x71\x83\x58\x83\x67\x83\x8a\x83\x67\x83\x8c\x81\x5b\x83\x58\x83\x54\x83\x93\x83\x76\x83\x8b\x92\x86\x82"
+    "\xc5\x82\xb7";
 
 class WineHistory : public WineGui {
  protected:
@@ -32,18 +39,6 @@ class WineHistory : public WineGui {
     ASSERT_TRUE(WaitFor([&] { return WindowOfKind(kHistoryKind).rows > 0; }, 20s))
         << "no history window\n"
         << ReadFile(dump_.string() + ".windows");
-  }
-  // The frame number each list row (under the header) begins with.
-  std::vector<int> FramesShown() {
-    std::vector<int> frames;
-    const WindowDump w = WindowOfKind(kHistoryKind);
-    for (size_t row = 1; row < w.lines.size(); ++row)
-      if (w.lines[row].size() >= 7) frames.push_back(std::stoi(w.lines[row].substr(0, 7)));
-    return frames;
-  }
-  int TopFrame() {
-    const std::vector<int> frames = FramesShown();
-    return frames.empty() ? -1 : frames.front();
   }
   std::string Rows() {
     std::string text;
@@ -64,8 +59,28 @@ class WineHistory : public WineGui {
     const FrameDump::Button* b = f.ButtonOf(kHistoryWindowCommand);
     return !b ? kNoButton : b->enabled ? kEnabled : kGreyed;
   }
-  bool WaitForTop(int frame) {
-    return WaitFor([&] { return TopFrame() == frame; }, 10s);
+  bool ButtonEnabledNow(int command) {
+    const FrameDump f = Frame();
+    const FrameDump::Button* b = f.ButtonOf(command);
+    return b && b->enabled;
+  }
+  // The window's menu (the fifth pop-up from the File menu while the window
+  // is active) opened with the keys: each item enabled or greyed as given.
+  void ExpectMenu(const std::string& when, std::initializer_list<std::pair<int, bool>> items) {
+    Xdotool({"key", "alt+f"});
+    for (int i = 0; i < 5; ++i) Xdotool({"key", "Right"});
+    for (const auto& [command, enabled] : items)
+      EXPECT_TRUE(WaitFor(
+          [&] {
+            const FrameDump f = Frame();
+            const FrameDump::MenuItem* item = f.MenuItemOf(command);
+            return item && item->enabled == enabled;
+          },
+          20s))
+          << when << ": item " << command << (enabled ? " greyed" : " enabled") << "\n"
+          << ReadFile(dump_.string() + ".frame");
+    Xdotool({"key", "Escape", "Escape"});
+    EXPECT_TRUE(WaitFor([&] { return Frame().menu.empty(); }, 20s)) << when << ": the menu stays open";
   }
 };
 
@@ -93,65 +108,50 @@ TEST_F(WineHistory, WithoutTraceMemoryOnlyTheHeaderShows) {
   EXPECT_TRUE(WaitFor([&] { return HistoryButton() == kEnabled; }, 10s)) << ReadFile(dump_.string() + ".frame");
 }
 
-// Frames 1000 to 1299, each printing frame % 3 + 1 instruction lines. The
-// trace history starts off: nothing is read until the form is switched;
-// then the dump form shows one line a frame, the instruction form its
-// lines, the pages follow each other both ways, the jump dialog moves to a
-// frame, and the end of the trace is the last page.
-TEST_F(WineHistory, InjectedFramesArePagedBothWays) {
-  if (!fs::exists(kTraceFramesExe)) GTEST_SKIP() << "no test build (" << kTraceFramesExe << ")";
-  StartCopyIn(DemoFolder("history-frames"), {"MELOTAX_TEST_TRACE_FRAMES=1000,1299"}, kTraceFramesExe);
+// Against the board with spin running freely: the trace records, so the
+// window shows the sampling message alone and its menu offers the stop of
+// the recording, not the set-ups; F7 stops the recording (the trace can be
+// read, and the link holds no frames: the header alone) and starts it again;
+// the stop of the target brings the refresh that reads the trace.
+TEST_F(WineHistory, WhileSpinRunsTheRecordingIsStoppedAndRestartedAndTheStopRefreshesTheWindow) {
+  StartWithSpin("history-spin");
   if (HasFatalFailure()) return;
+  // Without system calls a go runs freely and the prompt comes back.
+  TypeLine("SYSC OFF");
   OpenHistory();
   if (HasFatalFailure()) return;
-  ASSERT_TRUE(WaitForWindowRow(kHistoryKind, kInstructionHeader)) << Rows();
-  EXPECT_TRUE(FramesShown().empty()) << Rows();
-
-  // The dump form: a line for each frame.
+  // The form switch turns the trace history on.
   Xdotool({"key", "F3"});
   ASSERT_TRUE(WaitForWindowRow(kHistoryKind, kDumpHeader)) << Rows();
-  ASSERT_TRUE(WaitForTop(1000)) << Rows();
-  const std::vector<int> dump = FramesShown();
-  ASSERT_GE(dump.size(), 3u) << Rows();
-  EXPECT_EQ(std::vector<int>(dump.begin(), dump.begin() + 3), std::vector<int>({1000, 1001, 1002})) << Rows();
+  ExpectMenu("stopped", {{CM_HISTDISPLAY, true},
+                         {CM_HISTJUMP, false},
+                         {CM_HISTSTOPGO, false},
+                         {CM_EVENTSETUP, true},
+                         {CM_TRACEMODESETUP, true}});
 
-  // The instruction form, paged.
+  ClickInto(kCommandKind);
+  TypeLine("G");
+  ASSERT_TRUE(WaitFor([&] { return ButtonEnabledNow(CM_STOP); }, 20s)) << ReadFile(dump_.string() + ".frame");
+  ASSERT_TRUE(ActivateWithKeys("h", kHistoryKind)) << "the history window did not come forward";
   Xdotool({"key", "F3"});
+  ASSERT_TRUE(WaitForWindowRow(kHistoryKind, kSampling)) << Rows();
+  EXPECT_EQ(WindowOfKind(kHistoryKind).RowOf(kSampling), 0) << Rows();
+  ExpectMenu("running", {{CM_HISTSTOPGO, true}, {CM_EVENTSETUP, false}, {CM_TRACEMODESETUP, false}});
+
+  Xdotool({"key", "F7"});
   ASSERT_TRUE(WaitForWindowRow(kHistoryKind, kInstructionHeader)) << Rows();
-  ASSERT_TRUE(WaitForTop(1000)) << Rows();
-  const std::vector<int> first = FramesShown();
-  ASSERT_GE(first.size(), 4u) << Rows();
-  // Frame 1000 prints two lines, 1001 three.
-  EXPECT_EQ(std::vector<int>(first.begin(), first.begin() + 4), std::vector<int>({1000, 1000, 1001, 1001})) << Rows();
+  EXPECT_EQ(WindowOfKind(kHistoryKind).RowOf(kSampling), -1) << Rows();
+  Xdotool({"key", "F7"});
+  ASSERT_TRUE(WaitForWindowRow(kHistoryKind, kSampling)) << Rows();
+  Screenshot("history-sampling");
 
-  Xdotool({"key", "Next"});
-  ASSERT_TRUE(WaitFor([&] { return TopFrame() > 1000; }, 10s)) << Rows();
-  const int second = TopFrame();
-  // The new page starts after the last line of the old one.
-  EXPECT_GE(second, first.back()) << Rows();
-  Xdotool({"key", "Next"});
-  ASSERT_TRUE(WaitFor([&] { return TopFrame() > second; }, 10s)) << Rows();
-  Xdotool({"key", "Prior"});
-  EXPECT_TRUE(WaitForTop(second)) << Rows();
-  Xdotool({"key", "Prior"});
-  EXPECT_TRUE(WaitForTop(1000)) << Rows();
-  EXPECT_EQ(FramesShown(), first) << Rows();
-
-  // The jump: an empty text keeps the dialog open; the number is decimal
-  // (read in hex, 1250 would lie past the end).
-  Xdotool({"key", "F6"});
-  ASSERT_TRUE(WaitFor([&] { return Showing(kJumpCaption); }, 20s))
-      << "no jump dialog; see " << Screenshot("history-no-jump");
-  Xdotool({"key", "Return"});
-  Xdotool({"type", "--delay", "20", "1250"});
-  EXPECT_TRUE(Showing(kJumpCaption)) << "an empty text closed the dialog";
-  Xdotool({"key", "Return"});
-  EXPECT_TRUE(WaitForTop(1250)) << Rows();
-  Screenshot("history-jump");
-
-  // The end: Ctrl+Q Ctrl+C.
-  Xdotool({"key", "ctrl+q", "ctrl+c"});
-  EXPECT_TRUE(WaitFor([&] { return !FramesShown().empty() && FramesShown().back() == 1299; }, 10s)) << Rows();
+  const FrameDump f = Frame();
+  const FrameDump::Button* stop = f.ButtonOf(CM_STOP);
+  ASSERT_NE(stop, nullptr) << ReadFile(dump_.string() + ".frame");
+  Click(stop->x, stop->y);
+  ASSERT_TRUE(WaitFor([&] { return !ButtonEnabledNow(CM_STOP); }, 20s)) << ReadFile(dump_.string() + ".frame");
+  EXPECT_TRUE(WaitForWindowRow(kHistoryKind, kInstructionHeader)) << Rows();
+  EXPECT_EQ(WindowOfKind(kHistoryKind).RowOf(kSampling), -1) << Rows();
 }
 
 }  // namespace

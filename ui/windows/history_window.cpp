@@ -145,7 +145,11 @@ void THistoryWindow::CmJumpToFrame() {
 }
 
 void THistoryWindow::CmTraceStopGo() {
-  if (Core().TargetRunning()) RunCoreCall("", CoreCallKind::ToggleTraceRecording);
+  if (!Core().TargetRunning()) return;
+  RunCoreCall("", CoreCallKind::ToggleTraceRecording);
+  // The rows follow: the sampling message while the trace records, else
+  // what can be read of it.
+  InvalidateAll();
 }
 
 // No event or trace-mode set-up exists: only the stopped target is asked for.
