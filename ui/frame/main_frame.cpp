@@ -1,6 +1,7 @@
 #include "ui/frame/main_frame.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "debug/trace/trace_display.h"
 #include "kernel/macro/arguments.h"
@@ -246,9 +247,14 @@ void QV_Frame::EvPaint(win::Message& m) {
     HistoryFlags |= HistoryTraceOff;
     if (TQVWindow* history = WindowTable[kHistoryKind]; history && history->Handle()) {
       win::MdiChild* active = Client().ActiveChild();
+      const std::vector<win::MdiChild*> stacked = Client().Children();
       history->Show(SW_MINIMIZE);
       history->Show(SW_HIDE);
-      // Minimising activates the window: the one on top takes the keys again.
+      // Minimising and hiding it activates and raises other windows: the
+      // stacking order the layout gave comes back (Tile and Cascade follow
+      // it), and the window on top takes the keys again.
+      for (auto w = stacked.rbegin(); w != stacked.rend(); ++w)
+        SetWindowPos((*w)->Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
       if (active && active != history) active->BringToTop();
     }
     for (ProjectSection s : {ProjectSection::Brk, ProjectSection::Dir, ProjectSection::Prj})
