@@ -41,6 +41,8 @@ class MenuGui : public WineGui {
     TypeLine("BP main");
     TypeLine("G");
     ASSERT_TRUE(WaitForPcRow("|{", 30s)) << ReadFile(dump_.string());
+    // The PC bar shows before the stop's report ends in the command window,
+    // whose end brings the command window forward again.
     ASSERT_TRUE(WaitForPrompt()) << ReadFile(dump_.string());
     ActivateCodeWindow();
   }
@@ -50,7 +52,9 @@ class MenuGui : public WineGui {
     const FrameDump::Button* button = frame.ButtonOf(CM_CODEWINDOW);
     ASSERT_NE(button, nullptr) << ReadFile(dump_.string() + ".frame");
     Click(button->x, button->y);
-    ASSERT_TRUE(WaitForActiveKind(kCodeKind)) << ReadFile(dump_.string() + ".cells");
+    ASSERT_TRUE(WaitForActiveKind(kCodeKind))
+        << ReadFile(dump_.string() + ".cells") << ReadFile(dump_.string() + ".frame") << "\nsee "
+        << Screenshot("menu-code-not-active");
   }
   // A click on the first character of `word` in the code window's row that
   // holds `text` puts the code cursor there.
@@ -172,23 +176,8 @@ TEST_F(MenuGui, RunMenuGoesStepsAndTracesTheDemo) {
 // back, and the function lock names the function in the window's title;
 // the same command turns it off.
 TEST_F(MenuGui, CodeMenuSwitchesTheViewAndLocksTheWindowToTheFunction) {
-  StartDemoOnOwnBoard("menu-code");
+  StopOnMainInTheCodeWindow("menu-code");
   if (HasFatalFailure()) return;
-  ClickInto(kCommandKind);
-  TypeLine("BP main");
-  TypeLine("G");
-  ASSERT_TRUE(WaitForPcRow("|{", 30s)) << ReadFile(dump_.string());
-  // The PC bar shows before the stop's report ends in the command window,
-  // whose end brings the command window forward again.
-  ASSERT_TRUE(WaitForPrompt()) << ReadFile(dump_.string());
-  // The window bar's code window button brings it forward.
-  const FrameDump frame = Frame();
-  const FrameDump::Button* button = frame.ButtonOf(CM_CODEWINDOW);
-  ASSERT_NE(button, nullptr) << ReadFile(dump_.string() + ".frame");
-  Click(button->x, button->y);
-  ASSERT_TRUE(WaitForActiveKind(kCodeKind))
-      << ReadFile(dump_.string() + ".cells") << ReadFile(dump_.string() + ".frame") << "\nsee "
-      << Screenshot("menu-code-not-active");
   const int code = kCodeKind;
   Choose("c", "a");
   // Instructions between the source lines: the disassembly.
@@ -213,18 +202,8 @@ TEST_F(MenuGui, CodeMenuSwitchesTheViewAndLocksTheWindowToTheFunction) {
 // function shows in the second code window while the first keeps its
 // picture of main; the next stop inside main comes back to the first.
 TEST_F(MenuGui, AFunctionLockHandsStopsElsewhereToTheOtherCodeWindow) {
-  StartDemoOnOwnBoard("menu-lock");
+  StopOnMainInTheCodeWindow("menu-lock");
   if (HasFatalFailure()) return;
-  ClickInto(kCommandKind);
-  TypeLine("BP main");
-  TypeLine("G");
-  ASSERT_TRUE(WaitForPcRow("|{", 30s)) << ReadFile(dump_.string());
-  ASSERT_TRUE(WaitForPrompt()) << ReadFile(dump_.string());
-  const FrameDump frame = Frame();
-  const FrameDump::Button* button = frame.ButtonOf(CM_CODEWINDOW);
-  ASSERT_NE(button, nullptr) << ReadFile(dump_.string() + ".frame");
-  Click(button->x, button->y);
-  ASSERT_TRUE(WaitForActiveKind(kCodeKind)) << ReadFile(dump_.string() + ".cells");
   Choose("c", "u");
   ASSERT_TRUE(WaitFor([&] { return WindowOfKind(kCodeKind).title.find("[main()]") != std::string::npos; }, 20s))
       << WindowOfKind(kCodeKind).title;
