@@ -396,12 +396,16 @@ TEST_F(FrameGui, ToolBarButtonsRunAndGreyOutAndTheStatusBarShowsRunsAndStops) {
   ASSERT_TRUE(WaitForFrame([&](const FrameDump& f) {
     return !ButtonEnabled(f, kGo) && !ButtonEnabled(f, kStep) && ButtonEnabled(f, kStop);
   })) << ReadFile(dump_.string() + ".frame");
-  ClickInto(kCommandKind);
-  TypeLine("DB 80010000");
+  // The notice shows even though the Go button's hint covered the bar when
+  // the run started and is taken away while the target runs.
   EXPECT_TRUE(WaitForFrame([&](const FrameDump& f) {
     return f.status.find(kTargetRunning) != std::string::npos && f.statusMode == kStatusQuiet;
   })) << ReadFile(dump_.string() + ".frame");
   Screenshot("toolbar-running");
+  // A command typed during the free run is answered.
+  ClickInto(kCommandKind);
+  TypeLine("DB 80010000");
+  EXPECT_TRUE(WaitForScreen("80010000  ")) << ReadFile(dump_.string());
   ClickButton(kStop);
   // The stop's cause is a text message: it informs, in the quiet colours.
   EXPECT_TRUE(WaitForFrame([&](const FrameDump& f) {

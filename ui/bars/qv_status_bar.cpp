@@ -86,8 +86,9 @@ const std::string& TQVStatusBar::PcText() const { return Pane(kPcPane).Text(); }
 
 void TQVStatusBar::SetHintText(const std::string& hint) {
   HintShown = hint.empty() ? 0 : 1;
-  // A quiet message is not held for its ticks once a bar hint covered it.
-  if (StatusShown & ErrorWordQuiet) StatusShown = 0;
+  // A quiet message is not held for its ticks once a bar hint covered it;
+  // taking a hint away uncovers it, which must not drop it unseen.
+  if (!hint.empty() && (StatusShown & ErrorWordQuiet)) StatusShown = 0;
   win::StatusBar::SetHintText(hint);
 }
 
