@@ -66,6 +66,20 @@ class WineListWindows : public WineGui {
     ASSERT_TRUE(WaitForPrompt()) << ReadFile(dump_.string());
   }
 
+  // A stop at main with a breakpoint set on line 37, the call of the first
+  // order.
+  void StopAtMainBreakingAtTheFirstOrder(const std::string& name) {
+    StartWalkableDemo(name);
+    if (HasFatalFailure()) return;
+    TypeInCommandWindow("BP main");
+    ASSERT_TRUE(WaitForScreen(">BP main\r\n>") && WaitForPrompt()) << ReadFile(dump_.string());
+    TypeLine("G");
+    ASSERT_TRUE(WaitForPcRow("|{", 30s)) << ReadFile(dump_.string());
+    ASSERT_TRUE(WaitForPrompt()) << ReadFile(dump_.string());
+    TypeInCommandWindow("BP .37");
+    ASSERT_TRUE(WaitForScreen(">BP .37\r\n>") && WaitForPrompt()) << ReadFile(dump_.string());
+  }
+
   void TypeInCommandWindow(const std::string& line) {
     ASSERT_TRUE(ActivateWithKeys("c", kCommand));
     TypeLine(line);
@@ -228,16 +242,8 @@ TEST_F(WineListWindows, TheMemoryWindowWritesTargetMemorySwitchesUnitsAndEndsWit
 // steps through an order with its expansion kept, goes with Delete and
 // comes back with Insert.
 TEST_F(WineListWindows, AWatchKeepsItsExpansionWhileSteppingAndIsDeleted) {
-  StartWalkableDemo("list-watch");
+  StopAtMainBreakingAtTheFirstOrder("list-watch");
   if (HasFatalFailure()) return;
-  TypeInCommandWindow("BP main");
-  ASSERT_TRUE(WaitForScreen(">BP main\r\n>") && WaitForPrompt()) << ReadFile(dump_.string());
-  TypeLine("G");
-  ASSERT_TRUE(WaitForPcRow("|{", 30s)) << ReadFile(dump_.string());
-  ASSERT_TRUE(WaitForPrompt()) << ReadFile(dump_.string());
-  // The call of the first order.
-  TypeInCommandWindow("BP .37");
-  ASSERT_TRUE(WaitForScreen(">BP .37\r\n>") && WaitForPrompt()) << ReadFile(dump_.string());
   TypeLine("G");
   ASSERT_TRUE(WaitForPcRow("take_order(&stock", 30s)) << ReadFile(dump_.string());
   ASSERT_TRUE(WaitForPrompt()) << ReadFile(dump_.string());
@@ -300,15 +306,8 @@ TEST_F(WineListWindows, AWatchKeepsItsExpansionWhileSteppingAndIsDeleted) {
 // The break window enables, disables and deletes breakpoints, and the code
 // window's breakpoint rows follow.
 TEST_F(WineListWindows, TheBreakWindowEnablesDisablesAndDeletesAndTheCodeWindowFollows) {
-  StartWalkableDemo("list-break");
+  StopAtMainBreakingAtTheFirstOrder("list-break");
   if (HasFatalFailure()) return;
-  TypeInCommandWindow("BP main");
-  ASSERT_TRUE(WaitForScreen(">BP main\r\n>") && WaitForPrompt()) << ReadFile(dump_.string());
-  TypeLine("G");
-  ASSERT_TRUE(WaitForPcRow("|{", 30s)) << ReadFile(dump_.string());
-  ASSERT_TRUE(WaitForPrompt()) << ReadFile(dump_.string());
-  TypeInCommandWindow("BP .37");
-  ASSERT_TRUE(WaitForScreen(">BP .37\r\n>") && WaitForPrompt()) << ReadFile(dump_.string());
   TypeLine("BP .38");
   ASSERT_TRUE(WaitForWindowRow(kBreak, " 3  E  ")) << Rows(WindowOfKind(kBreak));
   // The code window's row of line 37 (screen row = window row + 1) and its bar.
