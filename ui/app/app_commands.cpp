@@ -155,7 +155,6 @@ void TMDIApp::CeTraceMode(win::CommandEnabler& ce) {
 }
 
 void TMDIApp::CeNever(win::CommandEnabler& ce) { ce.Enable(false); }
-void TMDIApp::CeGreyed(win::CommandEnabler& ce) { ce.Enable(false); }
 
 void TMDIApp::CmEnvironmentSetup() {
   if (ShowMessageBox(ui::MainFrameHandle(), win::LoadResourceString(kSetupQuestion), kSetupCaption,

@@ -4,7 +4,6 @@
 
 #include "resources/resource_ids.h"
 #include "ui/app/app_state.h"
-#include "ui/app/menu_commands.h"
 #include "ui/bars/tool_bars.h"
 #include "ui/dialogs/toolbar_setup_dialog.h"
 #include "ui/frame/frame_state.h"
@@ -72,11 +71,6 @@ const win::ResponseTable<TMDIApp>& TMDIApp::Responses() {
       .OnCommand(CM_BREAKWINDOW, &TMDIApp::CmBreakWindow, &TMDIApp::CeWindowKind)
       .OnCommand(CM_MEMOWINDOW, &TMDIApp::CmMemoWindow, &TMDIApp::CeWindowKind)
       .OnCommand(CM_HISTORYWINDOW, &TMDIApp::CmHistoryWindow, &TMDIApp::CeWindowKind);
-  // Last on the route, the application greys every command that waits for
-  // its dialog or window, whichever window's it is.
-    for (const ui::MenuCommand& c : ui::kMenuCommands)
-      if (c.state == ui::CommandState::Greyed)
-        t.OnCommand(c.id, nullptr, &TMDIApp::CeGreyed);
     return t;
   }();
   return table;

@@ -101,7 +101,6 @@ class TMDIApp : public ZvWinApp {
   void CeTraceMode(win::CommandEnabler& ce);
   void CeNever(win::CommandEnabler& ce);
   // A command whose dialog or window is not part of the program yet.
-  void CeGreyed(win::CommandEnabler& ce);
   // The set-up dialogs and the about box.
   void CmOptions();
   void CmSetupColor();

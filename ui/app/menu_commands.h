@@ -24,7 +24,6 @@ enum class CommandOwner : std::uint8_t {
 
 enum class CommandState : std::uint8_t {
   Working,
-  Greyed,    // the application's enabler greys it wherever it is asked for
   NoEffect,  // the feature is not carried: greyed, nothing answers it
 };
 
