@@ -254,6 +254,9 @@ void TQVWindow::EvMdiActivateBase(win::Message& m) {
         if (s.zOrder > mine) --s.zOrder;
       }
       if (Settings) Settings->zOrder = 12;
+      // The window that was to get the front back has it: the wait is over,
+      // and it must not keep the inspect windows open.
+      if (DelayedActivation == Kind + 1) DelayedActivation = 0;
       CloseInspectWindow();
     }
     InvalidateAll();
