@@ -12,6 +12,7 @@ namespace {
 
 constexpr int kCodeWindowButton = 542;
 constexpr int kLoad = 406, kColours = 400;
+constexpr int kStatusError = 1;  // white on red
 
 int Count(const std::string& text, const std::string& part) {
   int n = 0;
@@ -43,6 +44,18 @@ class DialogGui : public WineGui {
         << ReadFile(dump_.string() + ".dialog");
     if (!shot.empty()) Screenshot(shot);
     return Dialog();
+  }
+
+  // A wrong entry's message on the status line in the error colours: the
+  // key hint of the window in front may stand there before it, and only
+  // the message shows that the dialog has taken the keys and the OK.
+  bool WaitForErrorMessage() {
+    return WaitFor(
+        [&] {
+          const FrameDump f = Frame();
+          return f.statusMode == kStatusError && !f.status.empty();
+        },
+        20s);
   }
 
   // The demo started and stopped at main, the task waiting at its prompt.
@@ -196,7 +209,7 @@ TEST_F(DialogGui, LineDialogJumpsToTheLineAndKeepsAWrongOneOpen) {
   EXPECT_EQ(line.TextOf(100), "行番号(&L)");
   Xdotool({"type", "--delay", "20", "abc"});
   MenuItem({"Return"});
-  EXPECT_TRUE(WaitFor([&] { return !Frame().status.empty(); }, 20s)) << "no message for a wrong line";
+  EXPECT_TRUE(WaitForErrorMessage()) << "no message for a wrong line\n" << ReadFile(dump_.string() + ".frame");
   EXPECT_TRUE(Dialog().open) << "a wrong line closed the dialog";
   EXPECT_EQ(Dialog().TextOf(101), "abc");
   MenuItem({"BackSpace", "BackSpace", "BackSpace"});
@@ -426,7 +439,7 @@ TEST_F(DialogGui, BreakPointDialogSetsABreakpointAndKeepsAWrongAddressOpen) {
   EXPECT_EQ(dialog.TextOf(102), "");
   Xdotool({"type", "--delay", "20", "no_such_place"});
   MenuItem({"Return"});
-  EXPECT_TRUE(WaitFor([&] { return !Frame().status.empty(); }, 20s)) << "no message for a wrong address";
+  EXPECT_TRUE(WaitForErrorMessage()) << "no message for a wrong address\n" << ReadFile(dump_.string() + ".frame");
   EXPECT_TRUE(Dialog().open) << "a wrong address closed the dialog";
   MenuItem({"End", "shift+Home"});
   Xdotool({"type", "--delay", "20", "main"});

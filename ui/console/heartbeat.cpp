@@ -121,12 +121,12 @@ void HeartbeatPass(TMainWindow& window, bool tick) {
   if (WindowsClosing) return;
   CommandCore& core = Core();
   if (tick) ++TickCount;
-  // The work waits for the gate, which command enabling opens: a change of
-  // the task's busy bit closes it, so that stepping a busy task never keeps
-  // the message loop from its idle passes. A modal box or dialog keeps the
-  // idle passes away: the test dump's frame part, which names an open
-  // dialog, is written here too. The ticks a box of the heartbeat's own lets
-  // through do nothing.
+  // The work waits for the gate, which command enabling opens (in the idle
+  // moments of the application's loop and of a modal dialog's loop): a change
+  // of the task's busy bit closes it, so that stepping a busy task never
+  // keeps the message loop from its idle passes. Until it opens, and while a
+  // box of the heartbeat's own is open, a tick only writes the test dump's
+  // frame part, which names an open dialog or box.
   if (!HeartbeatGate || ErrorBoxOpen) {
     DumpFrameForTests();
     return;

@@ -14,7 +14,8 @@ const ResponseTable<FrameWindow>& FrameWindow::Responses() {
   static const auto table = ResponseTable<FrameWindow>()
                                 .On(WM_DESTROY, &FrameWindow::EvDestroy)
                                 .On(WM_CLOSE, &FrameWindow::EvClose)
-                                .On(WM_INITMENUPOPUP, &FrameWindow::EvInitMenuPopup);
+                                .On(WM_INITMENUPOPUP, &FrameWindow::EvInitMenuPopup)
+                                .On(WM_ENTERIDLE, &FrameWindow::EvEnterIdle);
   return table;
 }
 
@@ -72,6 +73,13 @@ void FrameWindow::EnableMenuItems(HMENU popup) {
     // A command nobody handles is greyed.
     if (!RouteEnabler(ce)) ce.Enable(false);
   }
+}
+
+void FrameWindow::EvEnterIdle(Message& m) {
+  // A modal dialog or box runs its own message loop: its idle moments get
+  // the idle-time work (command enabling) as the application's loop does.
+  if (m.wParam == MSGF_DIALOGBOX) IdleAction();
+  m.result = DefaultProcessing(m);
 }
 
 void FrameWindow::EvInitMenuPopup(Message& m) {

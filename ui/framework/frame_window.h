@@ -4,7 +4,8 @@
 namespace melotax::win {
 
 // The application's main window: owns the menu bar and the accelerators,
-// gets the idle-time command enabling and ends the message loop when destroyed.
+// gets the idle-time command enabling (while a modal dialog is open too) and
+// ends the message loop when destroyed.
 class FrameWindow : public Window {
  public:
   FrameWindow(const std::string& title, UINT menuResource);
@@ -34,6 +35,7 @@ class FrameWindow : public Window {
   virtual bool RouteToWindows(Message& m) { return Find(m); }
   virtual bool RouteEnablerToWindows(CommandEnabler& ce) { return FindEnabler(ce); }
   void EvInitMenuPopup(Message& m);
+  void EvEnterIdle(Message& m);
 
  private:
   static const ResponseTable<FrameWindow>& Responses();
