@@ -157,7 +157,7 @@ void WineGui::StartCopyIn(const fs::path& folder, const std::vector<std::string>
 }
 
 void WineGui::AwaitPrompt() {
-  ASSERT_TRUE(WaitForWindow(kTitle)) << "the frame window never appeared";
+  ASSERT_TRUE(WaitForWindow(kTitle)) << "the frame window never appeared; see " << Screenshot("no-frame");
   Xdotool({"windowfocus", "--sync", WindowNamed(kTitle)});
   ASSERT_TRUE(WaitForScreen("\r\n>")) << "no prompt in the command window";
   ASSERT_TRUE(WaitFor([&] { return CommandRows() > 0; }, 20s)) << "no command window grid";
@@ -216,7 +216,7 @@ void WineGui::StartDemo(const fs::path& folder, const std::vector<std::string>& 
   std::vector<std::string> args = options;
   args.push_back("demo.elf");
   first_ = Start(args, folder);
-  ASSERT_TRUE(WaitForWindow(kTitle)) << "the frame window never appeared";
+  ASSERT_TRUE(WaitForWindow(kTitle)) << "the frame window never appeared; see " << Screenshot("no-frame");
   // The focus as a window manager gives it to a window that appears: the
   // frame's active window gets it back while the program loads.
   Xdotool({"windowfocus", "--sync", WindowNamed(kTitle)});

@@ -154,6 +154,8 @@ TEST_F(WineGui, CommandErrorsAfterARunFromF5GoToTheCommandWindow) {
   TypeLine("BP take_order");
   Xdotool({"key", "F5"});
   ASSERT_TRUE(WaitForScreen("take_order:")) << ReadFile(dump_.string());
+  // Typing starts once the stop report has ended at the prompt.
+  ASSERT_TRUE(WaitForPrompt()) << ReadFile(dump_.string());
   for (const std::string line : {"1xyz", "2xyz"}) {
     TypeLine(line);
     EXPECT_TRUE(WaitFor(
