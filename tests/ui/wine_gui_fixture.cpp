@@ -132,7 +132,9 @@ std::string WineGui::WindowNamed(const std::string& name) {
 }
 
 bool WineGui::WaitForWindow(const std::string& name) {
-  return WaitFor([&] { return !WindowNamed(name).empty(); }, 60s);
+  // A program start under Wine, which opens the board link before its frame
+  // shows, has been seen to take over a minute right after a killed session.
+  return WaitFor([&] { return !WindowNamed(name).empty(); }, 180s);
 }
 
 bool WineGui::WaitForScreen(const std::string& text) {
