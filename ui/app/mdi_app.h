@@ -100,7 +100,6 @@ class TMDIApp : public ZvWinApp {
   void CeEventSetup(win::CommandEnabler& ce);
   void CeTraceMode(win::CommandEnabler& ce);
   void CeNever(win::CommandEnabler& ce);
-  // A command whose dialog or window is not part of the program yet.
   // The set-up dialogs and the about box.
   void CmOptions();
   void CmSetupColor();
