@@ -25,7 +25,7 @@ void InstallLinkAccess() {
   Hooks.InitTargetEnvironment = InitTargetEnvironment;
   Hooks.ShowMonitorVersion = ShowMonitorVersion;
   Hooks.SendMonitorCommand = SendMonitorCommand;
-  Hooks.AfterDispatch.Add([] {
+  Hooks.AfterDispatch.Add("link access", [] {
     InvalidateReadCache();
     DeadLinkFlag = 0;
   });

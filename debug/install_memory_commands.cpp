@@ -49,11 +49,11 @@ void InstallMemoryCommands() {
   // a key is typed or another statement runs (InstallPagedListings).
   // A map error belongs to the statement that met it; left over, it would keep
   // the next run from starting.
-  Hooks.BeginStatement.Add([] {
+  Hooks.BeginStatement.Add("memory commands", [] {
     DumpPaging = false;
     MemoryErrorCode = 0;
   });
-  KeyHooks.AfterKeyWait.Add([] { DumpPaging = false; });
+  KeyHooks.AfterKeyWait.Add("memory dump", [] { DumpPaging = false; });
 }
 
 }  // namespace melotax

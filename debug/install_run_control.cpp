@@ -85,7 +85,7 @@ void InstallRunControl() {
     RemoveUserBreakpoints();
     BreakPointTable.clear();
   };
-  LoadHooks.programLoaded.Add(TakeLoadedProgram);
+  LoadHooks.programLoaded.Add("run control", TakeLoadedProgram);
 }
 
 }  // namespace melotax

@@ -21,7 +21,7 @@ constexpr CommandBinding kTraceCommands[] = {
 void InstallTraceCommands() {
   InstallCommands(kTraceCommands);
   // The trace display's pages continue only until another statement runs.
-  Hooks.BeginStatement.Add([] { TraceDisplayActive = 0; });
+  Hooks.BeginStatement.Add("trace display", [] { TraceDisplayActive = 0; });
   // Runs record the trace while the trace history is on; TS and TG switch
   // the recording only then.
   RunHooks.TraceRecordingEnabled = [] { return (HistoryFlags & HistoryTraceOff) == 0; };

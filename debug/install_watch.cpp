@@ -52,7 +52,7 @@ void InstallWatch() {
   RunHooks.DeleteAllWatches = DeleteAllWatches;
   LoadHooks.deleteAllWatches = DeleteAllWatches;
   // A new program: the remembered scopes of the locals list name the old one.
-  LoadHooks.programLoaded.Add(ForgetLocalsMemory);
+  LoadHooks.programLoaded.Add("locals", ForgetLocalsMemory);
 }
 
 }  // namespace melotax

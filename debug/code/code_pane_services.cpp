@@ -147,7 +147,7 @@ void InstallCodePane(CodePaneServices& services) {
   Hooks.CloseSourceFile = [&services] { services.CloseSourceFiles(); };
   // Every reset (start-up, program loads) leaves the view showing nothing.
   AfterSymbolReset = [&services] { services.OnSymbolReset(); };
-  Hooks.InitSymbolDb.Add([&services] { services.TakeStartupOptions(); });
+  Hooks.InitSymbolDb.Add("code pane", [&services] { services.TakeStartupOptions(); });
   // Expressions that name a line without a file mean the code window's file.
   EvalTargetHooks.codeWindowFile = [] {
     return CodeFileName.empty() ? std::optional<std::string>() : std::optional<std::string>(CodeFileName);

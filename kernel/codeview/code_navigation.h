@@ -44,7 +44,6 @@ struct ViewHistoryEntry {
   std::uint8_t kindAbove = 0;
   std::uint16_t pcBarRow = 0;
 };
-void InitViewHistory();
 void ClearViewHistory();
 void PushViewHistory();
 // direction 0 older, 1 newer; 1 when the view moved.

@@ -150,13 +150,19 @@ bool SwitchCodeViewFromKey() {
 void InstallCodeViewHooks() {
   InstallCodePaneKeys();
   Hooks.RequestRepaint = RequestRepaint;
-  KeyHooks.PaneScrolled.Add([] { CodeScrollFlags |= kScrollFlagMoved; });
+  KeyHooks.PaneScrolled.Add("code view", [] { CodeScrollFlags |= kScrollFlagMoved; });
   Hooks.SetCodeViewMode = [](int mode) { SetCodeViewMode(static_cast<std::uint16_t>(mode)); };
   Hooks.ShowDisassemblyAt = [](std::uint32_t kindAbove) {
     CodeViewAddress = Pc();
     ShowDisassemblyAt(static_cast<std::uint8_t>(kindAbove));
   };
-  Hooks.InitSymbolDb.Add(InitViewHistory);
+  // The task's start shows a fresh pane: nothing scrolled sideways, no
+  // cursor or view history of an earlier start.
+  Hooks.InitSymbolDb.Add("code view", [] {
+    ResetCodeView();
+    CodeCursor = {};
+    CodeHScroll = 0;
+  });
 }
 
 int CodePaneTop() { return ScreenWindowContexts[ScreenCodePane].top; }

@@ -15,8 +15,6 @@ int historyIndex = 0;
 
 }  // namespace
 
-void InitViewHistory() { ClearViewHistory(); }
-
 void ClearViewHistory() {
   history.fill(ViewHistoryEntry{});
   historyIndex = 0;

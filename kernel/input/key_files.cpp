@@ -84,10 +84,14 @@ KeyStateRecord CodeLineKey(const std::string& line) {
 
 }  // namespace
 
-void OpenKeyFiles() {
-  // The files of an earlier start go first: each start opens its own.
+void CloseKeyFiles() {
   CloseKeyRecordFile();
   if (replayFile != NoFile) EndReplay();
+}
+
+void OpenKeyFiles() {
+  // The files of an earlier start go first: each start opens its own.
+  CloseKeyFiles();
   if (KeyFileRequest == KeyFileMode::Record) recordFile = CreateNewFile(KeyFileName.c_str());
   if (KeyFileRequest == KeyFileMode::Replay) {
     replayFile = OpenExistingFile(KeyFileName.c_str(), OpenRead);

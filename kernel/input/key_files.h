@@ -13,6 +13,9 @@ namespace melotax {
 void OpenKeyFiles();
 // Closes the record file (at the end of the task).
 void CloseKeyRecordFile();
+// Closes both files and forgets the replay's place and pacing: a new start
+// of the task begins with no key file of an earlier one.
+void CloseKeyFiles();
 // Appends the key to the record file when one is open; a failed write loses it.
 void RecordKey(const KeyStateRecord& key);
 

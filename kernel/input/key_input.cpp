@@ -54,7 +54,10 @@ void TakeCoreCode() {
   if (!IsCoreCommandCode(KeyEvent.keyCode)) return;
   pendingCoreCode = KeyEvent.keyCode;
   KeyEvent.keyCode = 0;
-  if (pendingCoreCode == KeyEndTask) EndCmdTask();
+  if (pendingCoreCode == KeyEndTask) {
+    pendingCoreCode = 0;  // taken: the task ends on it here
+    EndCmdTask();
+  }
 }
 
 // The key bar follows the modifiers held while no key comes.
@@ -148,6 +151,7 @@ int KeyWithoutCharacter() {
 }  // namespace
 
 void ResetKeyInput() {
+  CloseKeyFiles();
   DropTypeAhead();
   initMacroChecked = false;
   pendingCoreCode = 0;

@@ -27,8 +27,9 @@ extern std::uint16_t FunctionKeyBar;
 inline constexpr std::size_t kFunctionKeyCount = 10;
 extern std::array<std::string, kFunctionKeyCount> FunctionKeyStrings;
 
-// Start-up: no typed-ahead text, key bar and chord cleared, init.mcr to be
-// looked for again.
+// A new task's start: no key file, typed-ahead text, held key or core code
+// of an earlier task, key bar and chord cleared, init.mcr to be looked for
+// again.
 void ResetKeyInput();
 
 // Text delivered as typed input before any key is read (pasted text,

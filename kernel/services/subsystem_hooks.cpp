@@ -18,10 +18,7 @@ SubsystemHooks KernelHooks() {
   hooks.ShowFunctionKeyBar = ShowFunctionKeyBar;
   hooks.LoadDatFile = LoadDatFile;
   hooks.SaveDatFile = SaveDatFile;
-  hooks.OpenKeyFiles = [] {
-    ResetKeyInput();
-    OpenKeyFiles();
-  };
+  hooks.OpenKeyFiles = OpenKeyFiles;
   hooks.CloseKeyRecordFile = CloseKeyRecordFile;
   hooks.ScrollbackPutc = ScrollbackPutc;
   hooks.DropTypeAhead = DropTypeAhead;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "kernel/input/key_input.h"
 #include "kernel/macro/arguments.h"
 #include "kernel/macro/command_table.h"
 #include "kernel/macro/macro_store.h"
@@ -69,6 +70,7 @@ void PlaceInitialPanes() {
 
 void StartUp() {
   ErrorFlag = 0;
+  Radix = 16;
   TextAttr = AttrNormal;
   SetScreenSplit(0);
   SetCheckInterval(1000);
@@ -81,6 +83,7 @@ void StartUp() {
   ReadStartupOptions();
 
   InitMacroStore();
+  ResetKeyInput();
   Hooks.InitTargetEnvironment(0);
   InitTextScreen();
   Hooks.InitSymbolDb();

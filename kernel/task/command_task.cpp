@@ -3,7 +3,10 @@
 #include <cassert>
 #include <memory>
 
+#include "kernel/input/key_files.h"
 #include "kernel/task/coroutine.h"
+#include "kernel/task/error_trap.h"
+#include "kernel/task/handoff.h"
 
 namespace melotax {
 
@@ -21,6 +24,11 @@ int guiStackDepth = 0;
 
 void CreateCmdTask(std::function<void()> entry) {
   DestroyCmdTask();
+  // A new task meets an empty mailbox, with its keys going to the command
+  // line: nothing typed, asked or left for a box by whatever ran before it.
+  KeyEvent = {};
+  GuiRequest = {};
+  CodeWindowFocus = 0;
   CoreState = CoreRunning;
   MainLoopStarted = 0;
   commandTask = MakeCoroutine(std::move(entry), kCmdTaskStackBytes);
@@ -30,6 +38,8 @@ void DestroyCmdTask() {
   InCmdTask = 1;
   commandTask.reset();
   InCmdTask = 0;
+  // The key files the task opened go with it.
+  CloseKeyFiles();
 }
 
 bool CmdTaskExists() { return commandTask != nullptr && !commandTask->Finished(); }

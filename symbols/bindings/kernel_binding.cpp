@@ -114,11 +114,11 @@ Evaluator& ExpressionEvaluator() { return Subsystem().evaluator; }
 EvalEnvironment& EvaluatorEnvironment() { return Subsystem().environment; }
 
 void InstallSymbolHooks() {
-  Hooks.InitSymbolDb.Add([] {
+  Hooks.InitSymbolDb.Add("symbols", [] {
     CreateSymbolDb();
     AfterSymbolReset();  // the new database starts reset
   });
-  Hooks.AfterCommand.Add([] {
+  Hooks.AfterCommand.Add("symbols", [] {
     if (Symbols().SortSymbolIndex() != 0) MacroError(45);
   });
   SetNumberEvaluator(&EvaluateNumberArgument);

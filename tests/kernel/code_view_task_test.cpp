@@ -44,7 +44,7 @@ class CodeViewTaskTest : public testing::Test {
     frontEnd.Install();
     InstallCodeViewServices(&services);
     InstallCodeViewHooks();
-    Hooks.BeginStatement.Add([this] {
+    Hooks.BeginStatement.Add("test", [this] {
       if (!stop) return;
       stop = false;
       ShowCodeWindow(stopFile, stopLine);

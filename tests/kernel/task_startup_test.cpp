@@ -28,7 +28,7 @@ TEST(TaskStartUp, RunsItsStepsInOrderAndWaitsForTheFirstKey) {
   Geometry placed;
   std::uint8_t clearedChar = 0, clearedAttr = 0, beyondChar = 0xEE;
   Hooks.InitTargetEnvironment = [&](int mode) { steps.push_back("target " + std::to_string(mode)); };
-  Hooks.InitSymbolDb.Add([&] { steps.push_back("symbols"); });
+  Hooks.InitSymbolDb.Add("test", [&] { steps.push_back("symbols"); });
   Hooks.OpenKeyFiles = [&] { steps.push_back("key files"); };
   Hooks.ShowFunctionKeyBar = [&] {
     steps.push_back(EchoOn ? "key bar, echo on" : "key bar, echo off");

@@ -34,7 +34,7 @@ class KernelCore : public CommandCore {
   void StartTask() override {
     // What the line editor and key reader ask of the window side.
     KeyHooks.WindowsCreated = [] { return WindowsCreated != 0; };
-    KeyHooks.PaneScrolled.Add([this] { paneScrolled_ = true; });
+    KeyHooks.PaneScrolled.Add("kernel core", [this] { paneScrolled_ = true; });
     CreateCmdTask(CmdTaskMain);
   }
   void SwitchToTask() override {
