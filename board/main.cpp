@@ -19,13 +19,15 @@ namespace {
 
 const char kUsage[] =
     "usage: vr4300-board --port N [--little] [--ram BASE,SIZE]... [--log FILE] [--latency MS]\n"
-    "                    [--ignore-break]\n"
+    "                    [--write-latency MS] [--ignore-break]\n"
     "  --port N          TCP port on 127.0.0.1 (0: any free port, printed on stdout)\n"
     "  --little          little-endian CPU (default big-endian)\n"
     "  --ram BASE,SIZE   a RAM region at a physical address, both hexadecimal; the\n"
     "                    option may be given again (default: 8 MB at 0, \"0,800000\")\n"
     "  --log FILE        trace every command and stop into FILE\n"
     "  --latency MS      hold every answer back MS milliseconds\n"
+    "  --write-latency MS  hold the acknowledge of each block write back MS\n"
+    "                    milliseconds more (a slow load, and nothing else slow)\n"
     "  --ignore-break    take no notice of the break signal, as a hung board would\n";
 
 struct Arguments {
@@ -34,6 +36,7 @@ struct Arguments {
     std::vector<board::RamRegion> ram;
     std::string log;
     uint32_t latencyMs = 0;
+    uint32_t writeLatencyMs = 0;
     bool ignoreBreak = false;
 };
 
@@ -78,6 +81,8 @@ Arguments parseArguments(int argc, char** argv)
             arguments.log = value();
         else if (option == "--latency")
             arguments.latencyMs = uint32_t(numberArgument(option, value(), 60000));
+        else if (option == "--write-latency")
+            arguments.writeLatencyMs = uint32_t(numberArgument(option, value(), 60000));
         else if (option == "--ignore-break")
             arguments.ignoreBreak = true;
         else if (option == "--help" || option == "-h") {
@@ -136,6 +141,7 @@ int main(int argc, char** argv)
 
         board::MonitorOptions options;
         options.answerLatencyMs = arguments.latencyMs;
+        options.blockWriteLatencyMs = arguments.writeLatencyMs;
         options.ignoreBreak = arguments.ignoreBreak;
         options.details = describeRam(arguments.ram, arguments.little);
         board::Monitor monitor(cpu, memory, clockMs, options);

@@ -202,9 +202,9 @@ void Monitor::execute()
 
 // ---------------------------------------------------------------- output
 
-void Monitor::send(std::span<const uint8_t> bytes)
+void Monitor::send(std::span<const uint8_t> bytes, uint32_t extraLatencyMs)
 {
-    const uint64_t due = clock_() + options_.answerLatencyMs;
+    const uint64_t due = clock_() + options_.answerLatencyMs + extraLatencyMs;
     if (output_.empty() || output_.back().dueMs != due)
         output_.push_back({due, {}});
     output_.back().bytes.insert(output_.back().bytes.end(), bytes.begin(), bytes.end());

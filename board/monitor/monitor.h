@@ -21,6 +21,7 @@ namespace board {
 struct MonitorOptions {
     uint32_t commandTimeoutMs = 300;   // silence after which a partial command is dropped
     uint32_t answerLatencyMs = 0;      // every answer is held back this long
+    uint32_t blockWriteLatencyMs = 0;  // and a block write's acknowledge this much longer
     uint64_t sliceInstructions = 100000;
     bool ignoreBreak = false;          // the break signal stops nothing (a hung board)
     std::string details;               // third text of the information block
@@ -85,7 +86,7 @@ private:
     void execute();
 
     // Answers.
-    void send(std::span<const uint8_t> bytes);
+    void send(std::span<const uint8_t> bytes, uint32_t extraLatencyMs = 0);
     void send8(uint8_t value);
     void send16(uint16_t value);
     void send32(uint32_t value);

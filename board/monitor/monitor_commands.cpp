@@ -166,7 +166,8 @@ void Monitor::serveBlockWrite(Fields& fields)
     fields.u32();  // the end: the data that followed tells the length
     const std::span<const uint8_t> data = fields.rest();
     host_.write(start, data.data(), data.size());
-    ack();
+    // A slow load (--write-latency) without slowing anything else.
+    send(std::span<const uint8_t>(&kAck, 1), options_.blockWriteLatencyMs);
 }
 
 void Monitor::serveFill8(Fields& fields) { fill(fields, 1); }

@@ -50,13 +50,13 @@ class RunScript : public WineGui {
     if (IsSkipped()) return;
     builds_ = BuildsFolder();
     if (builds_.empty()) GTEST_SKIP() << "the Windows build is not beside the native one";
-    output_ = fs::path(kArtifacts) / "session.txt";
+    output_ = artifacts_ / "session.txt";
   }
 
   // The session with keys on its standard input, its output (standard
   // output and errors) into output_.
   std::unique_ptr<Child> Session(std::vector<std::string> env, const std::string& keys = {}) {
-    const fs::path input = fs::path(kArtifacts) / "session-keys.txt";
+    const fs::path input = artifacts_ / "session-keys.txt";
     std::ofstream(input, std::ios::binary) << keys;
     env.push_back("MELOTAX_BUILD=" + builds_.string());
     return std::make_unique<Child>(

@@ -471,7 +471,7 @@ TEST_F(FrameGui, MemoKeysMoveTheCaretF3SavesAndEscStopsTheTarget) {
 // itself with the edition and the project file; a start-up error ended with
 // OK starts it without the edition, and only with -Q.
 TEST_F(FrameGui, TheEnvironmentSetUpToolStartsAsTheProgramEnds) {
-  const fs::path dir = fs::path(kArtifacts) / "setup-tool";
+  const fs::path dir = artifacts_ / "setup-tool";
   fs::remove_all(dir);
   const fs::path program = dir / "program", work = ProjectFolder("setup-tool/work");
   fs::create_directories(program);

@@ -1,6 +1,14 @@
 #include "tests/ui/wine_gui_fixture.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <functional>
+#include <iostream>
 #include <sstream>
+
+#include <sys/file.h>
 
 #include "tests/support/program_paths.h"
 
@@ -28,16 +36,35 @@ std::string WindowsPath(const fs::path& p) {
   return s;
 }
 
+namespace {
+
+// The test program's own name: each suite runs in a prefix and folder of its
+// own, so that suites run side by side.
+std::string SuiteName() { return fs::read_symlink("/proc/self/exe").stem().string(); }
+
+// Runs while holding the lock of the prepared prefix (the one the prefix
+// script takes), so that no copy is made of it half-way.
+void WithPrefixLocked(const std::function<void()>& work) {
+  const int lock = open((kPrefix + ".lock").c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0644);
+  if (lock >= 0) flock(lock, LOCK_EX);
+  work();
+  if (lock >= 0) close(lock);
+}
+
+}  // namespace
+
 void WineGui::SetUpTestSuite() {
   if (!fs::exists(kExe)) {
     skip_ = "no Windows build (" + kExe + ")";
     return;
   }
-  for (const char* tool : {"wine", "Xvfb", "xdotool", "import", "convert"})
+  for (const char* tool : {"wine", "Xvfb", "xdotool", "import", "convert", "flock", "tar"})
     if (!HaveTool(tool)) {
       skip_ = std::string("missing ") + tool;
       return;
     }
+  artifacts_ = fs::path(kArtifacts) / SuiteName();
+  prefix_ = fs::path(MELOTAX_WINE_PREFIXES) / SuiteName();
   RunAndRead({test::ProjectPath("scripts/wine-prefix"), kPrefix}, {});
   display_ = std::make_unique<Display>();
   if (display_->Name().empty()) {
@@ -45,17 +72,28 @@ void WineGui::SetUpTestSuite() {
     return;
   }
   // The first window program of a new prefix builds Wine's font cache, which
-  // can take longer than any test waits for a window: a small one goes first.
-  Child warmUp({"sh", "-c", "wine \"$0\" > /dev/null", kFrameworkChecks}, WineEnvironment());
-  warmUp.Wait(300s);
+  // can take longer than any test waits for a window: a small one goes first,
+  // once, in the prepared prefix, and every copy has the cache.
+  WithPrefixLocked([] {
+    const fs::path warm = fs::path(kPrefix) / ".melotax-fonts";
+    if (fs::exists(warm)) return;
+    std::vector<std::string> env = WineEnvironment();
+    for (std::string& e : env)
+      if (e.rfind("WINEPREFIX=", 0) == 0) e = "WINEPREFIX=" + kPrefix;
+    Child warmUp({"sh", "-c", "wine \"$0\" > /dev/null", kFrameworkChecks}, env);
+    if (warmUp.Wait(300s) == -1) return;
+    RunAndRead({"wineserver", "-w"}, env);
+    std::ofstream(warm.string()) << "";
+  });
+  RunAndRead({test::ProjectPath("scripts/wine-prefix"), kPrefix, prefix_.string()}, {});
   // Every screenshot goes there, from the first run on.
-  fs::create_directories(kArtifacts);
+  fs::create_directories(artifacts_);
   // The simulated board on a free port; the program's COM1 leads there.
-  board_ = std::make_unique<test::BoardProcess>();
+  board_ = std::make_unique<test::BoardProcess>(std::vector<std::string>{"--log", (artifacts_ / "board.log").string()});
   if (!board_->started()) skip_ = "the simulated board did not start";
   boardPort_ = std::to_string(board_->port());
   // The program runs in a folder with the debugger's configuration file.
-  runDir_ = fs::path(kArtifacts) / "run";
+  runDir_ = artifacts_ / "run";
   fs::create_directories(runDir_);
   fs::copy_file(kConfigFile, runDir_ / "VKDVR4300X.CFG", fs::copy_options::overwrite_existing);
   fs::copy_file(kProjectFile, runDir_ / "VKDVR4300X.WPJ", fs::copy_options::overwrite_existing);
@@ -69,7 +107,7 @@ void WineGui::TearDownTestSuite() {
 void WineGui::SetUp() {
   if (!skip_.empty()) GTEST_SKIP() << skip_;
   port_ = boardPort_;
-  dump_ = fs::path(kArtifacts) / "screen.txt";
+  dump_ = artifacts_ / "screen.txt";
   // A program left running in the prefix would refuse every start.
   EndWine();
 }
@@ -83,7 +121,7 @@ void WineGui::TearDown() {
 void WineGui::EndWine() {
   // The kill only asks the server to go: a program started before it has
   // gone would meet the dying server.
-  std::vector<std::string> env = {"WINEPREFIX=" + kPrefix};
+  std::vector<std::string> env = {"WINEPREFIX=" + prefix_.string()};
   RunAndRead({"wineserver", "-k"}, env);
   RunAndRead({"wineserver", "-w"}, env);
   // The next program's dump starts afresh.
@@ -92,8 +130,12 @@ void WineGui::EndWine() {
 }
 
 std::vector<std::string> WineGui::WineEnvironment() {
-  return {"DISPLAY=" + display_->Name(),      "WINEPREFIX=" + kPrefix, "WINEDEBUG=-all",
-          "WINEDLLOVERRIDES=mscoree,mshtml=", "LANG=ja_JP.UTF-8",      "LC_ALL=ja_JP.UTF-8"};
+  return {"DISPLAY=" + display_->Name(),
+          "WINEPREFIX=" + prefix_.string(),
+          "WINEDEBUG=err+all,fixme-all",
+          "WINEDLLOVERRIDES=mscoree,mshtml=",
+          "LANG=ja_JP.UTF-8",
+          "LC_ALL=ja_JP.UTF-8"};
 }
 
 std::vector<std::string> WineGui::Environment() const {
@@ -134,7 +176,17 @@ std::string WineGui::WindowNamed(const std::string& name) {
 bool WineGui::WaitForWindow(const std::string& name) {
   // A program start under Wine, which opens the board link before its frame
   // shows, has been seen to take over a minute right after a killed session.
-  return WaitFor([&] { return !WindowNamed(name).empty(); }, 180s);
+  if (WaitFor([&] { return !WindowNamed(name).empty(); }, 180s)) return true;
+  // What there was instead: the display, the prefix's processes, the board's trace.
+  const fs::path shot = Screenshot("no-window");
+  std::ofstream(artifacts_ / "no-window.txt")
+      << "waited for " << name << "\n"
+      << (first_ && !first_->Running() ? "the program had ended: " + std::to_string(first_->Wait(0ms)) + "\n" : "")
+      << RunAndRead({"ps", "-eo", "pid,ppid,stat,etime,wchan:20,args"}, {}) << "\n--- windows\n"
+      << Xdotool({"search", "--name", "."}) << "\n--- board\n"
+      << ReadFile((artifacts_ / "board.log").string());
+  std::cerr << "no window " << name << ": see " << shot << " and " << (artifacts_ / "no-window.txt") << "\n";
+  return false;
 }
 
 bool WineGui::WaitForScreen(const std::string& text) {
@@ -177,7 +229,7 @@ void WineGui::CloseAnswering(const std::string& key) {
 }
 
 fs::path WineGui::ProjectFolder(const std::string& name) {
-  fs::path dir = fs::path(kArtifacts) / name;
+  fs::path dir = artifacts_ / name;
   fs::remove_all(dir);
   fs::create_directories(dir);
   fs::copy_file(kConfigFile, dir / "VKDVR4300X.CFG", fs::copy_options::overwrite_existing);
@@ -343,7 +395,7 @@ bool WineGui::WaitForDialogClosed() {
 }
 
 fs::path WineGui::Screenshot(const std::string& name) {
-  fs::path shot = fs::path(kArtifacts) / (name + ".png");
+  fs::path shot = artifacts_ / (name + ".png");
   RunAndRead({"import", "-window", "root", shot.string()}, Environment());
   return shot;
 }

@@ -25,6 +25,8 @@ extern const std::string kExe;
 extern const std::string kFrameworkChecks;
 extern const std::string kConfigFile;
 extern const std::string kProjectFile;
+// The prepared Wine prefix every suite copies, and the folder that holds
+// each suite's artifacts.
 extern const std::string kPrefix;
 extern const std::string kArtifacts;
 extern const std::string kDemoElf;
@@ -150,6 +152,10 @@ class WineGui : public ::testing::Test {
   void AwaitPrompt();
 
   static inline std::string skip_;
+  // The suite's own folder (screenshots, test dumps, working folders) and
+  // its own Wine prefix, a copy of the prepared one.
+  static inline fs::path artifacts_;
+  static inline fs::path prefix_;
   static inline std::unique_ptr<Display> display_;
   static inline std::unique_ptr<test::BoardProcess> board_;
   static inline std::string boardPort_;

@@ -37,7 +37,7 @@ TEST_F(WineGui, StartsAgainstTheBoardAndDumpsMemoryForACommandTypedWithRealKeys)
 }
 
 TEST_F(WineGui, MissingConfigurationFileEndsTheProgramWithItsMessage) {
-  fs::path empty = fs::path(kArtifacts) / "no-config";
+  fs::path empty = artifacts_ / "no-config";
   fs::create_directories(empty);
   // The project file is there: the configuration file is what is missing.
   fs::copy_file(kProjectFile, empty / "VKDVR4300X.WPJ", fs::copy_options::overwrite_existing);
@@ -101,7 +101,7 @@ TEST_F(WineGui, IllegalStartUpOptionAsksWhetherToEnd) {
 // -A with the box that asks whether to end. (A missing file would give a box
 // with OK alone, after which the program would go on.)
 TEST_F(WineGui, OptionFileIsReadFromTheDirectoryGivenByD) {
-  fs::path dir = fs::path(kArtifacts) / "optionsdir";
+  fs::path dir = artifacts_ / "optionsdir";
   fs::create_directories(dir);
   fs::copy_file(kConfigFile, dir / "VKDVR4300X.CFG", fs::copy_options::overwrite_existing);
   fs::copy_file(kProjectFile, dir / "VKDVR4300X.WPJ", fs::copy_options::overwrite_existing);
@@ -204,13 +204,14 @@ TEST_F(WineGui, WindowSwitchKeysBringWindowsForward) {
 }
 
 // The load of the program named at start-up shows its progress in the load
-// progress dialog, titled with the program's name; the board answers slowly,
-// so the dialog stays long enough to be seen. It closes when the load ends,
+// progress dialog, titled with the program's name; the board takes its time
+// over each block the load writes, so the dialog stays long enough to be
+// seen. It closes when the load ends,
 // and the code window shows the source at the PC.
 TEST_F(WineGui, TheStartUpLoadShowsItsProgressInADialogThatClosesWhenItEnds) {
   if (!fs::exists(kDemoElf)) GTEST_SKIP() << "no demo program (" << kDemoElf << ")";
   const fs::path dir = DemoFolder("progress");
-  UseOwnBoard({"--latency", "100"});
+  UseOwnBoard({"--write-latency", "300"});
   if (HasFatalFailure()) return;
   Xdotool({"mousemove", "1270", "1015"});
   first_ = Start({"demo.elf"}, dir);
@@ -222,14 +223,14 @@ TEST_F(WineGui, TheStartUpLoadShowsItsProgressInADialogThatClosesWhenItEnds) {
 
 // Esc in the progress dialog cancels the load: the dialog goes, the program
 // is not kept (X finds no debug information) and the code window shows the
-// disassembly at the PC. The prompt stands as soon as the load ends; the
-// first paint then lays the windows out, and every list window reads the
-// board again, each exchange 400 ms here: the keys wait in the queue until
+// disassembly at the PC. Only the load's writes are slow. The prompt stands
+// as soon as the load ends; the first paint then lays the windows out, and
+// every list window reads the board again: the keys wait in the queue until
 // the windows are placed, so the test waits for that before it types.
 TEST_F(WineGui, EscInTheLoadProgressDialogCancelsTheLoad) {
   if (!fs::exists(kDemoElf)) GTEST_SKIP() << "no demo program (" << kDemoElf << ")";
   const fs::path dir = DemoFolder("cancel");
-  UseOwnBoard({"--latency", "400"});
+  UseOwnBoard({"--write-latency", "400"});
   if (HasFatalFailure()) return;
   Xdotool({"mousemove", "1270", "1015"});
   first_ = Start({"demo.elf"}, dir);
@@ -251,9 +252,9 @@ TEST_F(WineGui, EscInTheLoadProgressDialogCancelsTheLoad) {
 }
 
 TEST_F(WineGui, WindowFrameworkChecksPassUnderWine) {
-  Child checks({"sh", "-c", "wine \"$0\" > \"$1\"", kFrameworkChecks, (fs::path(kArtifacts) / "checks.txt").string()},
+  Child checks({"sh", "-c", "wine \"$0\" > \"$1\"", kFrameworkChecks, (artifacts_ / "checks.txt").string()},
                Environment());
-  EXPECT_EQ(checks.Wait(60s), 0) << ReadFile((fs::path(kArtifacts) / "checks.txt").string());
+  EXPECT_EQ(checks.Wait(60s), 0) << ReadFile((artifacts_ / "checks.txt").string());
 }
 
 }  // namespace

@@ -148,6 +148,9 @@ TEST_F(MenuGui, FileLoadLoadsTheProgramChosenInTheFileDialog) {
       << ReadFile(dump_.string() + ".frame");
   EXPECT_EQ(Frame().dialog, "") << "a box after the load; see " << Screenshot("menu-load-box");
   Screenshot("menu-load-loaded");
+  // A menu shows its items as they stand when it opens: reload stays greyed
+  // in one opened while the task still reads the board after the load.
+  ASSERT_TRUE(WaitForPrompt()) << ReadFile(dump_.string());
   Xdotool({"key", "alt+f"});
   EXPECT_TRUE(WaitForItem(CM_RELOAD, [](auto& i) { return i.enabled; })) << ReadFile(dump_.string() + ".frame");
   CloseMenu();
